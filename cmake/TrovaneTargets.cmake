@@ -1,0 +1,31 @@
+# Our own code builds with every warning as an error; third-party headers come in as system headers.
+function(trovane_strict target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Collects the sources of a folder tree (new files are picked up at the next build).
+function(trovane_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Fails the build when a Qt-free target's sources include a Qt or X11 header.
+function(trovane_forbid_toolkit_headers target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(src_dir ${target} SOURCE_DIR)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${src_dir}/*.h)
+  foreach(file ${srcs} ${headers})
+    if(NOT IS_ABSOLUTE ${file})
+      set(file ${src_dir}/${file})
+    endif()
+    file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|X11/|xcb/|qt)")
+    if(hits)
+      message(FATAL_ERROR "${file} belongs to a toolkit-free target (${target}) but includes: ${hits}")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovane {
+
+// Standard Base64 with padding, the form stored bytes take in JSON.
+struct Base64 {
+  static std::string encode(std::span<const std::uint8_t> bytes);
+  static std::string encode(std::string_view bytes);
+  // Strict: only the standard alphabet, length a multiple of four, padding only at the end.
+  static std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
+};
+
+}  // namespace trovane

@@ -1,0 +1,87 @@
+#include "platform/fake/FakeEnvironment.h"
+#include "platform/fake/FakePreferredLanguages.h"
+#include "platform/posix/InstalledBundle.h"
+#include "platform/posix/LocalePreferredLanguages.h"
+#include "platform/posix/ProcessEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace trovane {
+namespace {
+
+TEST(LocalePreferredLanguagesTest, ReadsTheLanguageListThenTheLocaleVariables) {
+  const struct {
+    std::map<std::string, std::string, std::less<>> variables;
+    std::vector<std::string> languages;
+  } cases[] = {
+      {{{"LANG", "ko_KR.UTF-8"}}, {"ko-KR"}},
+      {{{"LANGUAGE", "de_AT:de::en"}, {"LANG", "ko_KR.UTF-8"}}, {"de-AT", "de", "en", "ko-KR"}},
+      {{{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "fr_FR"}, {"LANG", "ko_KR.UTF-8"}}, {"en-US", "fr-FR", "ko-KR"}},
+      {{{"LANG", "C.UTF-8"}}, {}},
+      {{{"LC_ALL", "POSIX"}, {"LANG", "sr_RS@latin"}}, {"sr-RS"}},
+      {{{"LANG", "ko_KR.UTF-8"}, {"LC_MESSAGES", "ko_KR.eucKR"}}, {"ko-KR"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    const FakeEnvironment environment(c.variables);
+    EXPECT_EQ(LocalePreferredLanguages(environment).languages(), c.languages);
+  }
+}
+
+// The real environment and the fake answer alike.
+template <typename MakeEnvironment>
+void expectEnvironmentContract(MakeEnvironment make) {
+  const auto environment = make("TROVANE_CONTRACT_VALUE", "값 with spaces");
+  EXPECT_EQ(environment->value("TROVANE_CONTRACT_VALUE"), "값 with spaces");
+  EXPECT_EQ(environment->value("TROVANE_CONTRACT_MISSING"), std::nullopt);
+}
+
+TEST(EnvironmentContractTest, ProcessEnvironment) {
+  expectEnvironmentContract([](const char* name, const char* value) {
+    setenv(name, value, 1);
+    unsetenv("TROVANE_CONTRACT_MISSING");
+    return std::make_unique<ProcessEnvironment>();
+  });
+}
+
+TEST(EnvironmentContractTest, FakeEnvironment) {
+  expectEnvironmentContract([](const char* name, const char* value) {
+    auto environment = std::make_unique<FakeEnvironment>();
+    environment->set(name, value);
+    return environment;
+  });
+}
+
+TEST(InstalledBundleTest, FindsTheBuildTreeLayoutAroundTheProgram) {
+  const auto& main = InstalledBundle::main();
+  EXPECT_EQ(main.executableFolder().filename(), "bin");
+  ASSERT_TRUE(main.resourceFolder());
+  EXPECT_TRUE(std::filesystem::exists(*main.resourceFolder() / "Info.plist"));
+  EXPECT_EQ(main.bundleIdentifier(), "com.kelva.trovane.dev");
+  EXPECT_TRUE(main.infoDictionary().string("CFBundleShortVersionString"));
+}
+
+TEST(InstalledBundleTest, ReadsTheInformationDictionary) {
+  const auto path = std::filesystem::path(::testing::TempDir()) / "Info.plist";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>CFBundleIdentifier</key><string>org.example.app</string>
+  <key>TrovaneQAUpdates</key><true/>
+  <key>TrovaneQAArguments</key><array><string>--trovane-qa-root</string><string>/tmp/x y</string></array>
+  <key>Mixed</key><array><string>a</string><integer>1</integer></array>
+</dict></plist>)";
+  const auto info = InstalledBundle::readInfoDictionary(path);
+  EXPECT_EQ(info.string("CFBundleIdentifier"), "org.example.app");
+  EXPECT_EQ(info.boolean("TrovaneQAUpdates"), true);
+  EXPECT_EQ(info.strings("TrovaneQAArguments"), (std::vector<std::string>{"--trovane-qa-root", "/tmp/x y"}));
+  EXPECT_FALSE(info.strings("Mixed"));
+  EXPECT_FALSE(info.boolean("CFBundleIdentifier"));
+  EXPECT_TRUE(InstalledBundle::readInfoDictionary(path.string() + ".missing").values.empty());
+}
+
+}  // namespace
+}  // namespace trovane
