@@ -5,6 +5,7 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -64,11 +65,13 @@ bool appendEscaped(std::string& out, std::string_view text) {
     }
     if (byte >= 0x80) {
       // A multi-byte sequence stays in the run when it is well formed.
-      std::int32_t next = static_cast<std::int32_t>(i);
+      // A sequence is at most four bytes long, so the window keeps offsets small.
+      const auto window = static_cast<std::int32_t>(std::min<std::size_t>(4, size - i));
+      std::int32_t length = 0;
       UChar32 c;
-      U8_NEXT(bytes, next, static_cast<std::int32_t>(size), c);
+      U8_NEXT(bytes + i, length, window, c);
       if (c < 0) return false;
-      i = static_cast<std::size_t>(next);
+      i += static_cast<std::size_t>(length);
       continue;
     }
     out.append(text.data() + runStart, i - runStart);
@@ -207,7 +210,7 @@ JsonWriter& JsonWriter::boolean(bool value) {
   return *this;
 }
 
-JsonWriter& JsonWriter::bytes(std::span<const std::uint8_t> bytes) {
+JsonWriter& JsonWriter::bytes(std::string_view bytes) {
   beforeValue();
   out_.push_back('"');
   out_.append(Base64::encode(bytes));
@@ -342,9 +345,9 @@ Url JsonReader::url() const {
   return std::move(*parsed);
 }
 
-std::vector<std::uint8_t> JsonReader::bytes() const {
+std::string JsonReader::bytes() const {
   if (!value_.is_string()) mismatch("a Base64 string");
-  auto decoded = Base64::decode(value_.get_ref<const std::string&>());
+  auto decoded = Base64::decodeToString(value_.get_ref<const std::string&>());
   if (!decoded) corrupted("Encountered data that is not valid Base64");
   return std::move(*decoded);
 }

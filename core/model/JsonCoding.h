@@ -69,7 +69,10 @@ class JsonWriter {
   JsonWriter& date(Date date) { return number(date.secondsSinceReferenceDate); }
   JsonWriter& uuid(const Uuid& uuid) { return string(uuid.uuidString()); }
   JsonWriter& url(const Url& url) { return string(url.absoluteString()); }
-  JsonWriter& bytes(std::span<const std::uint8_t> bytes);
+  JsonWriter& bytes(std::string_view bytes);
+  JsonWriter& bytes(std::span<const std::uint8_t> bytes) {
+    return this->bytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
   JsonWriter& strings(const std::vector<std::string>& texts);
 
   // The string form of `text` as a JSON string literal, quotes included (UTF-8 repaired).
@@ -129,7 +132,8 @@ class JsonReader {
   Date date() const { return Date{number()}; }
   Uuid uuid() const;
   Url url() const;
-  std::vector<std::uint8_t> bytes() const;
+  // Base64 text decoded; the bytes are held in a string.
+  std::string bytes() const;
   std::vector<std::string> takeStrings() const;
 
  private:

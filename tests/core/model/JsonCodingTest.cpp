@@ -165,7 +165,7 @@ TEST(JsonReaderTest, TextValuesDecodeStrictly) {
   const JsonReader root(value);
   EXPECT_EQ(root.member("url").url().path(), "/tmp/a b");
   EXPECT_THROW((void)root.member("rel").url(), JsonDecodingError);
-  EXPECT_EQ(root.member("b64").bytes(), (std::vector<std::uint8_t>{'f', 'o', 'o'}));
+  EXPECT_EQ(root.member("b64").bytes(), "foo");
   EXPECT_THROW((void)root.member("bad64").bytes(), JsonDecodingError);
   EXPECT_THROW((void)root.member("list").takeStrings(), JsonDecodingError);
   EXPECT_FALSE(root.optionalMember("missing"));
