@@ -12,6 +12,8 @@
 
 namespace trovane {
 
+using Kind = JsonDecodingError::Kind;
+
 namespace {
 
 const char* kindName(JsonDecodingError::Kind kind) {
@@ -224,6 +226,12 @@ JsonWriter& JsonWriter::strings(const std::vector<std::string>& texts) {
   return endArray();
 }
 
+JsonWriter& JsonWriter::value(const nlohmann::ordered_json& value) {
+  beforeValue();
+  out_.append(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  return *this;
+}
+
 // MARK: Reading
 
 JsonReader::Value JsonReader::parse(std::string_view text) {
@@ -252,6 +260,20 @@ std::string JsonReader::codingPath() const {
 
 void JsonReader::fail(JsonDecodingError::Kind kind, const std::string& description) const {
   throw JsonDecodingError(kind, codingPath(), description);
+}
+
+void JsonReader::corruptedAt(std::string_view key, const std::string& description) const {
+  std::string path = codingPath();
+  if (!path.empty()) path.push_back('.');
+  path.append(key);
+  throw JsonDecodingError(Kind::dataCorrupted, std::move(path), description);
+}
+
+void JsonReader::failWith(const nlohmann::json::exception& error) const {
+  Kind kind = Kind::dataCorrupted;
+  if (dynamic_cast<const nlohmann::json::type_error*>(&error)) kind = Kind::typeMismatch;
+  if (dynamic_cast<const nlohmann::json::out_of_range*>(&error)) kind = Kind::keyNotFound;
+  fail(kind, error.what());
 }
 
 void JsonReader::mismatch(const char* expected) const {

@@ -20,19 +20,22 @@ ShelfScrapArchive::Representation archived(const PasteboardSnapshot::Representat
   return result;
 }
 
-// The snapshot value of a stored representation; none unless exactly one value is present.
-std::optional<PasteboardValue> restoredValue(const ShelfScrapArchive::Representation& representation) {
+// Whether a stored representation turns back into content: a persistable type, exactly one
+// value, and never a URL of the file scheme (a scrap never brings back a reference to a file).
+bool isRestorable(const ShelfScrapArchive::Representation& representation) {
+  if (!ShelfScrapArchive::isPersistable(representation.type)) return false;
   const int present = int{representation.string.has_value()} + int{representation.data.has_value()} +
                       int{representation.strings.has_value()};
-  if (present != 1) return std::nullopt;
-  if (representation.string) {
-    // A scrap never brings back a reference to a file.
-    if (representation.type == PasteboardType::url) {
-      const auto url = Url::parse(representation.string->view());
-      if (url && url->isFileUrl()) return std::nullopt;
-    }
-    return PasteboardValue::string(*representation.string);
+  if (present != 1) return false;
+  if (representation.string && representation.type == PasteboardType::url) {
+    const auto url = Url::parse(representation.string->view());
+    if (url && url->isFileUrl()) return false;
   }
+  return true;
+}
+
+PasteboardValue restoredValue(const ShelfScrapArchive::Representation& representation) {
+  if (representation.string) return PasteboardValue::string(*representation.string);
   if (representation.data) return PasteboardValue::data(*representation.data);
   return PasteboardValue::stringArray(*representation.strings);
 }
@@ -73,12 +76,17 @@ PasteboardSnapshot ShelfScrapArchive::snapshot() const {
   for (const auto& item : items) {
     PasteboardSnapshot::Item restored;
     for (const auto& representation : item.representations) {
-      if (!isPersistable(representation.type)) continue;
-      if (auto value = restoredValue(representation)) restored.representations.push_back({representation.type, std::move(*value)});
+      if (isRestorable(representation)) restored.representations.push_back({representation.type, restoredValue(representation)});
     }
     if (!restored.representations.empty()) result.items.push_back(std::move(restored));
   }
   return result;
+}
+
+bool ShelfScrapArchive::yieldsAnyItem() const {
+  return std::any_of(items.begin(), items.end(), [](const Item& item) {
+    return std::any_of(item.representations.begin(), item.representations.end(), isRestorable);
+  });
 }
 
 std::size_t ShelfScrapArchive::representationCount() const {

@@ -55,6 +55,8 @@ struct ShelfScrapArchive {
   // more than one, and URLs of the file scheme are dropped, then items left empty; the result may
   // have no item at all.
   PasteboardSnapshot snapshot() const;
+  // Whether `snapshot()` has at least one item, found without making it.
+  bool yieldsAnyItem() const;
 
   std::size_t representationCount() const;
 

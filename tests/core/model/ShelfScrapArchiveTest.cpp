@@ -123,7 +123,13 @@ TEST(ShelfScrapArchiveTest, RestoresOnlyWellFormedPersistableRepresentations) {
                                   {bytes(PasteboardType::rtf, "{\\rtf1}")}}));
   EXPECT_FALSE(restored.didExceedByteBudget);
   EXPECT_TRUE(restored.fileURLs().empty());
-  EXPECT_FALSE(ShelfScrapArchive({{{Stored{"public.png", {}, SharedString("png"), {}}}}}).snapshot().isReadable());
+  EXPECT_TRUE(stored.yieldsAnyItem());
+  for (const ShelfScrapArchive& unreadable : std::vector<ShelfScrapArchive>
+       {ShelfScrapArchive(), ShelfScrapArchive(std::vector<ShelfScrapArchive::Item>(1)), ShelfScrapArchive({{{Stored{"public.png", {}, SharedString("png"), {}}}}}),
+        ShelfScrapArchive({{{Stored{"public.url", SharedString("file:///x"), {}, {}}}}})}) {
+    EXPECT_FALSE(unreadable.snapshot().isReadable());
+    EXPECT_FALSE(unreadable.yieldsAnyItem());
+  }
 }
 
 std::string written(const ShelfScrapArchive& archive) {
