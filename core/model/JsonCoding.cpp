@@ -77,33 +77,35 @@ bool appendEscaped(std::string& out, std::string_view text) {
       continue;
     }
     out.append(text.data() + runStart, i - runStart);
+    std::string_view escape;
     switch (byte) {
       case '"':
-        out.append("\\\"");
+        escape = "\\\"";
         break;
       case '\\':
-        out.append("\\\\");
+        escape = "\\\\";
         break;
       case '\b':
-        out.append("\\b");
+        escape = "\\b";
         break;
       case '\f':
-        out.append("\\f");
+        escape = "\\f";
         break;
       case '\n':
-        out.append("\\n");
+        escape = "\\n";
         break;
       case '\r':
-        out.append("\\r");
+        escape = "\\r";
         break;
       case '\t':
-        out.append("\\t");
+        escape = "\\t";
         break;
       default: {
-        const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0x0F]};
-        out.append(escape, sizeof escape);
+        const char unicode[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0x0F]};
+        out.append(unicode, sizeof unicode);
       }
     }
+    out.append(escape.data(), escape.size());
     runStart = ++i;
   }
   out.append(text.data() + runStart, size - runStart);

@@ -19,10 +19,10 @@ std::size_t estimatedJsonSize(const ShelfScrapArchive& scrap) {
     size += 24;
     for (const auto& representation : item.representations) {
       size += representation.type.size() + 32;
-      if (representation.string) size += representation.string->size() + representation.string->size() / 16;
+      if (representation.string) size += representation.string->size() + representation.string->size() / 8;
       if (representation.data) size += (representation.data->size() + 2) / 3 * 4;
       if (representation.strings) {
-        for (const auto& text : *representation.strings) size += text.size() + text.size() / 16 + 3;
+        for (const auto& text : *representation.strings) size += text.size() + text.size() / 8 + 3;
       }
     }
   }
