@@ -143,28 +143,15 @@ void JsonWriter::beforeValue() {
   }
 }
 
-JsonWriter& JsonWriter::beginObject() {
+JsonWriter& JsonWriter::open(char bracket) {
   beforeValue();
-  out_.push_back('{');
+  out_.push_back(bracket);
   empty_.push_back(true);
   return *this;
 }
 
-JsonWriter& JsonWriter::endObject() {
-  out_.push_back('}');
-  empty_.pop_back();
-  return *this;
-}
-
-JsonWriter& JsonWriter::beginArray() {
-  beforeValue();
-  out_.push_back('[');
-  empty_.push_back(true);
-  return *this;
-}
-
-JsonWriter& JsonWriter::endArray() {
-  out_.push_back(']');
+JsonWriter& JsonWriter::close(char bracket) {
+  out_.push_back(bracket);
   empty_.pop_back();
   return *this;
 }
@@ -183,29 +170,22 @@ JsonWriter& JsonWriter::string(std::string_view text) {
   return *this;
 }
 
-JsonWriter& JsonWriter::integer(std::int64_t value) {
-  beforeValue();
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out_.append(buffer, result.ptr);
-  return *this;
-}
-
-JsonWriter& JsonWriter::unsignedInteger(std::uint64_t value) {
-  beforeValue();
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out_.append(buffer, result.ptr);
-  return *this;
-}
-
-JsonWriter& JsonWriter::number(double value) {
-  if (!std::isfinite(value)) throw JsonEncodingError("A number that is not finite has no JSON form");
+template <typename Number>
+JsonWriter& JsonWriter::appendNumber(Number value) {
   beforeValue();
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out_.append(buffer, result.ptr);
   return *this;
+}
+
+JsonWriter& JsonWriter::integer(std::int64_t value) { return appendNumber(value); }
+
+JsonWriter& JsonWriter::unsignedInteger(std::uint64_t value) { return appendNumber(value); }
+
+JsonWriter& JsonWriter::number(double value) {
+  if (!std::isfinite(value)) throw JsonEncodingError("A number that is not finite has no JSON form");
+  return appendNumber(value);
 }
 
 JsonWriter& JsonWriter::boolean(bool value) {

@@ -52,10 +52,10 @@ class JsonWriter {
  public:
   explicit JsonWriter(std::string& out) : out_(out) {}
 
-  JsonWriter& beginObject();
-  JsonWriter& endObject();
-  JsonWriter& beginArray();
-  JsonWriter& endArray();
+  JsonWriter& beginObject() { return open('{'); }
+  JsonWriter& endObject() { return close('}'); }
+  JsonWriter& beginArray() { return open('['); }
+  JsonWriter& endArray() { return close(']'); }
   // The key of the next member of the current object.
   JsonWriter& key(std::string_view key);
 
@@ -82,6 +82,11 @@ class JsonWriter {
 
  private:
   void beforeValue();
+  JsonWriter& open(char bracket);
+  JsonWriter& close(char bracket);
+  // The shortest text that reads back as the same value.
+  template <typename Number>
+  JsonWriter& appendNumber(Number value);
 
   std::string& out_;
   // One flag per open container: whether it still has no member.

@@ -158,7 +158,7 @@ ShelfFilePersistenceState ShelfFilePersistenceState::decoded(std::string_view js
   // A newer release's document is refused before anything else is read.
   std::optional<std::int64_t> storedVersion;
   if (const auto version = document.optionalMember("version")) storedVersion = version->integer();
-  if (storedVersion && *storedVersion >= supportedVersion + 1) throw UnsupportedShelfStateVersion(*storedVersion, supportedVersion);
+  if (storedVersion && *storedVersion > supportedVersion) throw UnsupportedShelfStateVersion(*storedVersion, supportedVersion);
 
   std::vector<Entry> entries;
   if (const auto entriesReader = document.optionalMember("entries")) {
