@@ -3,6 +3,7 @@
 #include "core/model/FinderTagWriter.h"
 #include "platform/fake/FakeFileTags.h"
 #include "platform/fake/FakePreferredLanguages.h"
+#include "tests/support/SystemErrors.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,23 +116,15 @@ TEST(FinderTagWriterTest, TogglesTagsOnARealFile) {
 }
 
 TEST(FinderTagWriterTest, PassesFailuresOn) {
-  const auto errorOf = [](const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const std::system_error& error) {
-      return error.code().value();
-    }
-    return 0;
-  };
   FakeFileTags tags;
   tags.addFile("/w/a.txt");
   const Url url = *Url::fileUrl("/w/a.txt");
   const Url remote = *Url::parse("https://example.com/w/a.txt");
-  EXPECT_EQ(errorOf([&] { FinderTagWriter::currentTagNames(remote, tags); }), EINVAL);
-  EXPECT_EQ(errorOf([&] { FinderTagWriter::setTagNames({"Red"}, remote, tags); }), EINVAL);
-  EXPECT_EQ(errorOf([&] { FinderTagWriter::currentTagNames(*Url::fileUrl("/w/missing"), tags); }), ENOENT);
+  EXPECT_EQ(testing::errnoThrownBy([&] { FinderTagWriter::currentTagNames(remote, tags); }), EINVAL);
+  EXPECT_EQ(testing::errnoThrownBy([&] { FinderTagWriter::setTagNames({"Red"}, remote, tags); }), EINVAL);
+  EXPECT_EQ(testing::errnoThrownBy([&] { FinderTagWriter::currentTagNames(*Url::fileUrl("/w/missing"), tags); }), ENOENT);
   tags.failWrites(EROFS);
-  EXPECT_EQ(errorOf([&] { FinderTagWriter::toggle(FinderColorTag::red, url, tags); }), EROFS);
+  EXPECT_EQ(testing::errnoThrownBy([&] { FinderTagWriter::toggle(FinderColorTag::red, url, tags); }), EROFS);
   EXPECT_TRUE(FinderTagWriter::currentTagNames(url, tags).empty());
 }
 
