@@ -281,6 +281,14 @@ TEST_F(FileProbeRulesTest, ObserverFailuresBecomeResults) {
             }),
             unavailable(FileProbeFailure::volumeUnreachable));
 
+  // Only a file on this machine is looked at: another URL's path is never probed.
+  fileSystem.createFile("/w/a.txt");
+  for (const char* text : {"https://example.com/w/a.txt", "file://fileserver/w/a.txt"}) {
+    EXPECT_EQ(FileProbe(fileSystem).probeOriginalLocation(FileReference(*Url::parse(text))),
+              unavailable(FileProbeFailure::ioError))
+        << text;
+  }
+
   // The observer sees the standardized last known URL.
   FileReference unstandardized = reference;
   unstandardized.lastKnownURL = *Url::parse("file:///w/sub/../a.txt");
