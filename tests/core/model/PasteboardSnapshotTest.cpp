@@ -2,10 +2,10 @@
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
 #include "platform/posix/MemoryPasteboard.h"
+#include "tests/core/model/PasteboardValues.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace trovane {
 namespace {
@@ -15,15 +15,10 @@ using Type = PasteboardType;
 
 constexpr std::string_view promiseType = "com.apple.NSFilePromiseItemMetaData";
 
-PasteboardValue text(std::string_view value) { return PasteboardValue::string(std::string(value)); }
-PasteboardValue bytes(std::string_view value) { return PasteboardValue::data(std::string(value)); }
-PasteboardValue list(std::vector<std::string> values) { return PasteboardValue::stringArray(std::move(values)); }
-
-Item item(std::vector<std::pair<std::string_view, PasteboardValue>> values) {
-  Item made;
-  for (auto& [type, value] : values) made.representations.push_back({std::string(type), std::move(value)});
-  return made;
-}
+using snapshot_content::bytes;
+using snapshot_content::item;
+using snapshot_content::list;
+using snapshot_content::text;
 
 PasteboardSnapshot snapshot(std::vector<Item> items) { return PasteboardSnapshot(std::move(items)); }
 

@@ -1,6 +1,7 @@
 #include "core/model/FilePasteboardWriter.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
 #include "platform/posix/MemoryPasteboard.h"
+#include "tests/core/model/PasteboardValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@ using Item = PasteboardSnapshot::Item;
 using Type = PasteboardType;
 constexpr std::string_view recopyMarker = "com.kelva.trovane.recopy";
 
-PasteboardValue text(std::string_view value) { return PasteboardValue::string(std::string(value)); }
-PasteboardValue bytes(std::string_view value) { return PasteboardValue::data(std::string(value)); }
+using snapshot_content::bytes;
+using snapshot_content::text;
 
 TEST(FilePasteboardWriterTest, OffersOnlyThePercentEncodedFileUrl) {
   const MemoryPasteboard pasteboard("trovane-test");
