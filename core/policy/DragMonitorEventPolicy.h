@@ -4,11 +4,19 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace trovane {
 
 // What one mouse event tells the drag monitor about whether a shake may summon the shelf.
 struct DragMonitorEventPolicy {
+  explicit DragMonitorEventPolicy(DragMonitorModifierFlags modifierFlags,
+                                  std::optional<std::string> frontmostBundleIdentifier = std::nullopt,
+                                  std::optional<std::string> frontmostProcessName = std::nullopt)
+      : modifierFlags(modifierFlags),
+        frontmostBundleIdentifier(std::move(frontmostBundleIdentifier)),
+        frontmostProcessName(std::move(frontmostProcessName)) {}
+
   DragMonitorModifierFlags modifierFlags;
   std::optional<std::string> frontmostBundleIdentifier;
   std::optional<std::string> frontmostProcessName;
