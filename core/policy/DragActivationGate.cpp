@@ -1,5 +1,8 @@
 #include "core/policy/DragActivationGate.h"
 
+#include "core/model/PasteboardSnapshot.h"
+#include "platform/Pasteboard.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -18,6 +21,10 @@ DragActivationGate::DragActivationGate(std::function<DragPasteboardState()> curr
   currentChangeCount_ = [currentDragState] { return currentDragState().changeCount; };
   currentDragIsReadable_ = [currentDragState] { return currentDragState().isReadable; };
 }
+
+DragActivationGate::DragActivationGate(const Pasteboard& dragPasteboard)
+    : currentChangeCount_([pasteboard = &dragPasteboard] { return pasteboard->changeCount(); }),
+      currentDragIsReadable_([pasteboard = &dragPasteboard] { return PasteboardSnapshot(*pasteboard).isReadable(); }) {}
 
 void DragActivationGate::beginPointerSession() {
   pointerSessionStartChangeCount_ = currentChangeCount_();

@@ -6,6 +6,8 @@
 
 namespace trovane {
 
+class Pasteboard;
+
 // What a drag pasteboard reports right now.
 struct DragPasteboardState {
   std::int64_t changeCount = 0;
@@ -24,6 +26,10 @@ class DragActivationGate {
   // A gate over one reader of the whole state, asked once for the count and again for readability.
   // It must be callable.
   explicit DragActivationGate(std::function<DragPasteboardState()> currentDragState);
+  // A gate over the system's drag pasteboard, read afresh at each question: its change count, and
+  // whether a snapshot of it holds at least one readable item. The pasteboard must outlive the
+  // gate; it is read on the thread that owns it.
+  explicit DragActivationGate(const Pasteboard& dragPasteboard);
 
   // Mouse-down of a press that may summon the shelf: remembers the change count now.
   void beginPointerSession();

@@ -1,7 +1,12 @@
 #include "core/policy/DragActivationGate.h"
 
+#include "core/model/FilePasteboardWriter.h"
+#include "core/model/PasteboardSnapshotItemWriter.h"
+#include "platform/posix/MemoryPasteboard.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace trovane {
@@ -103,6 +108,38 @@ TEST(DragActivationGateTest, AStateProviderIsTheOnlyThingRead) {
   state.changeCount = 6;
   EXPECT_TRUE(gate.shouldActivateShelf());  // asked once for the count, once for readability
   EXPECT_EQ(reads, 4);
+}
+
+// The drag pasteboard itself, as the application's gate reads it.
+TEST(DragActivationGateTest, ReadsTheDragPasteboardsCountAndContent) {
+  using Writers = std::vector<std::shared_ptr<const PasteboardWriting>>;
+  const auto fileWriter = std::make_shared<FilePasteboardWriter>(*Url::fileUrl("/tmp/report.pdf"));
+  const auto privateOnlyWriter = std::make_shared<PasteboardSnapshotItemWriter>(
+      PasteboardSnapshot::Item{{{"com.example.private-drag", PasteboardValue::string(SharedString("x"))}}},
+      std::vector<std::string>{});
+
+  struct Case {
+    const char* name;
+    Writers writtenAfterMouseDown;  // empty: the drag pasteboard is left alone
+    bool activates;
+  };
+  for (const auto& c : {
+           Case{"a file dragged", {fileWriter}, true},
+           Case{"only a private type dragged", {privateOnlyWriter}, false},
+           Case{"a private item and a file dragged", {privateOnlyWriter, fileWriter}, true},
+           Case{"a window moved", {}, false},
+       }) {
+    MemoryPasteboard drag("drag");
+    drag.clearContents();
+    ASSERT_TRUE(drag.writeObjects({fileWriter}));  // left over from an earlier drag
+    DragActivationGate gate(drag);
+    gate.beginPointerSession();
+    if (!c.writtenAfterMouseDown.empty()) {
+      drag.clearContents();
+      ASSERT_TRUE(drag.writeObjects(c.writtenAfterMouseDown)) << c.name;
+    }
+    EXPECT_EQ(gate.shouldActivateShelf(), c.activates) << c.name;
+  }
 }
 
 TEST(DragActivationGateTest, RefusesMissingReaders) {
