@@ -38,7 +38,7 @@ TEST(DragMonitorEventPolicyTest, AScreenshotToolFrontmostIgnoresInAnyCase) {
            Case{"org.flameshot.ScreenShot", std::nullopt, true},
            Case{std::nullopt, "Screenshot", true},
            Case{std::nullopt, "gnome-SCREENSHOT", true},
-           Case{"org.kde.spectacle", "ScreenCapture Helper", true},
+           Case{"org.example.capture", "ScreenCapture Helper", true},
            Case{"org.gnome.Nautilus", "Files", false},
            Case{"screen.capture", "Screen Shot", false},
            Case{std::string(), std::string(), false},
