@@ -38,6 +38,19 @@ std::vector<PasteboardSnapshot> ShelfQueue::snapshots() const {
   return result;
 }
 
+std::vector<ShelfEntry> ShelfQueue::displayOrderedEntries() const {
+  std::vector<ShelfEntry> ordered;
+  ordered.reserve(entries_.size());
+  for (const auto& entry : entries_) {
+    if (entry.isPinned()) ordered.push_back(entry);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return *a.pinnedAt < *b.pinnedAt; });
+  for (const auto& entry : entries_) {
+    if (!entry.isPinned()) ordered.push_back(entry);
+  }
+  return ordered;
+}
+
 bool ShelfQueue::append(ShelfEntry entry) {
   if (!canAppend()) return false;
   entries_.push_back(std::move(entry));

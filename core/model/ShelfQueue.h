@@ -34,6 +34,9 @@ class ShelfQueue {
   std::vector<PasteboardSnapshot> snapshots() const;
   bool isEmpty() const { return entries_.empty(); }
   bool canAppend() const { return entries_.size() < maximumEntryCount; }
+  // The entries as the shelf shows them: pinned ones first, the one pinned longest ago leading
+  // (equal pin dates keep queue order), then the unpinned ones in queue order.
+  std::vector<ShelfEntry> displayOrderedEntries() const;
 
   // Adds the entry at the end; false, and nothing changes, when the queue is full.
   bool append(ShelfEntry entry);
