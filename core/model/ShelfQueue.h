@@ -60,7 +60,7 @@ class ShelfQueue {
   std::optional<ShelfQueueRemoval> remove(const Uuid& id);
   // Every entry; the undo record is kept.
   void clear() { entries_.clear(); }
-  // Every entry, with positions 0, 1, 2, ...; no value for an empty queue.
+  // Every entry, with positions 0, 1, 2, ...; no value for an empty queue. Records no undo.
   std::optional<ShelfQueueRemoval> removeAllForUndo();
 
   // Undoable removals: when something was removed, the removal replaces the undo record and is
