@@ -76,10 +76,15 @@ void appendUnique(std::vector<Url>& urls, Url url) {
   if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(std::move(url));
 }
 
+// A text value that is a file URL naming an absolute path. A relative path ("file:name") would be
+// resolved against whatever the working folder is, and an encoded NUL would cut the path short:
+// neither names the file that was meant.
 std::optional<Url> fileURL(const std::optional<PasteboardValue>& value) {
   if (!value || !value->stringValue()) return std::nullopt;
   auto url = Url::parse(*value->stringValue());
   if (!url || !url->isFileUrl()) return std::nullopt;
+  const std::string path = url->path();
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return std::nullopt;
   return url;
 }
 

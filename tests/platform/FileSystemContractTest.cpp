@@ -6,6 +6,7 @@
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/XattrFileTags.h"
+#include "tests/support/SystemErrors.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -91,15 +92,6 @@ class FileSystemContractTest : public ::testing::Test {
 using Worlds = ::testing::Types<RealWorld, FakeWorld>;
 TYPED_TEST_SUITE(FileSystemContractTest, Worlds);
 
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::system_error& error) {
-    return error.code().value();
-  }
-  return 0;
-}
-
 TYPED_TEST(FileSystemContractTest, DescribesItemsWithoutFollowingLinks) {
   auto& world = this->world;
   world.createFile("folder/file.txt");
@@ -121,8 +113,8 @@ TYPED_TEST(FileSystemContractTest, DescribesItemsWithoutFollowingLinks) {
   EXPECT_NE(link.fileNumber, file.fileNumber);
   EXPECT_EQ(fileSystem.attributesOfItem(world.path("folder/dangling")).type, FileType::symbolicLink);
 
-  EXPECT_EQ(errorOf([&] { fileSystem.attributesOfItem(world.path("folder/missing")); }), ENOENT);
-  EXPECT_EQ(errorOf([&] { fileSystem.attributesOfItem(world.path("folder/file.txt/below")); }), ENOTDIR);
+  EXPECT_EQ(testing::errnoThrownBy([&] { fileSystem.attributesOfItem(world.path("folder/missing")); }), ENOENT);
+  EXPECT_EQ(testing::errnoThrownBy([&] { fileSystem.attributesOfItem(world.path("folder/file.txt/below")); }), ENOTDIR);
 }
 
 TYPED_TEST(FileSystemContractTest, LinkStatusAndExistence) {
@@ -187,15 +179,15 @@ TYPED_TEST(FileSystemContractTest, TagNamesRoundTrip) {
   EXPECT_EQ(tags.tagNames(path), names);
 
   for (const auto& unstorable : {std::vector<std::string>{"a,b"}, std::vector<std::string>{"Red", ""}}) {
-    EXPECT_EQ(errorOf([&] { tags.setTagNames(path, unstorable); }), EINVAL);
+    EXPECT_EQ(testing::errnoThrownBy([&] { tags.setTagNames(path, unstorable); }), EINVAL);
     EXPECT_EQ(tags.tagNames(path), names) << "a refused write changes nothing";
   }
   tags.setTagNames(path, {});
   EXPECT_TRUE(tags.tagNames(path).empty());
   tags.setTagNames(path, {});  // removing tags that are not there is no error
 
-  EXPECT_EQ(errorOf([&] { tags.tagNames(world.path("missing.txt")); }), ENOENT);
-  EXPECT_EQ(errorOf([&] { tags.setTagNames(world.path("missing.txt"), {"Red"}); }), ENOENT);
+  EXPECT_EQ(testing::errnoThrownBy([&] { tags.tagNames(world.path("missing.txt")); }), ENOENT);
+  EXPECT_EQ(testing::errnoThrownBy([&] { tags.setTagNames(world.path("missing.txt"), {"Red"}); }), ENOENT);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/SetAsideRename.h"
 #include "platform/posix/XattrFileTags.h"
+#include "tests/support/SystemErrors.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,15 +38,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::system_error& error) {
-    return error.code().value();
-  }
-  return 0;
-}
-
 TEST(AtomicFileWriterTest, WritesAndReplacesWholeFilesPrivately) {
   const TemporaryFolder folder;
   const fs::path target = folder / "state.json";
@@ -68,11 +60,11 @@ TEST(AtomicFileWriterTest, FailureLeavesNoTemporaryFileAndTheOldContent) {
   fs::create_directory(folder / "occupied");
   folder.write("occupied/keep.txt", "kept");
   // A folder stands where the file should go: the final rename fails.
-  EXPECT_EQ(errorOf([&] { AtomicFileWriter::write(folder / "occupied", "new"); }), EISDIR);
+  EXPECT_EQ(testing::errnoThrownBy([&] { AtomicFileWriter::write(folder / "occupied", "new"); }), EISDIR);
   EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"occupied"});
   EXPECT_EQ(contents(folder / "occupied/keep.txt"), "kept");
 
-  EXPECT_EQ(errorOf([&] { AtomicFileWriter::write(folder / "no-such-folder/state.json", "new"); }), ENOENT);
+  EXPECT_EQ(testing::errnoThrownBy([&] { AtomicFileWriter::write(folder / "no-such-folder/state.json", "new"); }), ENOENT);
 }
 
 TEST(SetAsideRenameTest, MovesButNeverOverwrites) {
@@ -80,14 +72,14 @@ TEST(SetAsideRenameTest, MovesButNeverOverwrites) {
   const std::string from = folder.write("shelf-files.json", "unreadable");
   const std::string taken = folder.write("taken", "other");
 
-  EXPECT_EQ(errorOf([&] { SetAsideRename::move(from, taken); }), EEXIST);
+  EXPECT_EQ(testing::errnoThrownBy([&] { SetAsideRename::move(from, taken); }), EEXIST);
   EXPECT_EQ(contents(from), "unreadable");
   EXPECT_EQ(contents(taken), "other");
 
   SetAsideRename::move(from, folder / "shelf-files.json.unreadable-1");
   EXPECT_FALSE(fs::exists(from));
   EXPECT_EQ(contents(folder / "shelf-files.json.unreadable-1"), "unreadable");
-  EXPECT_EQ(errorOf([&] { SetAsideRename::move(from, folder / "again"); }), ENOENT);
+  EXPECT_EQ(testing::errnoThrownBy([&] { SetAsideRename::move(from, folder / "again"); }), ENOENT);
 }
 
 TEST(PosixFileSystemTest, ReadsMountPointsFromTheMountTable) {

@@ -1,6 +1,7 @@
 #include "core/model/FileIdentity.h"
 #include "core/model/FileIdentityReplacementClassifier.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/support/SystemErrors.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ namespace fs = std::filesystem;
 using testing::TemporaryFolder;
 
 int captureError(const Url& url) {
-  try {
-    FileIdentity::capture(url, PosixFileSystem::shared());
-  } catch (const std::system_error& error) {
-    return error.code().value();
-  }
-  return 0;
+  return testing::errnoThrownBy([&] { FileIdentity::capture(url, PosixFileSystem::shared()); });
 }
 
 TEST(FileIdentityTest, CapturesTheItemItself) {

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 namespace trovane {
 namespace {
@@ -99,7 +100,17 @@ TEST(FileProbeTest, AFileSavedByRenameHasANewBirthTime) {
   const std::string path = folder.write("draft.txt", "one");
   const FileReference reference = referenceTo(path);
   if (!reference.capturedIdentity->creationDate) GTEST_SKIP() << "the temporary folder's filesystem records no birth times";
-  fs::rename(folder.write(".draft.txt.tmp", "two"), path);
+  // File times come from a coarse kernel clock: two files made back to back can share a birth
+  // time, so make the editor's new file until the clock has moved on.
+  std::string saved = folder.write(".draft.txt.tmp", "two");
+  for (int attempt = 0; attempt < 2000 && referenceTo(saved).capturedIdentity->creationDate ==
+                                               reference.capturedIdentity->creationDate;
+       ++attempt) {
+    fs::remove(saved);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    saved = folder.write(".draft.txt.tmp", "two");
+  }
+  fs::rename(saved, path);
   const auto result = probe(reference);
   ASSERT_TRUE(result.is<FileProbeResult::Replaced>());
   const auto& replaced = *result.as<FileProbeResult::Replaced>();
@@ -280,6 +291,14 @@ TEST_F(FileProbeRulesTest, ObserverFailuresBecomeResults) {
               return FileProbe::Observation{FileProbe::Observation::Unavailable{FileProbeFailure::volumeUnreachable}, std::nullopt};
             }),
             unavailable(FileProbeFailure::volumeUnreachable));
+
+  // Only a file on this machine is looked at: another URL's path is never probed.
+  fileSystem.createFile("/w/a.txt");
+  for (const char* text : {"https://example.com/w/a.txt", "file://fileserver/w/a.txt"}) {
+    EXPECT_EQ(FileProbe(fileSystem).probeOriginalLocation(FileReference(*Url::parse(text))),
+              unavailable(FileProbeFailure::ioError))
+        << text;
+  }
 
   // The observer sees the standardized last known URL.
   FileReference unstandardized = reference;
