@@ -197,7 +197,7 @@ JsonWriter& JsonWriter::boolean(bool value) {
 JsonWriter& JsonWriter::bytes(std::string_view bytes) {
   beforeValue();
   out_.push_back('"');
-  out_.append(Base64::encode(bytes));
+  Base64::appendEncoded(out_, bytes);
   out_.push_back('"');
   return *this;
 }
