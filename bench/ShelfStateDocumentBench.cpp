@@ -17,14 +17,14 @@ namespace {
 
 // Text as people copy it: words, Korean, line breaks, quotes and tabs that need escaping.
 std::string textOfSize(std::size_t size, char seed) {
-  static constexpr std::string_view pieces[] = {"Shelf ", "선반 ", "\"quoted\" ", "line\n", "tab\t", "path/to/file ", "😀 "};
+  static constexpr std::string_view words[] = {"Shelf ", "선반 ", "\"quoted\" ", "line\n", "tab\t", "path/to/file ", "😀 "};
   std::string text;
   text.reserve(size);
   std::size_t i = static_cast<unsigned char>(seed);
   while (text.size() < size) {
-    const auto piece = pieces[i++ % std::size(pieces)];
-    if (text.size() + piece.size() > size) break;
-    text.append(piece);
+    const auto word = words[i++ % std::size(words)];
+    if (text.size() + word.size() > size) break;
+    text.append(word);
   }
   text.append(size - text.size(), seed);
   return text;

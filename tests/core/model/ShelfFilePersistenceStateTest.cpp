@@ -66,7 +66,7 @@ TEST(ShelfFilePersistenceStateTest, VersionFollowsWhatIsStored) {
   }
 }
 
-TEST(ShelfFilePersistenceStateTest, WritesTheSpecifiedKeysInOrder) {
+TEST(ShelfFilePersistenceStateTest, WritesItsKeysInAFixedOrder) {
   const std::vector<ShelfEntry> files{fileEntry(idA, "/tmp/a b.txt"), fileEntry(idB, "/tmp/b.txt")};
   EXPECT_EQ(ShelfFilePersistenceState::fromEntries(files, {}).encoded(),
             R"({"version":2,"entries":[{"id":"00000000-0000-4000-8000-00000000000A","reference":{"lastKnownURL":"file:///tmp/a%20b.txt"}},)"
