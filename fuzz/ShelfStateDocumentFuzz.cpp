@@ -1,0 +1,39 @@
+// Feeds arbitrary bytes to the state document reader. Reading may only fail with its two defined
+// errors; whatever it reads must write, read back equal, and restore without touching the disk.
+#include "core/model/ShelfFileRestorationPolicy.h"
+#include "core/model/ShelfFilePersistenceState.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+using namespace trovane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::optional<ShelfFilePersistenceState> state;
+  try {
+    state = ShelfFilePersistenceState::decoded(text);
+  } catch (const UnsupportedShelfStateVersion& error) {
+    if (error.version() < 5) std::abort();
+    return 0;
+  } catch (const JsonDecodingError&) {
+    return 0;
+  }
+
+  if (!(ShelfFilePersistenceState::decoded(state->encoded()) == *state)) std::abort();
+  const auto rebuilt = ShelfFilePersistenceState::fromPersistedEntries(state->entries(), {});
+  if (!(ShelfFilePersistenceState::decoded(rebuilt.encoded()) == rebuilt)) std::abort();
+
+  // Every file reports an unreadable place, so no probe, bookmark or identity reaches the disk.
+  const FileProbe probe(PosixFileSystem::shared(), [](const Url&) {
+    return FileProbe::Observation{FileProbe::Observation::Unavailable{FileProbeFailure::ioError}, std::nullopt};
+  });
+  for (const auto& entry : ShelfFileRestorationPolicy::restorableEntries(*state, probe)) {
+    if (!entry.reference && entry.snapshot.items.empty()) std::abort();
+    (void)entry.snapshot.needsRestartLossHint();
+  }
+  const ClipboardHistory history(ShelfFileRestorationPolicy::restorableClipboardItems(*state));
+  if (history.items().size() > ClipboardHistory::maximumItemCount) std::abort();
+  return 0;
+}
