@@ -2,12 +2,15 @@
 #include "core/policy/LaunchAtLoginMenuPresentation.h"
 #include "core/policy/PermissionOnboardingPolicy.h"
 #include "core/policy/ShakeReadiness.h"
+#include "core/policy/ShelfChromeButtonPresentation.h"
 #include "core/policy/ShelfClearConfirmationPresentation.h"
 #include "core/policy/ShelfStatusMenuPresentation.h"
 #include "core/policy/ShelfUndoRestorePresentation.h"
 #include "core/policy/TransferHistoryRowPresentation.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace trovane {
 namespace {
@@ -80,6 +83,31 @@ TEST(ShelfStatusMenuPresentationTest, RendersInTheLanguageOfTheReadNotOfTheConst
   }
   const AppLocalization::OverrideLanguage english(AppLanguage::english);
   EXPECT_EQ(presentation->itemCountDetail(), "2 on shelf");
+}
+
+TEST(ShelfChromeButtonPresentationTest, SymbolsAndDescriptionsOfTheHeaderButtons) {
+  using Target = ShelfQuickSelection::Target;
+  const struct {
+    std::function<ShelfChromeButtonPresentation()> make;
+    const char* symbol;
+    Strings description;
+  } cases[] = {
+      {ShelfChromeButtonPresentation::clear, "trash", {"선반 비우기", "Clear Shelf"}},
+      {ShelfChromeButtonPresentation::undoClear, "arrow.uturn.backward", {"마지막 비우기 되돌리기", "Undo Last Clear"}},
+      {[] { return ShelfChromeButtonPresentation::quickSelect(Target::allFiles, false); }, "checkmark.circle",
+       {"모든 파일 선택", "Select All Files"}},
+      {[] { return ShelfChromeButtonPresentation::quickSelect(Target::newFiles, false); }, "checkmark.circle",
+       {"이번에 넣은 파일 선택", "Select Files Just Added"}},
+      {[] { return ShelfChromeButtonPresentation::quickSelect(Target::allFiles, true); }, "checkmark.circle",
+       {"파일 선택 해제", "Deselect Files"}},
+      {[] { return ShelfChromeButtonPresentation::quickSelect(Target::newFiles, true); }, "checkmark.circle",
+       {"파일 선택 해제", "Deselect Files"}},
+  };
+  for (const auto& c : cases) {
+    const auto [korean, english] = inBothLanguages(c.make);
+    EXPECT_EQ(korean, (ShelfChromeButtonPresentation{c.symbol, c.description.first}));
+    EXPECT_EQ(english, (ShelfChromeButtonPresentation{c.symbol, c.description.second}));
+  }
 }
 
 TEST(ShelfClearConfirmationPresentationTest, ClearAndCloseInBothLanguages) {

@@ -2,6 +2,7 @@
 #include "core/policy/ShelfAccessibilityActionPresentation.h"
 #include "core/policy/ShelfItemContextMenuPresentation.h"
 #include "core/policy/ShelfItemInfoPresentation.h"
+#include "core/policy/ShelfSourceStatePresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,33 @@ TEST(ShelfItemInfoPresentationTest, ListsTheNameAndThenOnlyPresentNonEmptyValues
     const AppLocalization::OverrideLanguage language(c.language);
     EXPECT_EQ(c.presentation.rows(), c.rows);
   }
+}
+
+TEST(ShelfSourceStatePresentationTest, MarksEveryStateButVerifiedInBothLanguages) {
+  const struct {
+    ShelfSourceState state;
+    AppLanguage language;
+    std::optional<std::string> suffix;
+    std::string label;
+  } cases[] = {
+      {ShelfSourceState::verified, AppLanguage::korean, std::nullopt, "Report"},
+      {ShelfSourceState::verified, AppLanguage::english, std::nullopt, "Report"},
+      {ShelfSourceState::missing, AppLanguage::korean, "원본을 찾을 수 없습니다", "Report — 원본을 찾을 수 없습니다"},
+      {ShelfSourceState::missing, AppLanguage::english, "Original not found", "Report — Original not found"},
+      {ShelfSourceState::replaced, AppLanguage::korean, "원본이 바뀌었을 수 있습니다", "Report — 원본이 바뀌었을 수 있습니다"},
+      {ShelfSourceState::replaced, AppLanguage::english, "The original may have changed", "Report — The original may have changed"},
+      {ShelfSourceState::unverifiable, AppLanguage::korean, "원본을 확인하지 못했습니다", "Report — 원본을 확인하지 못했습니다"},
+      {ShelfSourceState::unverifiable, AppLanguage::english, "Could not check the original", "Report — Could not check the original"},
+  };
+  for (const auto& c : cases) {
+    const AppLocalization::OverrideLanguage language(c.language);
+    EXPECT_EQ(ShelfSourceStatePresentation::metadataSuffix(c.state), c.suffix);
+    EXPECT_EQ(ShelfSourceStatePresentation::accessibilityLabel("Report", c.state), c.label);
+  }
+  // The separator is a space, an em dash (U+2014) and a space.
+  const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
+  EXPECT_EQ(ShelfSourceStatePresentation::accessibilityLabel("", ShelfSourceState::missing),
+            "\x20\xE2\x80\x94\x20원본을 찾을 수 없습니다");
 }
 
 }  // namespace
