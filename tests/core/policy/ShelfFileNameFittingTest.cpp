@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace trovane {
 namespace {
@@ -23,12 +24,20 @@ double columnWidth(std::string_view text) {
   return width;
 }
 
+struct FitCase {
+  const char* name;
+  double width;
+  const char* fitted;
+};
+
+void expectFitted(const std::vector<FitCase>& cases, const ShelfFileNameFitting::Measure& measure) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShelfFileNameFitting::fit(c.name, c.width, measure), c.fitted) << c.name << " in " << c.width;
+  }
+}
+
 TEST(ShelfFileNameFittingTest, ShortensTheStemInItsMiddleAndKeepsTheExtension) {
-  const struct {
-    const char* name;
-    double width;
-    const char* fitted;
-  } cases[] = {
+  expectFitted({
       // Names that fit, exactly or with room, come back unchanged.
       {"report.pdf", 10, "report.pdf"},
       {"report.pdf", 100, "report.pdf"},
@@ -69,18 +78,11 @@ TEST(ShelfFileNameFittingTest, ShortensTheStemInItsMiddleAndKeepsTheExtension) {
       {"Cafe\u0301 re\u0301sume\u0301.txt", 12, "Cafe\u0301…ume\u0301.txt"},
       // A dot carrying a combining mark is not a dot.
       {"name.\u0301tx", 4, "na…x"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ShelfFileNameFitting::fit(c.name, c.width, characterWidth), c.fitted) << c.name << " in " << c.width;
-  }
+  }, characterWidth);
 }
 
 TEST(ShelfFileNameFittingTest, FitsByTheCallersMeasureNotByCharacterCount) {
-  const struct {
-    const char* name;
-    double width;
-    const char* fitted;
-  } cases[] = {
+  expectFitted({
       // The extension and the ellipsis take 5 points and each syllable 2: 5 + 2·3 = 11 fits in 12,
       // 5 + 2·6 = 17 in 17, and the whole name takes 18.
       {"가나다라마바사.txt", 12, "가나…사.txt"},
@@ -89,10 +91,7 @@ TEST(ShelfFileNameFittingTest, FitsByTheCallersMeasureNotByCharacterCount) {
       {"가나다라마바사.txt", 17, "가나다…마바사.txt"},
       {"가나다라마바사.txt", 18, "가나다라마바사.txt"},
       {"가나다라마바사.txt", 4, "….txt"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ShelfFileNameFitting::fit(c.name, c.width, columnWidth), c.fitted) << c.name << " in " << c.width;
-  }
+  }, columnWidth);
 }
 
 TEST(ShelfFileNameFittingTest, MeasuresALongNameOnlyAHandfulOfTimes) {
