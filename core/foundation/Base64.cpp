@@ -49,11 +49,14 @@ std::string Base64::encode(std::string_view bytes) {
   return encodeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-std::optional<std::vector<std::uint8_t>> Base64::decode(std::string_view text) {
+namespace {
+
+template <typename Bytes>
+std::optional<Bytes> decodeBytes(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   std::size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
-  std::vector<std::uint8_t> out;
+  Bytes out;
   out.reserve(text.size() / 4 * 3);
   for (std::size_t i = 0; i < text.size(); i += 4) {
     const bool last = i + 4 == text.size();
@@ -70,11 +73,20 @@ std::optional<std::vector<std::uint8_t>> Base64::decode(std::string_view text) {
       }
       n = (n << 6) | static_cast<std::uint32_t>(value);
     }
-    out.push_back(static_cast<std::uint8_t>(n >> 16));
-    if (!(last && padding == 2)) out.push_back(static_cast<std::uint8_t>(n >> 8));
-    if (!(last && padding >= 1)) out.push_back(static_cast<std::uint8_t>(n));
+    using Byte = typename Bytes::value_type;
+    out.push_back(static_cast<Byte>(n >> 16));
+    if (!(last && padding == 2)) out.push_back(static_cast<Byte>(n >> 8));
+    if (!(last && padding >= 1)) out.push_back(static_cast<Byte>(n));
   }
   return out;
 }
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> Base64::decode(std::string_view text) {
+  return decodeBytes<std::vector<std::uint8_t>>(text);
+}
+
+std::optional<std::string> Base64::decodeToString(std::string_view text) { return decodeBytes<std::string>(text); }
 
 }  // namespace trovane

@@ -15,6 +15,8 @@ struct Base64 {
   static std::string encode(std::string_view bytes);
   // Strict: only the standard alphabet, length a multiple of four, padding only at the end.
   static std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
+  // The same rules, the bytes held in a string (as large stored values are kept).
+  static std::optional<std::string> decodeToString(std::string_view text);
 };
 
 }  // namespace trovane

@@ -1,0 +1,136 @@
+#include "core/model/ShelfScrapArchive.h"
+
+#include <algorithm>
+
+namespace trovane {
+
+namespace {
+
+ShelfScrapArchive::Representation archived(const PasteboardSnapshot::Representation& representation) {
+  ShelfScrapArchive::Representation result;
+  result.type = representation.type;
+  const PasteboardValue& value = representation.value;
+  if (const auto* text = value.stringValue()) {
+    result.string = *text;
+  } else if (const auto* bytes = value.dataValue()) {
+    result.data = *bytes;
+  } else if (const auto* texts = value.stringArrayValue()) {
+    result.strings = *texts;
+  }
+  return result;
+}
+
+// The snapshot value of a stored representation; none unless exactly one value is present.
+std::optional<PasteboardValue> restoredValue(const ShelfScrapArchive::Representation& representation) {
+  const int present = int{representation.string.has_value()} + int{representation.data.has_value()} +
+                      int{representation.strings.has_value()};
+  if (present != 1) return std::nullopt;
+  if (representation.string) {
+    // A scrap never brings back a reference to a file.
+    if (representation.type == PasteboardType::url) {
+      const auto url = Url::parse(representation.string->view());
+      if (url && url->isFileUrl()) return std::nullopt;
+    }
+    return PasteboardValue::string(*representation.string);
+  }
+  if (representation.data) return PasteboardValue::data(*representation.data);
+  return PasteboardValue::stringArray(*representation.strings);
+}
+
+}  // namespace
+
+bool ShelfScrapArchive::isPersistable(std::string_view type) {
+  return std::find(persistableTypes.begin(), persistableTypes.end(), type) != persistableTypes.end();
+}
+
+std::optional<ShelfScrapArchive> ShelfScrapArchive::archiving(const PasteboardSnapshot& snapshot) {
+  if (!snapshot.fileURLs().empty()) return std::nullopt;
+  // Measure first, so that content too large to archive is never copied.
+  std::size_t kept = 0;
+  std::size_t bytes = 0;
+  for (const auto& item : snapshot.items) {
+    for (const auto& representation : item.representations) {
+      if (!isPersistable(representation.type)) continue;
+      ++kept;
+      bytes += representation.value.byteCount();
+    }
+  }
+  if (kept == 0 || bytes > maximumArchivedBytes) return std::nullopt;
+
+  ShelfScrapArchive archive;
+  for (const auto& item : snapshot.items) {
+    Item archivedItem;
+    for (const auto& representation : item.representations) {
+      if (isPersistable(representation.type)) archivedItem.representations.push_back(archived(representation));
+    }
+    if (!archivedItem.representations.empty()) archive.items.push_back(std::move(archivedItem));
+  }
+  return archive;
+}
+
+PasteboardSnapshot ShelfScrapArchive::snapshot() const {
+  PasteboardSnapshot result;
+  for (const auto& item : items) {
+    PasteboardSnapshot::Item restored;
+    for (const auto& representation : item.representations) {
+      if (!isPersistable(representation.type)) continue;
+      if (auto value = restoredValue(representation)) restored.representations.push_back({representation.type, std::move(*value)});
+    }
+    if (!restored.representations.empty()) result.items.push_back(std::move(restored));
+  }
+  return result;
+}
+
+std::size_t ShelfScrapArchive::representationCount() const {
+  std::size_t count = 0;
+  for (const auto& item : items) count += item.representations.size();
+  return count;
+}
+
+void ShelfScrapArchive::write(JsonWriter& writer) const {
+  writer.beginObject().key("items").beginArray();
+  for (const auto& item : items) {
+    writer.beginObject().key("representations").beginArray();
+    for (const auto& representation : item.representations) {
+      writer.beginObject().key("type").string(representation.type);
+      if (representation.string) writer.key("string").string(representation.string->view());
+      if (representation.data) writer.key("data").bytes(representation.data->view());
+      if (representation.strings) writer.key("strings").strings(*representation.strings);
+      writer.endObject();
+    }
+    writer.endArray().endObject();
+  }
+  writer.endArray().endObject();
+}
+
+ShelfScrapArchive ShelfScrapArchive::read(const JsonReader& reader) {
+  ShelfScrapArchive archive;
+  const JsonReader itemsReader = reader.member("items");
+  archive.items.reserve(itemsReader.elementCount());
+  itemsReader.forEachElement([&](const JsonReader& itemReader) {
+    Item item;
+    const JsonReader representationsReader = itemReader.member("representations");
+    item.representations.reserve(representationsReader.elementCount());
+    representationsReader.forEachElement([&](const JsonReader& representationReader) {
+      Representation representation;
+      representation.type = representationReader.member("type").takeString();
+      if (const auto text = representationReader.optionalMember("string")) representation.string = SharedString(text->takeString());
+      if (const auto bytes = representationReader.optionalMember("data")) representation.data = SharedString(bytes->bytes());
+      if (const auto texts = representationReader.optionalMember("strings")) representation.strings = texts->takeStrings();
+      item.representations.push_back(std::move(representation));
+    });
+    archive.items.push_back(std::move(item));
+  });
+  return archive;
+}
+
+bool PasteboardSnapshot::needsRestartLossHint() const {
+  if (items.empty() || !fileURLs().empty()) return false;
+  const auto archive = ShelfScrapArchive::archiving(*this);
+  if (!archive) return true;
+  std::size_t count = 0;
+  for (const auto& item : items) count += item.representations.size();
+  return archive->representationCount() < count;
+}
+
+}  // namespace trovane

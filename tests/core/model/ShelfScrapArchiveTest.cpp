@@ -1,0 +1,190 @@
+#include "core/model/ShelfScrapArchive.h"
+
+#include <gtest/gtest.h>
+
+namespace trovane {
+namespace {
+
+using Rep = PasteboardSnapshot::Representation;
+using Stored = ShelfScrapArchive::Representation;
+
+Rep text(std::string_view type, std::string value) { return {std::string(type), PasteboardValue::string(std::move(value))}; }
+Rep bytes(std::string_view type, std::string value) { return {std::string(type), PasteboardValue::data(std::move(value))}; }
+Rep list(std::string_view type, std::vector<std::string> values) {
+  return {std::string(type), PasteboardValue::stringArray(std::move(values))};
+}
+
+PasteboardSnapshot snapshotOf(std::vector<std::vector<Rep>> items) {
+  std::vector<PasteboardSnapshot::Item> made;
+  for (auto& representations : items) made.push_back({std::move(representations)});
+  return PasteboardSnapshot(std::move(made));
+}
+
+std::string repeated(std::string_view unit, std::size_t count) {
+  std::string out;
+  out.reserve(unit.size() * count);
+  for (std::size_t i = 0; i < count; ++i) out.append(unit);
+  return out;
+}
+
+TEST(ShelfScrapArchiveTest, ArchivesTextualKindsAndCallsForTheHintWhenSomethingIsLeftBehind) {
+  const std::string png = "\x89PNG\r\n";
+  const struct {
+    const char* name;
+    PasteboardSnapshot snapshot;
+    std::optional<ShelfScrapArchive> archive;
+    bool hint;
+  } cases[] = {
+      {"plain text", snapshotOf({{text(PasteboardType::string, "abc")}}),
+       ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("abc"), {}, {}}}}}), false},
+      {"text with an image", snapshotOf({{text(PasteboardType::string, "abc"), bytes(PasteboardType::png, png)}}),
+       ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("abc"), {}, {}}}}}), true},
+      {"image only", snapshotOf({{bytes(PasteboardType::png, png), bytes(PasteboardType::tiff, "II*")}}), std::nullopt,
+       true},
+      {"every persistable kind, in order",
+       snapshotOf({{bytes(PasteboardType::color, "rgb"), text(PasteboardType::url, "https://example.com"),
+                    bytes(PasteboardType::html, "<b>x</b>")},
+                   {bytes(PasteboardType::rtf, "{\\rtf1}"), list(PasteboardType::string, {"a", "b"})}}),
+       ShelfScrapArchive({{{Stored{"com.apple.cocoa.pasteboard.color", {}, SharedString("rgb"), {}},
+                            Stored{"public.url", SharedString("https://example.com"), {}, {}},
+                            Stored{"public.html", {}, SharedString("<b>x</b>"), {}}}},
+                          {{Stored{"public.rtf", {}, SharedString("{\\rtf1}"), {}},
+                            Stored{"public.utf8-plain-text", {}, {}, std::vector<std::string>{"a", "b"}}}}}),
+       false},
+      {"an item with nothing persistable is dropped",
+       snapshotOf({{bytes(PasteboardType::pdf, "%PDF")}, {text(PasteboardType::string, "x")}}),
+       ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("x"), {}, {}}}}}), true},
+      {"a file URL, whatever else", snapshotOf({{text(PasteboardType::fileURL, "file:///tmp/a.txt")}, {text(PasteboardType::string, "x")}}),
+       std::nullopt, false},
+      {"a web link given as a file URL", snapshotOf({{text(PasteboardType::url, "file:///tmp/a.txt")}}), std::nullopt,
+       false},
+      {"nothing at all", PasteboardSnapshot(), std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShelfScrapArchive::archiving(c.snapshot), c.archive) << c.name;
+    EXPECT_EQ(c.snapshot.needsRestartLossHint(), c.hint) << c.name;
+  }
+}
+
+TEST(ShelfScrapArchiveTest, SizeLimitIsOnTheSumOfAllValues) {
+  const struct {
+    const char* name;
+    PasteboardSnapshot snapshot;
+    bool archived;
+  } cases[] = {
+      {"exactly the limit", snapshotOf({{text(PasteboardType::string, std::string(1'000'000, 'a'))}}), true},
+      {"one byte more", snapshotOf({{text(PasteboardType::string, std::string(1'000'001, 'a'))}}), false},
+      {"300,000 three-byte characters", snapshotOf({{text(PasteboardType::string, repeated("한", 300'000))}}), true},
+      {"ten items of 100,001 bytes",
+       [] {
+         std::vector<std::vector<Rep>> items;
+         for (int i = 0; i < 10; ++i) items.push_back({bytes(PasteboardType::html, std::string(100'001, 'h'))});
+         return snapshotOf(std::move(items));
+       }(),
+       false},
+      {"a list counts its texts", snapshotOf({{list(PasteboardType::string, {std::string(600'000, 'a'), std::string(400'001, 'b')})}}),
+       false},
+      // Types that are not archived do not count towards the limit.
+      {"a large image beside small text",
+       snapshotOf({{text(PasteboardType::string, "abc"), bytes(PasteboardType::tiff, std::string(5'000'000, 't'))}}), true},
+  };
+  for (const auto& c : cases) {
+    const auto archive = ShelfScrapArchive::archiving(c.snapshot);
+    EXPECT_EQ(archive.has_value(), c.archived) << c.name;
+    EXPECT_EQ(c.snapshot.needsRestartLossHint(), !c.archived || c.snapshot.items[0].representations.size() > 1) << c.name;
+  }
+}
+
+TEST(ShelfScrapArchiveTest, ArchivingSharesThePayloadInsteadOfCopyingIt) {
+  const auto snapshot = snapshotOf({{text(PasteboardType::string, std::string(500'000, 'a'))}});
+  const auto archive = ShelfScrapArchive::archiving(snapshot);
+  ASSERT_TRUE(archive);
+  const auto* original = snapshot.items[0].representations[0].value.stringValue();
+  EXPECT_TRUE(archive->items[0].representations[0].string->sharesStorageWith(*original));
+  EXPECT_TRUE(archive->snapshot().items[0].representations[0].value.stringValue()->sharesStorageWith(*original));
+}
+
+TEST(ShelfScrapArchiveTest, RestoresOnlyWellFormedPersistableRepresentations) {
+  const ShelfScrapArchive stored({
+      {{Stored{"public.url", SharedString("file:///etc/passwd"), {}, {}},
+        Stored{"public.url", SharedString("FILE://localhost/tmp/x"), {}, {}},
+        Stored{"public.url", SharedString("https://example.com/a"), {}, {}},
+        Stored{"public.url", SharedString("not a url"), {}, {}},
+        Stored{"public.url", {}, SharedString("file:///as/bytes"), {}}}},
+      {{Stored{"public.utf8-plain-text", SharedString("both"), SharedString("both"), {}},
+        Stored{"public.utf8-plain-text", {}, {}, {}}, Stored{"public.png", {}, SharedString("png"), {}},
+        Stored{"public.file-url", SharedString("file:///tmp/a"), {}, {}}}},
+      {},
+      {{Stored{"public.rtf", {}, SharedString("{\\rtf1}"), {}}}},
+  });
+  const auto restored = stored.snapshot();
+  EXPECT_EQ(restored, snapshotOf({{text(PasteboardType::url, "https://example.com/a"), text(PasteboardType::url, "not a url"),
+                                   bytes(PasteboardType::url, "file:///as/bytes")},
+                                  {bytes(PasteboardType::rtf, "{\\rtf1}")}}));
+  EXPECT_FALSE(restored.didExceedByteBudget);
+  EXPECT_TRUE(restored.fileURLs().empty());
+  EXPECT_FALSE(ShelfScrapArchive({{{Stored{"public.png", {}, SharedString("png"), {}}}}}).snapshot().isReadable());
+}
+
+std::string written(const ShelfScrapArchive& archive) {
+  std::string out;
+  JsonWriter writer(out);
+  archive.write(writer);
+  return out;
+}
+
+ShelfScrapArchive readBack(const std::string& json) {
+  auto value = JsonReader::parse(json);
+  return ShelfScrapArchive::read(JsonReader(value));
+}
+
+TEST(ShelfScrapArchiveTest, JsonFormWritesOnlyPresentValuesAndReadsThemBack) {
+  const ShelfScrapArchive archive({
+      {{Stored{"public.utf8-plain-text", SharedString("line\n\"quoted\" 한국어"), {}, {}},
+        Stored{"public.html", {}, SharedString(std::string("\x00\xff<b>", 5)), {}},
+        Stored{"public.utf8-plain-text", {}, {}, std::vector<std::string>{"a", ""}}}},
+      {{Stored{"public.rtf", {}, {}, {}}}},
+  });
+  const std::string json = written(archive);
+  EXPECT_EQ(json,
+            R"({"items":[{"representations":[{"type":"public.utf8-plain-text","string":"line\n\"quoted\" 한국어"},)"
+            R"({"type":"public.html","data":"AP88Yj4="},{"type":"public.utf8-plain-text","strings":["a",""]}]},)"
+            R"({"representations":[{"type":"public.rtf"}]}]})");
+  EXPECT_EQ(readBack(json), archive);
+  EXPECT_EQ(written(ShelfScrapArchive()), R"({"items":[]})");
+}
+
+TEST(ShelfScrapArchiveTest, JsonReadingAcceptsAnyOrderNullsAndOtherKeys) {
+  EXPECT_EQ(readBack(R"({"extra":1,"items":[{"representations":[{"data":null,"string":"x","strings":null,"type":"public.url","more":[{}]}]}]})"),
+            ShelfScrapArchive({{{Stored{"public.url", SharedString("x"), {}, {}}}}}));
+  const struct {
+    const char* json;
+    JsonDecodingError::Kind kind;
+    const char* path;
+  } failures[] = {
+      {"{}", JsonDecodingError::Kind::keyNotFound, ""},
+      {R"({"items":{}})", JsonDecodingError::Kind::typeMismatch, "items"},
+      {R"({"items":[{}]})", JsonDecodingError::Kind::keyNotFound, "items[0]"},
+      {R"({"items":[{"representations":[{"string":"x"}]}]})", JsonDecodingError::Kind::keyNotFound, "items[0].representations[0]"},
+      {R"({"items":[{"representations":[{"type":null}]}]})", JsonDecodingError::Kind::valueNotFound,
+       "items[0].representations[0].type"},
+      {R"({"items":[{"representations":[{"type":"public.url","string":5}]}]})", JsonDecodingError::Kind::typeMismatch,
+       "items[0].representations[0].string"},
+      {R"({"items":[{"representations":[{"type":"public.html","data":"not base64!"}]}]})", JsonDecodingError::Kind::dataCorrupted,
+       "items[0].representations[0].data"},
+      {R"({"items":[{"representations":[{"type":"public.url","strings":["a",2]}]}]})", JsonDecodingError::Kind::typeMismatch,
+       "items[0].representations[0].strings[1]"},
+  };
+  for (const auto& f : failures) {
+    try {
+      (void)readBack(f.json);
+      ADD_FAILURE() << "read without error: " << f.json;
+    } catch (const JsonDecodingError& error) {
+      EXPECT_EQ(error.kind(), f.kind) << f.json << " -> " << error.what();
+      EXPECT_EQ(error.codingPath(), f.path) << f.json << " -> " << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace trovane
