@@ -4,6 +4,7 @@
 #include "core/policy/ShakeReadiness.h"
 #include "core/policy/ShelfChromeButtonPresentation.h"
 #include "core/policy/ShelfClearConfirmationPresentation.h"
+#include "core/policy/ShelfRestartLossHintPresentation.h"
 #include "core/policy/ShelfStatusMenuPresentation.h"
 #include "core/policy/ShelfUndoRestorePresentation.h"
 #include "core/policy/TransferHistoryRowPresentation.h"
@@ -151,6 +152,48 @@ TEST(ShelfUndoRestorePresentationTest, SaysHowManyEntriesCouldNotComeBack) {
     EXPECT_EQ(inBothLanguages([&] { return ShelfUndoRestorePresentation::message(c.restored, c.skipped); }),
               optionalBoth(c.message))
         << c.restored << "/" << c.skipped;
+  }
+}
+
+TEST(ShelfRestartLossHintPresentationTest, WarnsOnlyAboutScrapsThatWouldLoseContent) {
+  using Representation = PasteboardSnapshot::Representation;
+  const auto text = [](std::string_view type, std::string value) {
+    return Representation{std::string(type), PasteboardValue::string(SharedString(std::move(value)))};
+  };
+  const auto bytes = [](std::string_view type) {
+    return Representation{std::string(type), PasteboardValue::data(SharedString(std::string("\x89PNG", 4)))};
+  };
+  const auto snapshot = [](std::vector<std::vector<Representation>> items) {
+    std::vector<PasteboardSnapshot::Item> made;
+    for (auto& representations : items) made.push_back(PasteboardSnapshot::Item{std::move(representations)});
+    return PasteboardSnapshot(std::move(made));
+  };
+  const auto file = snapshot({{text(PasteboardType::fileURL, "file:///tmp/a.png"), bytes(PasteboardType::png)}});
+  const auto plainText = snapshot({{text(PasteboardType::string, "abc"), text(PasteboardType::html, "<b>abc</b>")}});
+  const auto image = snapshot({{bytes(PasteboardType::png)}});
+  const auto textWithImage = snapshot({{text(PasteboardType::string, "abc")}, {bytes(PasteboardType::tiff)}});
+  const auto oversized = snapshot({{text(PasteboardType::string, std::string(1'000'001, 'x'))}});
+  const struct {
+    const char* name;
+    std::vector<PasteboardSnapshot> shelf;
+    bool hint;
+  } cases[] = {
+      {"empty shelf", {}, false},
+      {"files only", {file, file}, false},
+      {"an empty snapshot", {PasteboardSnapshot()}, false},
+      {"text kept whole", {plainText}, false},
+      {"an image scrap", {image}, true},
+      {"text beside an image", {textWithImage}, true},
+      {"text too large to keep", {oversized}, true},
+      {"files, text and an image", {file, plainText, image}, true},
+  };
+  const auto [korean, english] = inBothLanguages([] { return ShelfRestartLossHintPresentation::message(); });
+  EXPECT_EQ(korean, "이미지 등 일부 스크랩 내용은 재시작하면 사라집니다");
+  EXPECT_EQ(english, "Some scrap contents, such as images, will be lost when Trovane restarts");
+  for (const auto& c : cases) {
+    const AppLocalization::OverrideLanguage language(AppLanguage::english);
+    EXPECT_EQ(ShelfRestartLossHintPresentation::message(c.shelf), c.hint ? std::optional(english) : std::nullopt)
+        << c.name;
   }
 }
 
