@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/foundation/Date.h"
+#include "core/foundation/Url.h"
+#include "platform/FileSystem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+
+namespace trovane {
+
+// Which file an item was: what the file system said about it when it was captured. A fresh
+// identity is compared with a captured one to tell whether the same file is still in place.
+struct FileIdentity {
+  std::optional<std::int64_t> volumeIdentifier;
+  std::optional<std::int64_t> fileIdentifier;
+  std::optional<std::uint64_t> fileSize;
+  std::optional<Date> creationDate;
+  std::optional<Date> modificationDate;
+  bool isDirectory = false;
+
+  // The identity of the item at a local file URL, the item itself (a symbolic link is not
+  // followed). Attributes the file system does not report stay absent. Throws the file
+  // system's std::system_error unchanged; a URL that is not a local file URL throws EINVAL.
+  static FileIdentity capture(const Url& fileURL, const FileSystem& fileSystem);
+
+  // The stored form: an object with "isDirectory" always and the other members only when
+  // present. Reading accepts both JSON flavours; a missing "isDirectory" or a member of the
+  // wrong type throws nlohmann::json::exception. Missing or null optional members are absent.
+  template <typename Json = nlohmann::ordered_json>
+  Json toJson() const;
+  template <typename Json>
+  static FileIdentity fromJson(const Json& object);
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+}  // namespace trovane
