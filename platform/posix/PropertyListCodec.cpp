@@ -22,17 +22,21 @@ constexpr int maximumDepth = 512;
 
 // --- writing -------------------------------------------------------------------------------
 
+std::uint64_t objectCount(const PropertyListValue& value);
+
+std::uint64_t objectCount(const PropertyListDictionary& dictionary) {
+  std::uint64_t count = 1;
+  for (const auto& [key, element] : dictionary) count += 1 + objectCount(element);
+  return count;
+}
+
 std::uint64_t objectCount(const PropertyListValue& value) {
   if (const auto* array = value.get<PropertyListArray>()) {
     std::uint64_t count = 1;
     for (const auto& element : *array) count += objectCount(element);
     return count;
   }
-  if (const auto* dictionary = value.get<PropertyListDictionary>()) {
-    std::uint64_t count = 1;
-    for (const auto& [key, element] : *dictionary) count += 1 + objectCount(element);
-    return count;
-  }
+  if (const auto* dictionary = value.get<PropertyListDictionary>()) return objectCount(*dictionary);
   return 1;
 }
 
@@ -45,8 +49,9 @@ unsigned bytesToHold(std::uint64_t largest) {
 
 class BinaryWriter {
  public:
-  explicit BinaryWriter(const PropertyListValue& root)
-      : objectCount_(objectCount(root)), referenceSize_(bytesToHold(objectCount_)) {
+  // `Root` is a PropertyListValue or a PropertyListDictionary.
+  template <typename Root>
+  explicit BinaryWriter(const Root& root) : objectCount_(objectCount(root)), referenceSize_(bytesToHold(objectCount_)) {
     out_.append(binaryHeader);
     offsets_.resize(objectCount_);
     write(root);
@@ -115,6 +120,23 @@ class BinaryWriter {
   }
 
   // Containers reserve their own index first, then write their members, then themselves.
+  std::uint64_t write(const PropertyListDictionary& dictionary) {
+    const std::uint64_t index = next_++;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> values;
+    keys.reserve(dictionary.size());
+    values.reserve(dictionary.size());
+    for (const auto& [key, element] : dictionary) {
+      keys.push_back(writeString(key));
+      values.push_back(write(element));
+    }
+    offsets_[index] = out_.size();
+    appendMarker(0xD0, keys.size());
+    for (const auto key : keys) appendBigEndian(key, referenceSize_);
+    for (const auto member : values) appendBigEndian(member, referenceSize_);
+    return index;
+  }
+
   std::uint64_t write(const PropertyListValue& value) {
     if (const auto* text = value.get<std::string>()) return writeString(*text);
     if (const auto* array = value.get<PropertyListArray>()) {
@@ -127,22 +149,7 @@ class BinaryWriter {
       for (const auto member : members) appendBigEndian(member, referenceSize_);
       return index;
     }
-    if (const auto* dictionary = value.get<PropertyListDictionary>()) {
-      const std::uint64_t index = next_++;
-      std::vector<std::uint64_t> keys;
-      std::vector<std::uint64_t> values;
-      keys.reserve(dictionary->size());
-      values.reserve(dictionary->size());
-      for (const auto& [key, element] : *dictionary) {
-        keys.push_back(writeString(key));
-        values.push_back(write(element));
-      }
-      offsets_[index] = out_.size();
-      appendMarker(0xD0, keys.size());
-      for (const auto key : keys) appendBigEndian(key, referenceSize_);
-      for (const auto member : values) appendBigEndian(member, referenceSize_);
-      return index;
-    }
+    if (const auto* dictionary = value.get<PropertyListDictionary>()) return write(*dictionary);
     const std::uint64_t index = begin();
     std::visit(
         [this](const auto& scalar) {
@@ -465,6 +472,10 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth) {
 }  // namespace
 
 std::string PropertyListCodec::encodeBinary(const PropertyListValue& value) { return BinaryWriter(value).take(); }
+
+std::string PropertyListCodec::encodeBinary(const PropertyListDictionary& dictionary) {
+  return BinaryWriter(dictionary).take();
+}
 
 std::optional<PropertyListValue> PropertyListCodec::decodeBinary(std::string_view bytes) {
   return BinaryReader(bytes).read();

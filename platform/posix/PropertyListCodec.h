@@ -14,6 +14,7 @@ namespace trovane {
 struct PropertyListCodec {
   // The binary form of a value.
   static std::string encodeBinary(const PropertyListValue& value);
+  static std::string encodeBinary(const PropertyListDictionary& dictionary);
   // No value when the bytes are not a sound binary property list: a bad header, trailer,
   // offset or reference, a reference cycle, a kind this model does not hold (null, sets), a
   // dictionary key that is not a string, or more values than the bytes could hold as a tree.
