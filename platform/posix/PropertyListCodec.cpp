@@ -401,26 +401,19 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth) {
       plist_get_real_val(node, &value);
       return PropertyListValue(value);
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-      char* text = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING) {
-        plist_get_string_val(node, &text);
-      } else {
-        plist_get_key_val(node, &text);
-      }
-      std::string value = Unicode::repairedUtf8(text ? text : "");
-      std::free(text);
-      return PropertyListValue(std::move(value));
+    case PLIST_STRING: {
+      // Read in place: the copying accessor aborts on an embedded NUL. libplist keeps nothing
+      // sound after such a NUL, so the text ends there.
+      uint64_t length = 0;
+      const char* text = plist_get_string_ptr(node, &length);
+      const std::size_t size = text ? ::strnlen(text, length) : 0;
+      return PropertyListValue(Unicode::repairedUtf8(std::string_view(text ? text : "", size)));
     }
     case PLIST_DATA: {
-      char* bytes = nullptr;
       uint64_t length = 0;
-      plist_get_data_val(node, &bytes, &length);
-      const auto* first = reinterpret_cast<const std::uint8_t*>(bytes);
-      PropertyListData data{bytes ? std::vector<std::uint8_t>(first, first + length) : std::vector<std::uint8_t>()};
-      std::free(bytes);
-      return PropertyListValue(std::move(data));
+      const auto* first = reinterpret_cast<const std::uint8_t*>(plist_get_data_ptr(node, &length));
+      return PropertyListValue(
+          PropertyListData{first ? std::vector<std::uint8_t>(first, first + length) : std::vector<std::uint8_t>()});
     }
     case PLIST_DATE: {
       int32_t seconds = 0;

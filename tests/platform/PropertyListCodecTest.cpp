@@ -193,6 +193,9 @@ TEST(PropertyListCodecTest, ReadsTheXmlForm) {
   EXPECT_EQ(PropertyListCodec::decode(xml), expected);
   EXPECT_EQ(PropertyListCodec::decode("<plist version=\"1.0\"><array><string>a</string></array></plist>"),
             PropertyListValue(PropertyListArray{"a"}));
+  // A raw NUL (not allowed in XML) ends the text instead of aborting the program.
+  const std::string withNul("<plist><array><string>a\0b</string></array></plist>", 50);
+  EXPECT_EQ(PropertyListCodec::decode(withNul), PropertyListValue(PropertyListArray{"a"}));
 }
 
 TEST(PropertyListCodecTest, ReadsSoundHandMadeForms) {

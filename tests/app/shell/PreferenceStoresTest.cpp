@@ -67,6 +67,8 @@ struct StoreKind {
   std::function<std::optional<fs::path>(const fs::path& folder)> file;
 };
 
+void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
+
 const StoreKind ephemeralStore{
     "Ephemeral", [](const fs::path&) { return std::make_unique<EphemeralTrovanePreferences>(); },
     [](const fs::path&) { return std::optional<fs::path>(); }};
