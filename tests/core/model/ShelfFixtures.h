@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/foundation/Url.h"
+#include "core/foundation/Uuid.h"
+#include "core/model/PasteboardSnapshot.h"
+#include "core/model/ShelfEntry.h"
+#include "platform/PasteboardType.h"
+
+#include <string>
+#include <vector>
+
+namespace trovane::testing {
+
+// A snapshot of one plain-text item.
+inline PasteboardSnapshot textSnapshot(const std::string& text) {
+  return PasteboardSnapshot({{{{std::string(PasteboardType::string), PasteboardValue::string(text)}}}});
+}
+
+// A snapshot with one file-URL item per URL, in order, as a drop of several files gives.
+inline PasteboardSnapshot filesSnapshot(const std::vector<Url>& urls) {
+  std::vector<PasteboardSnapshot::Item> items;
+  for (const auto& url : urls) {
+    items.push_back({{{std::string(PasteboardType::fileURL), PasteboardValue::string(url.absoluteString())}}});
+  }
+  return PasteboardSnapshot(std::move(items));
+}
+
+// A content entry (no file), verified and not pinned.
+inline ShelfEntry textEntry(const std::string& text) {
+  return ShelfEntry(Uuid::random(), textSnapshot(text), std::nullopt, ShelfSourceState::verified, std::nullopt);
+}
+
+}  // namespace trovane::testing
