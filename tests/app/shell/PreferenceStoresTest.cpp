@@ -4,6 +4,7 @@
 #include "core/foundation/Uuid.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/posix/PropertyListCodec.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,8 @@ std::vector<fs::path> setAsideCopies(const fs::path& file) {
 
 class TemporaryFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "trovane-preferences-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  fs::path folder_;
+  testing::TemporaryFolder temporary_;
+  const fs::path folder_ = temporary_.path();
 };
 
 // One kind of store, opened on the files of a folder.
@@ -218,6 +211,26 @@ TEST_P(PersistentPreferenceStoreContractTest, SetsAsideAnUnreadableFileAndNeverO
     EXPECT_EQ(contentsOf(copies[0]), c.bytes) << c.name;
     EXPECT_EQ(setAsideCopies(file()).size(), 1u) << c.name;
   }
+}
+
+// When an unreadable file cannot be moved aside, the store keeps its values in memory and
+// never writes over the file.
+TEST_P(PersistentPreferenceStoreContractTest, NeverOverwritesAnUnreadableFileItCannotMove) {
+  writeFile(file(), "damaged");
+  // Readable by anyone, but the folders can be changed only by their owner.
+  for (fs::path folder = file().parent_path(); folder != folder_.parent_path(); folder = folder.parent_path()) {
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  }
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  const int status = testing::runUnprivileged([this] {
+    const auto store = open();
+    store->set("nativeTeal", "shelfTheme");
+    return store->string("shelfTheme") == "nativeTeal" ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(contentsOf(file()), "damaged");
+  EXPECT_TRUE(setAsideCopies(file()).empty());
 }
 
 // A store written to over and over and killed at an arbitrary moment leaves a complete file.

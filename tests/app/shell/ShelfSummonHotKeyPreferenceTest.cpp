@@ -1,10 +1,9 @@
 #include "app/shell/EphemeralTrovanePreferences.h"
 #include "app/shell/ShelfSummonHotKeyPreference.h"
 #include "app/shell/UserDefaultsPreferences.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -120,9 +119,8 @@ TEST(ShelfSummonHotKeyPreferenceTest, AStoredKeyIsReadAndNeverRewritten) {
 
 // The preference works the same over the user's settings file.
 TEST(ShelfSummonHotKeyPreferenceTest, MigrationIsKeptInTheSettingsFile) {
-  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "trovane-hotkey-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path folder = pattern;
+  const testing::TemporaryFolder temporary;
+  const std::filesystem::path folder = temporary.path() / "Trovane";
   {
     UserDefaultsPreferences store(folder, "com.example.trovane");
     EXPECT_EQ(ShelfSummonHotKeyPreference(store).migrateIfNeeded(evidenceKeys), f6);
@@ -136,7 +134,6 @@ TEST(ShelfSummonHotKeyPreferenceTest, MigrationIsKeptInTheSettingsFile) {
   UserDefaultsPreferences reopened(folder, "com.example.trovane");
   EXPECT_EQ(reopened.string(current), "none");
   EXPECT_EQ(ShelfSummonHotKeyPreference(reopened).lastSelected(), f6);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
