@@ -1,6 +1,6 @@
 #include "platform/posix/InstalledBundle.h"
 
-#include <plist/plist.h>
+#include "platform/posix/PropertyListCodec.h"
 
 #include <fstream>
 #include <iterator>
@@ -13,46 +13,22 @@ namespace {
 
 constexpr const char* resourceSubfolder = "share/trovane";
 
-std::optional<InfoValue> infoValue(plist_t node) {
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      uint8_t value = 0;
-      plist_get_bool_val(node, &value);
-      return InfoValue(value != 0);
+std::optional<InfoValue> infoValue(const PropertyListValue& value) {
+  if (const auto* boolean = value.get<bool>()) return InfoValue(*boolean);
+  if (const auto* integer = value.get<std::int64_t>()) return InfoValue(*integer);
+  if (const auto* unsignedInteger = value.get<std::uint64_t>()) return InfoValue(static_cast<std::int64_t>(*unsignedInteger));
+  if (const auto* real = value.get<double>()) return InfoValue(*real);
+  if (const auto* text = value.get<std::string>()) return InfoValue(*text);
+  if (const auto* array = value.get<PropertyListArray>()) {
+    std::vector<std::string> strings;
+    for (const auto& item : *array) {
+      const auto* text = item.get<std::string>();
+      if (text == nullptr) return std::nullopt;
+      strings.push_back(*text);
     }
-    case PLIST_UINT: {
-      uint64_t value = 0;
-      plist_get_uint_val(node, &value);
-      return InfoValue(static_cast<std::int64_t>(value));
-    }
-    case PLIST_REAL: {
-      double value = 0;
-      plist_get_real_val(node, &value);
-      return InfoValue(value);
-    }
-    case PLIST_STRING: {
-      char* text = nullptr;
-      plist_get_string_val(node, &text);
-      std::string value = text ? text : "";
-      free(text);
-      return InfoValue(std::move(value));
-    }
-    case PLIST_ARRAY: {
-      std::vector<std::string> strings;
-      const uint32_t size = plist_array_get_size(node);
-      for (uint32_t i = 0; i < size; ++i) {
-        plist_t item = plist_array_get_item(node, i);
-        if (plist_get_node_type(item) != PLIST_STRING) return std::nullopt;
-        char* text = nullptr;
-        plist_get_string_val(item, &text);
-        strings.emplace_back(text ? text : "");
-        free(text);
-      }
-      return InfoValue(std::move(strings));
-    }
-    default:
-      return std::nullopt;
+    return InfoValue(std::move(strings));
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -83,26 +59,12 @@ InfoDictionary InstalledBundle::readInfoDictionary(const std::filesystem::path& 
   std::ifstream file(plistPath, std::ios::binary);
   if (!file) return dictionary;
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  plist_t root = nullptr;
-  if (bytes.compare(0, 6, "bplist") == 0) {
-    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  } else {
-    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  }
-  if (root == nullptr) return dictionary;
-  const std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
-  if (plist_get_node_type(root) != PLIST_DICT) return dictionary;
-  plist_dict_iter iterator = nullptr;
-  plist_dict_new_iter(root, &iterator);
-  for (;;) {
-    char* key = nullptr;
-    plist_t value = nullptr;
-    plist_dict_next_item(root, iterator, &key, &value);
-    if (key == nullptr) break;
+  const auto root = PropertyListCodec::decode(bytes);
+  const auto* entries = root ? root->get<PropertyListDictionary>() : nullptr;
+  if (entries == nullptr) return dictionary;
+  for (const auto& [key, value] : *entries) {
     if (auto converted = infoValue(value)) dictionary.values.emplace(key, std::move(*converted));
-    free(key);
   }
-  free(iterator);
   return dictionary;
 }
 

@@ -1,0 +1,55 @@
+#include "app/shell/DictionaryBackedPreferences.h"
+
+#include "platform/posix/PropertyListDictionaryFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace trovane {
+
+std::optional<PropertyListValue> DictionaryBackedPreferences::object(std::string_view key) const {
+  if (const auto* value = find(key)) return *value;
+  return std::nullopt;
+}
+
+void DictionaryBackedPreferences::set(std::optional<PropertyListValue> value, std::string_view key) {
+  if (value) {
+    values_.insert_or_assign(std::string(key), std::move(*value));
+  } else if (const auto found = values_.find(key); found != values_.end()) {
+    values_.erase(found);
+  }
+  valuesDidChange();
+}
+
+const PropertyListValue* DictionaryBackedPreferences::find(std::string_view key) const {
+  const auto found = values_.find(key);
+  return found == values_.end() ? nullptr : &found->second;
+}
+
+PreferencesFile::PreferencesFile(std::filesystem::path path) : path_(std::move(path)) {
+  auto contents = PropertyListDictionaryFile::load(path_);
+  loaded_ = std::move(contents.values);
+  setAsideFile_ = std::move(contents.setAsideAs);
+  writable_ = contents.writable;
+}
+
+bool PreferencesFile::save(const PropertyListDictionary& values, bool makeFolder) const noexcept {
+  if (!writable_) return false;
+  try {
+    if (makeFolder && path_.has_parent_path()) {
+      const auto folder = path_.parent_path();
+      if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path());
+      if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::system_error(errno, std::generic_category(), "mkdir");
+      }
+    }
+    PropertyListDictionaryFile::save(path_, values);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace trovane

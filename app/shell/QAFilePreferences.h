@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/shell/EphemeralTrovanePreferences.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace trovane {
+
+// A QA launch's store kept in a property-list file of its QA folder: read once when made (XML
+// or binary), then the whole store rewritten as a binary property list on every `set`. Reads
+// are as strict as the ephemeral store's.
+class QAFilePreferences final : public EphemeralTrovanePreferences {
+ public:
+  // A missing file starts the store empty. A file that cannot be read or holds no dictionary
+  // starts it empty too, and is moved aside under a new name so that no write replaces it.
+  explicit QAFilePreferences(std::filesystem::path url) : file_(std::move(url)) { values_ = file_.takeLoadedValues(); }
+
+  const std::filesystem::path& url() const { return file_.path(); }
+  // Where an unreadable file found at the URL was moved.
+  const std::optional<std::filesystem::path>& setAsideFile() const { return file_.setAsideFile(); }
+
+ private:
+  // Rewrites the file atomically. When it cannot be written the value is still kept in memory,
+  // and the next change writes the whole store again.
+  void valuesDidChange() override { file_.save(values_, false); }
+
+  PreferencesFile file_;
+};
+
+}  // namespace trovane

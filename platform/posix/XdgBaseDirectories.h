@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Environment.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace trovane {
+
+// The XDG base folders of the user, from the environment.
+struct XdgBaseDirectories {
+  // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; no value without an
+  // absolute home folder.
+  static std::optional<std::filesystem::path> configHome(const Environment& environment);
+};
+
+}  // namespace trovane

@@ -1,0 +1,123 @@
+#include "core/policy/KeyboardLayoutKeyNames.h"
+#include "core/policy/ShelfSummonHotKey.h"
+#include "platform/fake/FakeKeyboardLayout.h"
+#include "platform/posix/EvdevKeyCodes.h"
+#include "platform/posix/XkbKeyboardLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace trovane {
+namespace {
+
+// What a US layout prints on a few keys, as the fake is told it.
+const std::map<std::uint32_t, std::string> usSample{
+    {0, "a"}, {12, "q"}, {18, "1"}, {27, "-"}, {42, "\\"}, {50, "`"}, {10, "<"}, {49, " "},
+};
+
+// The real layout and the fake answer alike.
+void expectKeyboardLayoutContract(const KeyboardLayout& us) {
+  for (const auto& [code, text] : usSample) EXPECT_EQ(us.printedText(code), text) << code;
+  // Keys that print nothing, and codes that name no key of the table.
+  for (const std::uint32_t code : {122u, 97u, 36u, 48u, 53u, 200u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(us.printedText(code), std::nullopt) << code;
+  }
+  // Texts come as printed, not upper-cased.
+  EXPECT_EQ(us.printedText(0), "a");
+}
+
+TEST(KeyboardLayoutContractTest, XkbKeyboardLayout) {
+  const auto us = XkbKeyboardLayout::named("us");
+  ASSERT_TRUE(us);
+  expectKeyboardLayoutContract(*us);
+}
+
+TEST(KeyboardLayoutContractTest, FakeKeyboardLayout) { expectKeyboardLayoutContract(FakeKeyboardLayout(usSample)); }
+
+TEST(EvdevKeyCodesTest, CoversExactlyTheHotKeyKeysOneToOne) {
+  const auto& available = ShelfSummonHotKey::availableKeyCodes;
+  std::set<std::uint32_t> evdevCodes;
+  for (const auto code : available) {
+    const auto evdev = EvdevKeyCodes::evdevCode(code);
+    ASSERT_TRUE(evdev) << code;
+    evdevCodes.insert(*evdev);
+    EXPECT_EQ(EvdevKeyCodes::virtualKeyCode(*evdev), code);
+  }
+  EXPECT_EQ(evdevCodes.size(), available.size());
+  EXPECT_EQ(EvdevKeyCodes::table.size(), available.size());
+  // Spot checks against the Linux input codes: A, Z, F1, F11, F12, Space.
+  const std::pair<std::uint32_t, std::uint32_t> known[] = {{0, 30}, {6, 44}, {122, 59}, {103, 87}, {111, 88}, {49, 57}};
+  for (const auto& [code, evdev] : known) EXPECT_EQ(EvdevKeyCodes::evdevCode(code), evdev) << code;
+  EXPECT_EQ(EvdevKeyCodes::evdevCode(36), std::nullopt);
+}
+
+// Titles of the character keys in real layouts: letters, digits, punctuation, dead keys, ß.
+TEST(XkbKeyboardLayoutTest, TitlesKeysInNamedLayouts) {
+  const struct {
+    const char* layout;
+    std::map<std::uint32_t, std::string> titles;
+  } cases[] = {
+      {"us", {{0, "A"}, {6, "Z"}, {16, "Y"}, {18, "1"}, {29, "0"}, {27, "-"}, {24, "="}, {33, "["}, {41, ";"},
+              {39, "'"}, {42, "\\"}, {43, ","}, {44, "/"}, {50, "`"}, {10, "<"}}},
+      {"de", {{0, "A"}, {6, "Y"}, {16, "Z"}, {18, "1"}, {27, "SS"}, {24, "´"}, {50, "^"}, {41, "Ö"}, {39, "Ä"},
+              {33, "Ü"}, {30, "+"}, {42, "#"}, {44, "-"}, {10, "<"}}},
+      {"fr", {{0, "Q"}, {12, "A"}, {13, "Z"}, {6, "W"}, {41, "M"}, {46, ","}, {18, "&"}, {19, "É"}, {33, "^"},
+              {30, "$"}, {39, "Ù"}, {50, "²"}, {42, "*"}}},
+  };
+  for (const auto& c : cases) {
+    const auto layout = XkbKeyboardLayout::named(c.layout);
+    ASSERT_TRUE(layout) << c.layout;
+    const KeyTitles titles = KeyboardLayoutKeyNames::names(layout.get());
+    for (const auto& [code, title] : c.titles) EXPECT_EQ(titles.count(code) ? titles.at(code) : "(none)", title) << c.layout << " " << code;
+    EXPECT_EQ(titles.size(), KeyboardLayoutKeyNames::keyCodes.size()) << c.layout;
+  }
+}
+
+TEST(XkbKeyboardLayoutTest, DeadKeysShowTheirSpacingCharacter) {
+  const struct {
+    const char* layout;
+    const char* variant;
+    std::uint32_t code;
+    const char* text;
+  } cases[] = {
+      {"de", "", 24, "´"},          // dead_acute
+      {"de", "", 50, "^"},          // dead_circumflex
+      {"fr", "", 33, "^"},          // dead_circumflex
+      {"us", "intl", 39, "´"},      // dead_acute
+      {"us", "intl", 50, "`"},      // dead_grave
+  };
+  for (const auto& c : cases) {
+    const auto layout = XkbKeyboardLayout::named(c.layout, c.variant);
+    ASSERT_TRUE(layout) << c.layout << "(" << c.variant << ")";
+    EXPECT_EQ(layout->printedText(c.code), c.text) << c.layout << "(" << c.variant << ") " << c.code;
+  }
+  EXPECT_EQ(XkbKeyboardLayout::deadKeySpacingText(0xfe57), "¨");  // dead_diaeresis
+  EXPECT_EQ(XkbKeyboardLayout::deadKeySpacingText(0x61), std::nullopt);  // a
+}
+
+TEST(XkbKeyboardLayoutTest, UnknownNamesGiveNoLayout) {
+  EXPECT_EQ(XkbKeyboardLayout::named("no-such-layout"), nullptr);
+  EXPECT_EQ(XkbKeyboardLayout::named("de", "no-such-variant"), nullptr);
+  EXPECT_EQ(XkbKeyboardLayout::named(""), nullptr);
+  EXPECT_EQ(XkbKeyboardLayout::fromKeymapText("not a keymap"), nullptr);
+}
+
+// The form in which a display hands out its keymap, with two layouts.
+TEST(XkbKeyboardLayoutTest, ReadsAKeymapTextInTheChosenGroup) {
+  const std::string keymap = R"xkb(xkb_keymap {
+  xkb_keycodes { include "evdev+aliases(qwerty)" };
+  xkb_types { include "complete" };
+  xkb_compat { include "complete" };
+  xkb_symbols { include "pc+us+ru:2+inet(evdev)" };
+};)xkb";
+  const auto first = XkbKeyboardLayout::fromKeymapText(keymap, 0);
+  const auto second = XkbKeyboardLayout::fromKeymapText(keymap, 1);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(KeyboardLayoutKeyNames::names(first.get()).at(0), "A");
+  EXPECT_EQ(KeyboardLayoutKeyNames::names(second.get()).at(0), "Ф");
+}
+
+}  // namespace
+}  // namespace trovane
