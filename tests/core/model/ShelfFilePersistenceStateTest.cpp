@@ -121,6 +121,20 @@ TEST(ShelfFilePersistenceStateTest, EveryWrittenVersionRoundTripsEveryField) {
   }
 }
 
+// A file URL that names another host, or carries an odd escape, still makes a reference when it
+// is dropped; the document that stores it must read back, or the whole shelf is set aside.
+TEST(ShelfFilePersistenceStateTest, EveryReferenceADroppedFileMakesReadsBack) {
+  std::vector<ShelfEntry> entries;
+  for (const char* url : {"file://otherhost/tmp/a.txt", "file:///tmp/odd%zz.txt", "file:/tmp/no-authority.txt"}) {
+    const auto dropped = snapshotOf({{std::string(PasteboardType::fileURL), PasteboardValue::string(std::string(url))}});
+    entries.emplace_back(Uuid::random(), dropped, std::nullopt, ShelfSourceState::verified, std::nullopt);
+    ASSERT_TRUE(entries.back().reference) << url;
+  }
+  const auto document = ShelfFilePersistenceState::fromEntries(entries, {});
+  ASSERT_EQ(document.entries().size(), entries.size());
+  EXPECT_EQ(ShelfFilePersistenceState::decoded(document.encoded()), document) << document.encoded();
+}
+
 TEST(ShelfFilePersistenceStateTest, ReadsTheLegacyFormAsVersionOne) {
   const auto document = ShelfFilePersistenceState::decoded(
       R"({"version":3,"filePaths":["/tmp/a/../b.txt","/home/u/with space.txt"],"clipboard":"ignored"})");
@@ -226,7 +240,7 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
   const struct {
     std::string name;
     std::string json;
-    std::optional<Kind> kind;  // none where the file reference's own reader chooses
+    Kind kind;
     std::string path;
   } cases[] = {
       {"empty", "", Kind::dataCorrupted, ""},
@@ -268,25 +282,26 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
        Kind::dataCorrupted, "entries[0].scrap.items[0].representations[0].data"},
       {"pin date as text", R"({"entries":[{)" + id + "," + textScrap + R"(,"pinnedAt":"yesterday"}]})", Kind::typeMismatch,
        "entries[0].pinnedAt"},
-      {"a reference without URL", R"({"entries":[{)" + id + R"(,"reference":{}}]})", std::nullopt, "entries[0].reference"},
-      {"a reference as text", R"({"entries":[{)" + id + R"(,"reference":"file:///tmp/a"}]})", std::nullopt, "entries[0].reference"},
-      {"a relative stored URL", R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"tmp/a.txt"}}]})", std::nullopt,
+      {"a reference without URL", R"({"entries":[{)" + id + R"(,"reference":{}}]})", Kind::keyNotFound, "entries[0].reference"},
+      {"a reference as text", R"({"entries":[{)" + id + R"(,"reference":"file:///tmp/a"}]})", Kind::typeMismatch,
        "entries[0].reference"},
+      {"a relative stored URL", R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"tmp/a.txt"}}]})", Kind::dataCorrupted,
+       "entries[0].reference.lastKnownURL"},
       {"a stored URL of another scheme", R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"https://x/a"}}]})",
-       std::nullopt, "entries[0].reference"},
+       Kind::dataCorrupted, "entries[0].reference.lastKnownURL"},
       {"a negative file size",
        R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","capturedIdentity":{"fileSize":-1,"isDirectory":false}}}]})",
-       std::nullopt, "entries[0].reference"},
+       Kind::dataCorrupted, "entries[0].reference.capturedIdentity.fileSize"},
       {"a huge file number",
        R"({"entries":[{)" + id +
            R"(,"reference":{"lastKnownURL":"file:///a","capturedIdentity":{"fileIdentifier":1e30,"isDirectory":false}}}]})",
-       std::nullopt, "entries[0].reference"},
+       Kind::dataCorrupted, "entries[0].reference.capturedIdentity.fileIdentifier"},
       {"an identity without isDirectory",
-       R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","capturedIdentity":{}}}]})", std::nullopt,
-       "entries[0].reference"},
+       R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","capturedIdentity":{}}}]})", Kind::keyNotFound,
+       "entries[0].reference.capturedIdentity"},
       {"a bookmark that is no Base64",
-       R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","bookmarkData":"!"}}]})", std::nullopt,
-       "entries[0].reference"},
+       R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","bookmarkData":"!"}}]})", Kind::dataCorrupted,
+       "entries[0].reference.bookmarkData"},
       {"clipboard as an object", R"({"entries":[],"clipboard":{}})", Kind::typeMismatch, "clipboard"},
       {"a clipboard entry without scrap", R"({"entries":[],"clipboard":[{)" + id + "}]}", Kind::keyNotFound, "clipboard[0]"},
       {"a clipboard entry with a null scrap", R"({"entries":[],"clipboard":[{)" + id + R"(,"scrap":null}]})",
@@ -303,9 +318,7 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
       (void)ShelfFilePersistenceState::decoded(c.json);
       ADD_FAILURE() << c.name << ": read without error";
     } catch (const JsonDecodingError& error) {
-      if (c.kind) {
-        EXPECT_EQ(error.kind(), *c.kind) << c.name << ": " << error.what();
-      }
+      EXPECT_EQ(error.kind(), c.kind) << c.name << ": " << error.what();
       EXPECT_EQ(error.codingPath(), c.path) << c.name << ": " << error.what();
     } catch (const std::exception& error) {
       ADD_FAILURE() << c.name << ": unexpected error " << error.what();
