@@ -1,7 +1,7 @@
 #include "core/model/FileIdentity.h"
 #include "core/model/FileIdentityReplacementClassifier.h"
-#include "core/model/JsonCoding.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/support/StoredJson.h"
 #include "tests/support/SystemErrors.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -96,17 +96,8 @@ TEST(FileIdentityReplacementClassifierTest, TellsASafeSaveFromADifferentFile) {
   }
 }
 
-std::string written(const FileIdentity& identity) {
-  std::string out;
-  JsonWriter writer(out);
-  identity.write(writer);
-  return out;
-}
-
-FileIdentity readBack(const std::string& json) {
-  auto value = JsonReader::parse(json);
-  return FileIdentity::read(JsonReader(value));
-}
+std::string written(const FileIdentity& identity) { return testing::storedJson(identity); }
+FileIdentity readBack(const std::string& json) { return testing::readStoredJson<FileIdentity>(json); }
 
 TEST(FileIdentityTest, StoredFormRoundTrips) {
   const FileIdentity full{-42, 9007199254740993, 18446744073709551615u, Date{-123.456789012345}, Date{8.1234567890123e8},
@@ -133,11 +124,7 @@ TEST(FileIdentityTest, StoredFormRoundTrips) {
 
 TEST(FileIdentityTest, RefusesMalformedStoredForms) {
   using Kind = JsonDecodingError::Kind;
-  const struct {
-    const char* json;
-    Kind kind;
-    const char* path;
-  } cases[] = {
+  testing::expectDecodingErrors<FileIdentity>({
       {R"({})", Kind::keyNotFound, ""},
       {R"({"isDirectory":null})", Kind::valueNotFound, "isDirectory"},
       {R"({"isDirectory":"false"})", Kind::typeMismatch, "isDirectory"},
@@ -147,16 +134,7 @@ TEST(FileIdentityTest, RefusesMalformedStoredForms) {
       {R"({"isDirectory":false,"fileSize":-1})", Kind::dataCorrupted, "fileSize"},
       {R"({"isDirectory":false,"modificationDate":"2024-01-01"})", Kind::typeMismatch, "modificationDate"},
       {R"([{"isDirectory":false}])", Kind::typeMismatch, ""},
-  };
-  for (const auto& c : cases) {
-    try {
-      (void)readBack(c.json);
-      ADD_FAILURE() << "read without error: " << c.json;
-    } catch (const JsonDecodingError& error) {
-      EXPECT_EQ(error.kind(), c.kind) << c.json << " -> " << error.what();
-      EXPECT_EQ(error.codingPath(), c.path) << c.json << " -> " << error.what();
-    }
-  }
+  });
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "core/foundation/Base64.h"
 #include "core/model/FileReference.h"
-#include "core/model/JsonCoding.h"
 #include "platform/fake/FakeBookmarks.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/support/StoredJson.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -116,17 +116,8 @@ TEST(FileReferenceFakeTest, WhatTheBookmarkFindsMustStillBeTheCapturedFile) {
   EXPECT_EQ(other.followingVerifiedMove(probe, bookmarks), std::nullopt);
 }
 
-std::string written(const FileReference& reference) {
-  std::string out;
-  JsonWriter writer(out);
-  reference.write(writer);
-  return out;
-}
-
-FileReference readBack(const std::string& json) {
-  auto value = JsonReader::parse(json);
-  return FileReference::read(JsonReader(value));
-}
+std::string written(const FileReference& reference) { return testing::storedJson(reference); }
+FileReference readBack(const std::string& json) { return testing::readStoredJson<FileReference>(json); }
 
 TEST(FileReferenceTest, StoredFormRoundTrips) {
   const FileIdentity identity{3, 44, 5, Date{10.5}, Date{20.25}, false};
@@ -159,11 +150,7 @@ TEST(FileReferenceTest, EveryFileUrlAReferenceCanHoldReadsBack) {
 
 TEST(FileReferenceTest, RefusesStoredFormsThatNameNoFilePath) {
   using Kind = JsonDecodingError::Kind;
-  const struct {
-    const char* json;
-    Kind kind;
-    const char* path;
-  } cases[] = {
+  testing::expectDecodingErrors<FileReference>({
       {R"({})", Kind::keyNotFound, ""},
       {R"({"lastKnownURL":null})", Kind::valueNotFound, "lastKnownURL"},
       {R"({"lastKnownURL":42})", Kind::typeMismatch, "lastKnownURL"},
@@ -178,16 +165,7 @@ TEST(FileReferenceTest, RefusesStoredFormsThatNameNoFilePath) {
       {R"({"lastKnownURL":"file:///tmp/x.txt","capturedIdentity":{}})", Kind::keyNotFound, "capturedIdentity"},
       {R"({"lastKnownURL":"file:///tmp/x.txt","capturedIdentity":true})", Kind::typeMismatch, "capturedIdentity"},
       {R"("file:///tmp/x.txt")", Kind::typeMismatch, ""},
-  };
-  for (const auto& c : cases) {
-    try {
-      (void)readBack(c.json);
-      ADD_FAILURE() << "read without error: " << c.json;
-    } catch (const JsonDecodingError& error) {
-      EXPECT_EQ(error.kind(), c.kind) << c.json << " -> " << error.what();
-      EXPECT_EQ(error.codingPath(), c.path) << c.json << " -> " << error.what();
-    }
-  }
+  });
 }
 
 }  // namespace
