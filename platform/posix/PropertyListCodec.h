@@ -18,8 +18,8 @@ struct PropertyListCodec {
   static std::string encodeBinary(const PropertyListDictionary& dictionary);
   // No value when the bytes are not a sound binary property list: a bad header, trailer,
   // offset or reference, a reference cycle, a kind this model does not hold (null, sets), a
-  // dictionary key that is not a string, or more values, or more bytes of text and data, than
-  // the bytes could hold as a tree (shared references unfolded over and over).
+  // dictionary key that is not a string, more values than the bytes could hold as a tree, or
+  // text and data shared over and over that would unfold to many times the file's size.
   static std::optional<PropertyListValue> decodeBinary(std::string_view bytes);
   // Binary or XML, told apart by the binary header.
   static std::optional<PropertyListValue> decode(std::string_view bytes);
