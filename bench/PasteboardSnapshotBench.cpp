@@ -147,6 +147,27 @@ void BM_TitleAndPreview(benchmark::State& state) {
 }
 BENCHMARK(BM_TitleAndPreview);
 
+// A drop of many files (one file URL per item, as a file manager drags them): collecting the
+// file URLs, each once, grows with the number of files, not with its square.
+void BM_FileURLsOfALargeDrop(benchmark::State& state) {
+  const auto files = static_cast<std::size_t>(state.range(0));
+  std::vector<PasteboardSnapshot::Item> items;
+  items.reserve(files);
+  for (std::size_t i = 0; i < files; ++i) {
+    const std::string path = "/home/user/Pictures/holiday/IMG_" + std::to_string(100000 + i) + ".jpg";
+    items.push_back(PasteboardSnapshot::Item{{{"public.file-url", PasteboardValue::string(Url::fileUrl(path)->absoluteString())}}});
+  }
+  const PasteboardSnapshot drop(std::move(items));
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = drop.fileURLs().size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["files"] = static_cast<double>(found);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FileURLsOfALargeDrop)->RangeMultiplier(10)->Range(100, 100'000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // Text from a platform pasteboard enters through one UTF-8 check; valid text is kept, not copied.
 void BM_TextEntering(benchmark::State& state) {
   const SharedString& text = capture().text;

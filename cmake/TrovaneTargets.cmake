@@ -14,11 +14,22 @@ function(trovane_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Fails the build when a Qt-free target's sources include a Qt or X11 header.
+# Fails the build when a Qt-free target's sources include a Qt or X11 header. Its headers are
+# looked for under the folder that defines it, or only under the subfolders named after
+# HEADERS_IN when that folder also holds toolkit code.
 function(trovane_forbid_toolkit_headers target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS_IN")
   get_target_property(srcs ${target} SOURCES)
   get_target_property(src_dir ${target} SOURCE_DIR)
-  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${src_dir}/*.h)
+  set(header_dirs ${src_dir})
+  if(arg_HEADERS_IN)
+    list(TRANSFORM arg_HEADERS_IN PREPEND ${src_dir}/ OUTPUT_VARIABLE header_dirs)
+  endif()
+  set(headers)
+  foreach(dir ${header_dirs})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.h)
+    list(APPEND headers ${found})
+  endforeach()
   foreach(file ${srcs} ${headers})
     if(NOT IS_ABSOLUTE ${file})
       set(file ${src_dir}/${file})

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace trovane {
 
@@ -72,19 +73,27 @@ PasteboardSnapshot read(const Pasteboard& pasteboard, const ReadOptions& options
   return snapshot;
 }
 
-void appendUnique(std::vector<Url>& urls, Url url) {
-  if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(std::move(url));
-}
+// Collects URLs in order, each once; a large drop of files costs one hash look-up per URL.
+class UniqueUrls {
+ public:
+  void append(Url url) {
+    if (seen_.insert(url.absoluteString()).second) urls_.push_back(std::move(url));
+  }
+  std::vector<Url> take() { return std::move(urls_); }
 
-// A text value that is a file URL naming an absolute path. A relative path ("file:name") would be
-// resolved against whatever the working folder is, and an encoded NUL would cut the path short:
-// neither names the file that was meant.
+ private:
+  std::vector<Url> urls_;
+  std::unordered_set<std::string> seen_;
+};
+
+// A text value that is a file URL naming an absolute path on this machine. A relative path
+// ("file:name") would be resolved against whatever the working folder is, an encoded NUL would cut
+// the path short, and a URL of another host or with a broken escape names no file here; the stored
+// shelf state refuses all of them, so taking one in would make the whole state file unreadable.
 std::optional<Url> fileURL(const std::optional<PasteboardValue>& value) {
   if (!value || !value->stringValue()) return std::nullopt;
   auto url = Url::parse(*value->stringValue());
-  if (!url || !url->isFileUrl()) return std::nullopt;
-  const std::string path = url->path();
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return std::nullopt;
+  if (!url || !url->isLocalFileUrl()) return std::nullopt;
   return url;
 }
 
@@ -121,19 +130,20 @@ PasteboardSnapshot::PasteboardSnapshot(const Url& fileURL) {
 }
 
 std::vector<Url> PasteboardSnapshot::fileURLs() const {
-  std::vector<Url> urls;
+  UniqueUrls urls;
   for (const auto& item : items) {
-    if (auto url = fileURL(item.value(PasteboardType::fileURL))) appendUnique(urls, std::move(*url));
-    if (auto url = fileURL(item.value(PasteboardType::url))) appendUnique(urls, std::move(*url));
+    if (auto url = fileURL(item.value(PasteboardType::fileURL))) urls.append(std::move(*url));
+    if (auto url = fileURL(item.value(PasteboardType::url))) urls.append(std::move(*url));
     const auto filenames = item.value(filenamesType);
     if (filenames && filenames->stringArrayValue()) {
-      // Only absolute paths name a file; a relative one is not resolved against any folder.
+      // Only absolute paths name a file; a relative one is not resolved against any folder, and
+      // one with a NUL in it is no path at all.
       for (const auto& path : *filenames->stringArrayValue()) {
-        if (auto url = Url::fileUrl(path)) appendUnique(urls, std::move(*url));
+        if (auto url = Url::fileUrl(path); url && url->isLocalFileUrl()) urls.append(std::move(*url));
       }
     }
   }
-  return urls;
+  return urls.take();
 }
 
 std::string PasteboardSnapshot::displayTitle() const {

@@ -2,6 +2,8 @@
 
 #include "core/foundation/Unicode.h"
 
+#include <unicode/uchar.h>
+
 #include <utility>
 
 namespace trovane {
@@ -13,11 +15,13 @@ KeyboardLayoutKeyNames::CurrentLayoutSource& currentLayoutSource() {
   return source;
 }
 
-// The C0 and C1 control characters and DEL.
+// Control characters (C0, DEL, C1) and the invisible format characters (general category Cf,
+// such as the zero-width joiner that Persian and Lao layouts put on the key left of 1): a key
+// printing one of them would get a title the user cannot see.
 bool containsControlCharacter(std::string_view text) {
   for (std::size_t offset = 0; offset < text.size();) {
-    const char32_t codePoint = Unicode::decodeAt(text, offset);
-    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) return true;
+    const auto type = u_charType(static_cast<UChar32>(Unicode::decodeAt(text, offset)));
+    if (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR) return true;
   }
   return false;
 }

@@ -23,7 +23,8 @@ struct KeyboardLayoutKeyNames {
       24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 50};
 
   // The upper-cased printed text of every key of `keyCodes` in the layout. A key is left out
-  // when the layout prints nothing on it or its text holds a control character. No layout
+  // when the layout prints nothing on it or its text holds a control or an invisible format
+  // character. No layout
   // gives no titles.
   static KeyTitles names(const KeyboardLayout* layout);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <ranges>
 #include <vector>
 
@@ -18,8 +19,13 @@ struct ShelfRecencyHighlight {
     requires std::ranges::bidirectional_range<const Entries> && std::ranges::sized_range<const Entries>
   static std::vector<Uuid> rankedRecentFileEntryIDs(const Entries& entries, int limit) {
     std::vector<Uuid> ranked;
-    if (!applies(std::ranges::size(entries), limit)) return ranked;
-    for (const auto& entry : entries | std::views::reverse | std::views::take(limit)) ranked.push_back(entry.id);
+    const std::size_t count = std::ranges::size(entries);
+    if (!applies(count, limit)) return ranked;
+    const std::size_t taken = std::min(count, static_cast<std::size_t>(limit));
+    ranked.reserve(taken);
+    // Plain iterators rather than range adaptors, which clang 14 cannot compile against GCC 12's library.
+    auto entry = std::ranges::next(std::ranges::begin(entries), std::ranges::end(entries));
+    for (std::size_t i = 0; i < taken; ++i) ranked.push_back((*--entry).id);
     return ranked;
   }
 
@@ -28,8 +34,12 @@ struct ShelfRecencyHighlight {
     requires std::ranges::sized_range<const Items>
   static std::vector<Uuid> rankedRecentClipboardItemIDs(const Items& items, int limit) {
     std::vector<Uuid> ranked;
-    if (!applies(std::ranges::size(items), limit)) return ranked;
-    for (const auto& item : items | std::views::take(limit)) ranked.push_back(item.id);
+    const std::size_t count = std::ranges::size(items);
+    if (!applies(count, limit)) return ranked;
+    const std::size_t taken = std::min(count, static_cast<std::size_t>(limit));
+    ranked.reserve(taken);
+    auto item = std::ranges::begin(items);
+    for (std::size_t i = 0; i < taken; ++i, ++item) ranked.push_back((*item).id);
     return ranked;
   }
 

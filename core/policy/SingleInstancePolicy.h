@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <variant>
 #include <vector>
 
 namespace trovane {
@@ -15,16 +15,29 @@ struct TrovaneProcess {
   bool operator==(const TrovaneProcess&) const = default;
 };
 
+namespace singleInstanceDecision {
+
+// Give way to the older instance with this pid.
+struct Yield {
+  std::int32_t to = 0;
+  bool operator==(const Yield&) const = default;
+};
+
+// No older instance: go on starting.
+struct Proceed {
+  bool operator==(const Proceed&) const = default;
+};
+
+}  // namespace singleInstanceDecision
+
 // Whether a starting instance goes on or gives way to an older one.
-struct SingleInstanceDecision {
-  enum class Case { yield, proceed };
+struct SingleInstanceDecision : std::variant<singleInstanceDecision::Yield, singleInstanceDecision::Proceed> {
+  using Yield = singleInstanceDecision::Yield;
+  using Proceed = singleInstanceDecision::Proceed;
+  using variant::variant;
 
-  Case decision = Case::proceed;
-  std::int32_t yieldTo = 0;  // the pid to give way to, for `yield`
-
-  static SingleInstanceDecision yield(std::int32_t pid) { return {Case::yield, pid}; }
-  static SingleInstanceDecision proceed() { return {Case::proceed, 0}; }
-  bool isYield() const { return decision == Case::yield; }
+  static SingleInstanceDecision yield(std::int32_t to) { return Yield{to}; }
+  static SingleInstanceDecision proceed() { return Proceed{}; }
 
   bool operator==(const SingleInstanceDecision&) const = default;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,3 +42,10 @@ class TrovaneAppIdentity {
 };
 
 }  // namespace trovane
+
+template <>
+struct std::hash<trovane::TrovaneAppIdentity> {
+  std::size_t operator()(const trovane::TrovaneAppIdentity& identity) const noexcept {
+    return std::hash<trovane::TrovaneAppIdentity::Case>()(identity.value());
+  }
+};

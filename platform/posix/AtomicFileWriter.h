@@ -10,8 +10,9 @@ namespace trovane {
 struct AtomicFileWriter {
   // Replaces the file at `path` with `bytes`: a temporary file in the same folder (mkstemp,
   // mode 0600), the full content, fsync, rename over `path`, fsync of the folder. The folder
-  // must exist. On every failure the temporary file is removed, the old file stays as it was,
-  // and std::system_error carrying the errno is thrown.
+  // must exist. Every failure throws std::system_error carrying the errno. Up to the rename the
+  // temporary file is removed and the old file stays as it was; when only the folder's sync
+  // fails, the new content is already in place.
   static void write(const std::filesystem::path& path, std::string_view bytes);
 
   // Makes a folder's entries (a rename into it) durable. Throws std::system_error; a

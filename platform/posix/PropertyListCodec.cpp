@@ -19,6 +19,11 @@ constexpr std::string_view binaryHeader = "bplist00";
 constexpr std::size_t trailerSize = 32;
 // Deeper nesting than any settings file holds is refused rather than risking the stack.
 constexpr int maximumDepth = 512;
+// A value referred to from several places is copied into each of them. The bytes of text and
+// data read may add up to this many times the file's size (plus the allowance below), so that
+// a small file of references to one long text cannot demand gigabytes.
+constexpr std::size_t sharedPayloadFactor = 16;
+constexpr std::size_t sharedPayloadAllowance = std::size_t{1} << 20;
 
 // --- writing -------------------------------------------------------------------------------
 
@@ -215,8 +220,10 @@ class BinaryReader {
     if (count > (trailer - tableOffset_) / offsetSize_) return std::nullopt;
     objectCount_ = count;
     // A tree of n values needs at least n bytes of objects and references, so more values
-    // than bytes can only come from references shared over and over.
+    // than bytes can only come from references shared over and over; the same holds for the
+    // bytes of text and data, within the allowance above.
     budget_ = bytes_.size();
+    payloadBudget_ = sharedPayloadFactor * bytes_.size() + sharedPayloadAllowance;
     onPath_.assign(count, false);
     return object(top, 0);
   }
@@ -232,6 +239,13 @@ class BinaryReader {
 
   // Whether `length` bytes starting at `at` lie inside the object area.
   bool fits(std::size_t at, std::uint64_t length) const { return at <= objectsEnd_ && length <= objectsEnd_ - at; }
+
+  // Takes `length` bytes of text or data from the payload budget; false when it is spent.
+  bool spend(std::uint64_t length) {
+    if (length > payloadBudget_) return false;
+    payloadBudget_ -= length;
+    return true;
+  }
 
   // The count after a marker: its low nibble, or an integer object that follows it.
   std::optional<std::uint64_t> count(std::uint8_t marker, std::size_t& at) const {
@@ -272,13 +286,13 @@ class BinaryReader {
         return std::nullopt;
       case 0x4: {
         const auto length = count(marker, at);
-        if (!length || !fits(at, *length)) return std::nullopt;
+        if (!length || !fits(at, *length) || !spend(*length)) return std::nullopt;
         const auto* first = reinterpret_cast<const std::uint8_t*>(bytes_.data() + at);
         return PropertyListValue(PropertyListData{std::vector<std::uint8_t>(first, first + *length)});
       }
       case 0x5: {
         const auto length = count(marker, at);
-        if (!length || !fits(at, *length)) return std::nullopt;
+        if (!length || !fits(at, *length) || !spend(*length)) return std::nullopt;
         return PropertyListValue(Unicode::repairedUtf8(bytes_.substr(at, *length)));
       }
       case 0x6:
@@ -314,9 +328,11 @@ class BinaryReader {
     return std::nullopt;
   }
 
-  std::optional<PropertyListValue> utf16(std::uint8_t marker, std::size_t at) const {
+  std::optional<PropertyListValue> utf16(std::uint8_t marker, std::size_t at) {
     const auto units = count(marker, at);
-    if (!units || *units > std::numeric_limits<std::uint64_t>::max() / 2 || !fits(at, *units * 2)) return std::nullopt;
+    if (!units || *units > std::numeric_limits<std::uint64_t>::max() / 2 || !fits(at, *units * 2) || !spend(*units * 2)) {
+      return std::nullopt;
+    }
     std::string text;
     text.reserve(*units);
     for (std::uint64_t i = 0; i < *units; ++i) {
@@ -378,10 +394,38 @@ class BinaryReader {
   std::uint64_t tableOffset_ = 0;
   std::size_t objectsEnd_ = 0;
   std::size_t budget_ = 0;
+  std::size_t payloadBudget_ = 0;
   std::vector<bool> onPath_;
 };
 
 // --- XML, through libplist ---------------------------------------------------------------
+
+// libplist builds and frees its trees recursively, so a document nested deeply enough would
+// overflow the stack inside libplist, before the depth could be checked on the tree. Every
+// array and dictionary begins with one of these two texts (libplist takes no other spelling),
+// so counting them bounds the nesting without parsing.
+constexpr std::size_t maximumXmlContainers = 10000;
+
+bool xmlContainersWithinBounds(std::string_view xml) {
+  std::size_t containers = 0;
+  for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+    const std::string_view rest = xml.substr(at + 1);
+    if ((rest.starts_with("array") || rest.starts_with("dict")) && ++containers > maximumXmlContainers) return false;
+  }
+  return true;
+}
+
+// libplist's accessors narrow dates to 32-bit seconds and fold unsigned integers above the
+// signed range into negative ones. Its binary form keeps both exactly, so such a value is
+// read through that form.
+std::optional<PropertyListValue> throughBinaryForm(plist_t node) {
+  char* bytes = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(node, &bytes, &length);
+  if (bytes == nullptr) return std::nullopt;
+  const std::unique_ptr<char, void (*)(void*)> owner(bytes, std::free);
+  return BinaryReader(std::string_view(bytes, length)).read();
+}
 
 std::optional<PropertyListValue> fromNode(plist_t node, int depth) {
   if (depth > maximumDepth) return std::nullopt;
@@ -391,11 +435,9 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth) {
       plist_get_bool_val(node, &value);
       return PropertyListValue(value != 0);
     }
-    case PLIST_UINT: {
-      uint64_t value = 0;
-      plist_get_uint_val(node, &value);
-      return PropertyListValue(static_cast<std::int64_t>(value));  // libplist keeps negatives as two's complement
-    }
+    case PLIST_UINT:
+    case PLIST_DATE:
+      return throughBinaryForm(node);
     case PLIST_REAL: {
       double value = 0;
       plist_get_real_val(node, &value);
@@ -414,13 +456,6 @@ std::optional<PropertyListValue> fromNode(plist_t node, int depth) {
       const auto* first = reinterpret_cast<const std::uint8_t*>(plist_get_data_ptr(node, &length));
       return PropertyListValue(
           PropertyListData{first ? std::vector<std::uint8_t>(first, first + length) : std::vector<std::uint8_t>()});
-    }
-    case PLIST_DATE: {
-      int32_t seconds = 0;
-      int32_t microseconds = 0;
-      plist_get_date_val(node, &seconds, &microseconds);
-      const double fraction = microseconds / 1e6;
-      return PropertyListValue(Date{seconds + (seconds < 0 ? -fraction : fraction)});
     }
     case PLIST_UID: {
       uint64_t value = 0;
@@ -477,6 +512,7 @@ std::optional<PropertyListValue> PropertyListCodec::decodeBinary(std::string_vie
 std::optional<PropertyListValue> PropertyListCodec::decode(std::string_view bytes) {
   if (bytes.substr(0, 6) == "bplist") return decodeBinary(bytes);
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  if (!xmlContainersWithinBounds(bytes)) return std::nullopt;
   plist_t root = nullptr;
   plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   if (root == nullptr) return std::nullopt;

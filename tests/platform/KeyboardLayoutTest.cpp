@@ -96,6 +96,19 @@ TEST(XkbKeyboardLayoutTest, DeadKeysShowTheirSpacingCharacter) {
   EXPECT_EQ(XkbKeyboardLayout::deadKeySpacingText(0x61), std::nullopt);  // a
 }
 
+// Persian and Afghan layouts put a zero-width joiner on the key left of 1: the layout reports it,
+// but no title is made of an invisible character.
+TEST(XkbKeyboardLayoutTest, KeysPrintingInvisibleCharactersGetNoTitle) {
+  for (const char* name : {"ir", "af"}) {
+    const auto layout = XkbKeyboardLayout::named(name);
+    ASSERT_TRUE(layout) << name;
+    EXPECT_EQ(layout->printedText(50), "\u200D") << name;
+    const KeyTitles titles = KeyboardLayoutKeyNames::names(layout.get());
+    EXPECT_EQ(titles.count(50), 0u) << name;
+    EXPECT_EQ(titles.size(), KeyboardLayoutKeyNames::keyCodes.size() - 1) << name;
+  }
+}
+
 TEST(XkbKeyboardLayoutTest, UnknownNamesGiveNoLayout) {
   EXPECT_EQ(XkbKeyboardLayout::named("no-such-layout"), nullptr);
   EXPECT_EQ(XkbKeyboardLayout::named("de", "no-such-variant"), nullptr);

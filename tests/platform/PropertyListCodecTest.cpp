@@ -27,7 +27,11 @@ const std::string plistlibFixture = fromHex(
     "00500055005a0063006a006d00720078007d0081008a008b008f0098009900aa00b500b900bb00bf00c100ca00e100ea"
     "00ed00f300f600fb00fc01050107010d0000000000000201000000000000002800000000000000000000000000000110");
 
-// Object 0 is the root; every offset and reference one byte wide.
+void appendBigEndian(std::string& out, std::uint64_t value, int size) {
+  for (int i = size; i-- > 0;) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Object 0 is the root; every reference one byte wide, offsets one byte wide while they fit.
 std::string binaryPlist(const std::vector<std::string>& objects, std::uint8_t top = 0) {
   std::string out = "bplist00";
   std::vector<std::size_t> offsets;
@@ -36,17 +40,26 @@ std::string binaryPlist(const std::vector<std::string>& objects, std::uint8_t to
     out += object;
   }
   const std::size_t table = out.size();
-  for (const auto offset : offsets) out.push_back(static_cast<char>(offset));
+  const int offsetSize = table <= 0xFF ? 1 : 4;
+  for (const auto offset : offsets) appendBigEndian(out, offset, offsetSize);
   out.append(6, '\0');
+  out.push_back(static_cast<char>(offsetSize));
   out.push_back(1);
-  out.push_back(1);
-  out.append(7, '\0');
-  out.push_back(static_cast<char>(objects.size()));
-  out.append(7, '\0');
-  out.push_back(static_cast<char>(top));
-  out.append(7, '\0');
-  out.push_back(static_cast<char>(table));
+  appendBigEndian(out, objects.size(), 8);
+  appendBigEndian(out, top, 8);
+  appendBigEndian(out, table, 8);
   return out;
+}
+
+// An array (object 0) of `references` references to one text (object 1) of `length` bytes.
+std::string arrayOfOneSharedText(std::size_t references, std::size_t length) {
+  std::string array = "\xaf\x12";
+  appendBigEndian(array, references, 4);
+  array.append(references, '\x01');
+  std::string text = "\x5f\x12";
+  appendBigEndian(text, length, 4);
+  text.append(length, 'x');
+  return binaryPlist({array, text});
 }
 
 PropertyListValue everyKind() {
@@ -198,6 +211,46 @@ TEST(PropertyListCodecTest, ReadsTheXmlForm) {
   EXPECT_EQ(PropertyListCodec::decode(withNul), PropertyListValue(PropertyListArray{"a"}));
 }
 
+// What libplist's own accessors would narrow or fold is read in full.
+TEST(PropertyListCodecTest, ReadsXmlDatesAndIntegersBeyondThirtyTwoAndSixtyThreeBits) {
+  const std::string xml = R"(<plist version="1.0"><array>
+  <integer>18446744073709551615</integer>
+  <integer>9223372036854775808</integer>
+  <integer>-9223372036854775808</integer>
+  <date>2100-01-01T00:00:00Z</date>
+  <date>1900-01-01T00:00:00Z</date>
+  <date>1970-01-01T00:00:00Z</date>
+</array></plist>)";
+  const PropertyListValue expected = PropertyListArray{
+      std::numeric_limits<std::uint64_t>::max(),
+      std::uint64_t{9223372036854775808u},
+      std::numeric_limits<std::int64_t>::min(),
+      Date{3124137600},
+      Date{-3187296000},
+      Date{-978307200},
+  };
+  EXPECT_EQ(PropertyListCodec::decode(xml), expected);
+}
+
+TEST(PropertyListCodecTest, RefusesXmlNestedBeyondWhatLibplistCanTake) {
+  for (const bool closed : {true, false}) {
+    std::string xml = "<plist version=\"1.0\">";
+    for (int level = 0; level < 1000000; ++level) xml += "<array>";
+    if (closed) {
+      for (int level = 0; level < 1000000; ++level) xml += "</array>";
+      xml += "</plist>";
+    }
+    EXPECT_EQ(PropertyListCodec::decode(xml), std::nullopt) << closed;
+  }
+  // Siblings are no nesting.
+  std::string wide = "<plist><array>";
+  for (int i = 0; i < 5000; ++i) wide += "<dict/>";
+  wide += "</array></plist>";
+  const auto decoded = PropertyListCodec::decode(wide);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->get<PropertyListArray>()->size(), 5000u);
+}
+
 TEST(PropertyListCodecTest, ReadsSoundHandMadeForms) {
   const struct {
     const char* name;
@@ -209,6 +262,7 @@ TEST(PropertyListCodecTest, ReadsSoundHandMadeForms) {
       {"shared leaf", binaryPlist({"\xa2\x01\x01", "\x09"}), PropertyListArray{true, true}},
       {"utf-16 lone surrogate", binaryPlist({std::string("\x62\xd8\x00\x00\x41", 5)}), "\uFFFDA"},
       {"last key wins", binaryPlist({"\xd2\x01\x01\x02\x03", "\x51k", "\x08", "\x09"}), PropertyListDictionary{{"k", true}}},
+      {"long text shared a few times", arrayOfOneSharedText(8, 4000), PropertyListArray(8, std::string(4000, 'x'))},
   };
   for (const auto& c : cases) EXPECT_EQ(PropertyListCodec::decodeBinary(c.bytes), c.expected) << c.name;
 }
@@ -255,6 +309,8 @@ TEST(PropertyListCodecTest, RefusesDamagedOrHostileBinaryForms) {
       {"members past the end", binaryPlist({"\xaf\x10\x40\x00"})},
       {"uid of 9 bytes", binaryPlist({"\x88" + std::string(9, '\x01')})},
       {"date of 4 bytes", binaryPlist({"\x32\x00\x00\x00\x00"})},
+      // 8 KiB of file that would unfold into 16 MiB of text.
+      {"long text shared over and over", arrayOfOneSharedText(4096, 4096)},
   };
   for (const auto& c : cases) EXPECT_EQ(PropertyListCodec::decodeBinary(c.bytes), std::nullopt) << c.name;
   for (const char* text : {"", "not a property list", "<plist><dict><key>a</key>", "bplist00"}) {

@@ -76,10 +76,25 @@ TEST(FileProbeTest, FindsTheSameFileAnotherFileOrNothing) {
   EXPECT_EQ(probe(reference), FileProbeResult::Absent{});
 }
 
+// File times come from a coarse kernel clock on many systems, so files made back to back can
+// share a birth time. Returns once a file made now is born after `birth`. The probe files stay,
+// so that the next inode freed is the one the test frees.
+void waitForALaterBirthTime(const TemporaryFolder& folder, Date birth) {
+  for (int attempt = 0; attempt < 2000; ++attempt) {
+    const std::string tick = folder.write(".tick-" + std::to_string(attempt));
+    if (FileIdentity::capture(*Url::fileUrl(tick), PosixFileSystem::shared()).creationDate > birth) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  FAIL() << "no file was born later than the captured one";
+}
+
 TEST(FileProbeTest, ANewFileOnAReusedInodeIsReplaced) {
   const TemporaryFolder folder;
   const std::string path = folder.write("note.txt", "old");
   const FileReference reference = referenceTo(path);
+  const auto& birth = reference.capturedIdentity->creationDate;
+  if (!birth) GTEST_SKIP() << "the temporary folder's filesystem records no birth times";
+  waitForALaterBirthTime(folder, *birth);
   fs::remove(path);
   folder.write("note.txt", "new");
   const FileIdentity fresh = FileIdentity::capture(*Url::fileUrl(path), PosixFileSystem::shared());
@@ -89,7 +104,6 @@ TEST(FileProbeTest, ANewFileOnAReusedInodeIsReplaced) {
   if (fresh.fileIdentifier != reference.capturedIdentity->fileIdentifier) {
     GTEST_SKIP() << "the filesystem gave the new file another inode, so inode reuse was not exercised";
   }
-  if (!fresh.creationDate) GTEST_SKIP() << "the temporary folder's filesystem records no birth times";
 }
 
 TEST(FileProbeTest, AFileSavedByRenameHasANewBirthTime) {
@@ -100,17 +114,8 @@ TEST(FileProbeTest, AFileSavedByRenameHasANewBirthTime) {
   const std::string path = folder.write("draft.txt", "one");
   const FileReference reference = referenceTo(path);
   if (!reference.capturedIdentity->creationDate) GTEST_SKIP() << "the temporary folder's filesystem records no birth times";
-  // File times come from a coarse kernel clock: two files made back to back can share a birth
-  // time, so make the editor's new file until the clock has moved on.
-  std::string saved = folder.write(".draft.txt.tmp", "two");
-  for (int attempt = 0; attempt < 2000 && referenceTo(saved).capturedIdentity->creationDate ==
-                                               reference.capturedIdentity->creationDate;
-       ++attempt) {
-    fs::remove(saved);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    saved = folder.write(".draft.txt.tmp", "two");
-  }
-  fs::rename(saved, path);
+  waitForALaterBirthTime(folder, *reference.capturedIdentity->creationDate);
+  fs::rename(folder.write(".draft.txt.tmp", "two"), path);
   const auto result = probe(reference);
   ASSERT_TRUE(result.is<FileProbeResult::Replaced>());
   const auto& replaced = *result.as<FileProbeResult::Replaced>();
@@ -304,11 +309,12 @@ TEST_F(FileProbeRulesTest, ObserverFailuresBecomeResults) {
   FileReference unstandardized = reference;
   unstandardized.lastKnownURL = *Url::parse("file:///w/sub/../a.txt");
   std::optional<Url> seen;
-  withObserver([&](const Url& url) {
-    seen = url;
-    return FileProbe::Observation{FileProbe::Observation::Absent{}, std::nullopt};
-  });
+  const auto result = FileProbe(fileSystem, [&](const Url& url) {
+                        seen = url;
+                        return FileProbe::Observation{FileProbe::Observation::Present{}, FileIdentity{}};
+                      }).probeOriginalLocation(unstandardized);
   EXPECT_EQ(seen, Url::fileUrl("/w/a.txt"));
+  EXPECT_EQ(result, (FileProbeResult::Present{*Url::fileUrl("/w/a.txt"), FileIdentity{}})) << "and answers with it";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/model/AppLocalization.h"
+#include "core/model/FileReference.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
 #include "platform/posix/MemoryPasteboard.h"
@@ -208,15 +209,36 @@ TEST(PasteboardSnapshotTest, CollectsFileUrlsOnceInItemOrder) {
        {item({{Type::fileURL, text("file:relative/name")}, {Type::url, text("file:///tmp/a%00b")}})}, {}},
       {"a file URL with a host keeps its path", {item({{Type::fileURL, text("file://localhost/tmp/a")}})},
        {*Url::parse("file://localhost/tmp/a")}},
+      {"file URLs that name no file on this machine",
+       {item({{Type::fileURL, text("file://server/share/a")}, {Type::url, text("file:///tmp/a%zz")}}),
+        item({{Type::url, text("FILE://fileserver/tmp/b")}})},
+       {}},
       {"a file URL held as bytes", {item({{Type::fileURL, bytes("file:///tmp/a")}})}, {}},
       {"only the first representation of a type counts",
        {item({{Type::fileURL, bytes("x")}, {Type::fileURL, text("file:///tmp/second")}})}, {}},
       {"the filenames list gives absolute paths only",
-       {item({{PasteboardSnapshot::filenamesType, list({"relative/path", "", "../up", "/tmp/보고서.txt"})}})},
+       {item({{PasteboardSnapshot::filenamesType, list({"relative/path", "", "../up", std::string("/tmp/a\0b", 8), "/tmp/보고서.txt"})}})},
        {file("/tmp/보고서.txt")}},
       {"a filenames text that is no list", {item({{PasteboardSnapshot::filenamesType, text("/tmp/a")}})}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(snapshot(c.items).fileURLs(), c.expected) << c.name;
+}
+
+// Whatever a drop offers, every file it is taken to carry can be stored with the shelf and read
+// back: one file the stored state refuses would make the whole state file unreadable.
+TEST(PasteboardSnapshotTest, EveryFileUrlIsOneTheStoredStateAccepts) {
+  const PasteboardSnapshot dropped = snapshot({
+      item({{Type::fileURL, text("file://server/share/a")}, {Type::url, text("file:///tmp/a%zz")}}),
+      item({{Type::fileURL, text("file:/tmp/no-authority")}, {Type::url, text("file:///tmp/a%00b")}}),
+      item({{Type::fileURL, text("file://localhost/tmp/%EB%B3%B4%EA%B3%A0%EC%84%9C")}, {Type::url, text("file:///tmp/x/../y")}}),
+      item({{PasteboardSnapshot::filenamesType, list({"/tmp/a b", std::string("/tmp/c\0d", 8), "/tmp/%zz"})}}),
+  });
+  const auto urls = dropped.fileURLs();
+  EXPECT_EQ(urls.size(), 4u);
+  for (const auto& url : urls) {
+    const auto stored = FileReference(url).toJson<nlohmann::json>();
+    EXPECT_NO_THROW(FileReference::fromJson(stored)) << url.absoluteString();
+  }
 }
 
 TEST(PasteboardSnapshotTest, AnswersTypesAndFirstValuesAcrossItems) {

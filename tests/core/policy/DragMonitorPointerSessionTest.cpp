@@ -62,6 +62,14 @@ TEST(DragMonitorPointerSessionTest, ARejectedCandidateStartsTheDetectorOverInThe
   // The stroke list and the cool-down are gone: a full new shake is needed, and is found at once.
   EXPECT_EQ(drag(session, zigzag(4, 30, 0.5)), (std::vector<Decision>{none, none, none, candidate}));
   EXPECT_FALSE(session.end());
+
+  // A rejection also withdraws an activation already confirmed: samples feed the detector again
+  // and mouse-up reports nothing.
+  session.begin(false);
+  session.confirmShelfActivated();
+  session.rejectActivationCandidate();
+  EXPECT_EQ(drag(session, zigzag(4, 30, 2.0)), (std::vector<Decision>{none, none, none, candidate}));
+  EXPECT_FALSE(session.end());
 }
 
 TEST(DragMonitorPointerSessionTest, IgnoredPressesStayIgnoredUntilTheNextPress) {

@@ -140,8 +140,8 @@ TEST(ShelfUndoRestorePresentationTest, SaysHowManyEntriesCouldNotComeBack) {
     int skipped;
     std::optional<Strings> message;
   } cases[] = {
-      {2, 1, Strings{"1개는 원본이 없어 되돌리지 못했습니다.", "Some items could not be restored because their originals are gone: 1."}},
-      {-1, 4, Strings{"4개는 원본이 없어 되돌리지 못했습니다.", "Some items could not be restored because their originals are gone: 4."}},
+      {2, 1, Strings{"1개는 원본이 없어 되돌리지 못했습니다.", "Could not restore 1 of the items because their originals are gone."}},
+      {-1, 4, Strings{"4개는 원본이 없어 되돌리지 못했습니다.", "Could not restore 4 of the items because their originals are gone."}},
       {0, 1, Strings{"원본이 이미 없어서 되돌리지 못했습니다.", "Could not restore the item because its original is already gone."}},
       {0, 3, Strings{"3개 모두 원본이 이미 없어서 되돌리지 못했습니다.", "Could not restore any of the 3 items because their originals are already gone."}},
       {5, 0, none},

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 namespace trovane {
 namespace {
@@ -25,6 +26,14 @@ TEST(TrovaneAppIdentityTest, DerivesTheDevelopmentIdentityFromTheRelease) {
   EXPECT_FALSE(TrovaneAppIdentity::receivesUpdates(std::nullopt, release));
   EXPECT_EQ(TrovaneAppIdentity::release().applicationSupportFolderName(), "Trovane");
   EXPECT_EQ(TrovaneAppIdentity::development().applicationSupportFolderName(), "Trovane Dev");
+
+  // Hashed by case: identities made alike from different identifiers fall together.
+  const std::unordered_set<TrovaneAppIdentity> identities{
+      TrovaneAppIdentity(std::nullopt, release), TrovaneAppIdentity(release, release),
+      TrovaneAppIdentity(std::string("org.example.app.dev"), release), TrovaneAppIdentity::development()};
+  EXPECT_EQ(identities.size(), 2u);
+  EXPECT_TRUE(identities.count(TrovaneAppIdentity::release()));
+  EXPECT_TRUE(identities.count(TrovaneAppIdentity::development()));
 }
 
 TEST(TrovaneReleaseTest, TheBuildSuppliesTheReleaseIdentifier) {

@@ -38,7 +38,7 @@ TEST(ShelfItemContextMenuPresentationTest, TitlesEveryVerbInBothLanguages) {
     const char* english;
   } cases[] = {
       {Verb::open, "열기", "Open"},
-      {Verb::quickLook, "미리보기", "Quick Look"},
+      {Verb::quickLook, "미리보기", "Preview"},
       {Verb::revealInFinder, "Finder에서 보기", "Show in Folder"},
       {Verb::tag, "태그", "Tags"},
       {Verb::getInfo, "정보 가져오기", "Get Info"},

@@ -272,6 +272,9 @@ TEST(KeyboardLayoutKeyNamesTest, UpperCasesPrintedTextAndLeavesOutUnprintableKey
       {3, "x\u0085"},
       {4, "\x7f"},
       {5, "ﬁ"},
+      {6, "\u200D"},  // zero-width joiner: invisible as a title
+      {7, "\u00AD"},  // soft hyphen
+      {8, "\u0628\u200C"},
       {36, "\r"},      // Return: not a character key of the hot key
       {49, " "},       // Space: titled elsewhere
       {122, "F1"},     // function keys: titled elsewhere

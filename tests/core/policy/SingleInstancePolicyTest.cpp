@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace trovane {
+
+void PrintTo(const SingleInstanceDecision& decision, std::ostream* os) {
+  if (const auto* yield = std::get_if<SingleInstanceDecision::Yield>(&decision)) {
+    *os << "yield(to: " << yield->to << ")";
+  } else {
+    *os << "proceed";
+  }
+}
+
 namespace {
 
 TEST(SingleInstancePolicyTest, DecidesFromOlderNonQAInstances) {
@@ -30,11 +41,11 @@ TEST(SingleInstancePolicyTest, ExactlyOneOfSeveralSimultaneousInstancesProceeds)
   int proceeding = 0;
   for (const auto& current : all) {
     const auto decision = SingleInstancePolicy::decide(current, all);
-    if (!decision.isYield()) {
+    if (const auto* yield = std::get_if<SingleInstanceDecision::Yield>(&decision)) {
+      EXPECT_EQ(yield->to, 3);
+    } else {
       ++proceeding;
       EXPECT_EQ(current.pid, 3);
-    } else {
-      EXPECT_EQ(decision.yieldTo, 3);
     }
   }
   EXPECT_EQ(proceeding, 1);
