@@ -65,12 +65,9 @@ void FileReference::write(JsonWriter& writer) const {
 FileReference FileReference::read(const JsonReader& reader) {
   const JsonReader urlReader = reader.member("lastKnownURL");
   const Url url = urlReader.url();
-  // A file URL with an absolute path, whatever its host: the same test that lets a dropped file
-  // URL become a reference, so everything written reads back. Only local ones are ever examined.
-  const std::string path = url.path();
-  if (!url.isFileUrl() || path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) {
-    urlReader.corrupted("Stored file URL does not name an absolute path");
-  }
+  // Only a file on this machine, named by an absolute path, is ever looked at; dropped content
+  // gives references to no other kind of URL.
+  if (!url.isLocalFileUrl()) urlReader.corrupted("Stored URL is not a local file URL with an absolute path");
 
   std::optional<Bytes> bookmark;
   if (const auto stored = reader.optionalMember("bookmarkData")) {

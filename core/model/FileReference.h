@@ -40,10 +40,8 @@ struct FileReference {
 
   // The stored form: "lastKnownURL" always, then "bookmarkData" (Base64) and "capturedIdentity"
   // only when present. Reading gives a JsonDecodingError for a missing or mistyped member, Base64
-  // that does not decode, and a "lastKnownURL" that is not a file URL with an absolute path. Any
-  // file URL a reference can hold reads back, so one odd entry cannot make a whole document
-  // unreadable; one that names another host is kept, and identity capture refuses to look for it
-  // on this machine. Reading does not standardize the URL again.
+  // that does not decode, and a "lastKnownURL" that is not a local file URL with an absolute
+  // path. Reading does not standardize the URL again.
   void write(JsonWriter& writer) const;
   static FileReference read(const JsonReader& reader);
 

@@ -138,17 +138,7 @@ TEST(FileReferenceTest, StoredFormRoundTrips) {
   EXPECT_EQ(read.lastKnownURL.absoluteString(), "file://localhost/tmp/a/../x.txt");
 }
 
-// Whatever file URL a dropped file brings becomes a reference that is written; it must read back,
-// or the whole document would be unreadable at the next launch.
-TEST(FileReferenceTest, EveryFileUrlAReferenceCanHoldReadsBack) {
-  for (const char* text : {"file://fileserver/share/x.txt", "file:/tmp/no-authority.txt", "file:///tmp/odd%zzescape",
-                           "FILE:///tmp/upper-case-scheme"}) {
-    const FileReference reference(*Url::parse(text));
-    EXPECT_EQ(readBack(written(reference)), reference) << text;
-  }
-}
-
-TEST(FileReferenceTest, RefusesStoredFormsThatNameNoFilePath) {
+TEST(FileReferenceTest, RefusesStoredFormsThatNameNoLocalFile) {
   using Kind = JsonDecodingError::Kind;
   testing::expectDecodingErrors<FileReference>({
       {R"({})", Kind::keyNotFound, ""},
@@ -157,6 +147,8 @@ TEST(FileReferenceTest, RefusesStoredFormsThatNameNoFilePath) {
       {R"({"lastKnownURL":"not a url"})", Kind::dataCorrupted, "lastKnownURL"},
       {R"({"lastKnownURL":"/tmp/x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
       {R"({"lastKnownURL":"https://example.com/x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"file://fileserver/share/x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"file:///tmp/broken%zzescape"})", Kind::dataCorrupted, "lastKnownURL"},
       {R"({"lastKnownURL":"file:relative/x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
       {R"({"lastKnownURL":"file://"})", Kind::dataCorrupted, "lastKnownURL"},
       {R"({"lastKnownURL":"file:///tmp/%00x.txt"})", Kind::dataCorrupted, "lastKnownURL"},

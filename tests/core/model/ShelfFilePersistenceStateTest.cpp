@@ -121,18 +121,30 @@ TEST(ShelfFilePersistenceStateTest, EveryWrittenVersionRoundTripsEveryField) {
   }
 }
 
-// A file URL that names another host, or carries an odd escape, still makes a reference when it
-// is dropped; the document that stores it must read back, or the whole shelf is set aside.
-TEST(ShelfFilePersistenceStateTest, EveryReferenceADroppedFileMakesReadsBack) {
+// Dropped content can name files in ways this machine cannot use (another host, a relative path, a
+// broken escape, an encoded NUL). Whatever becomes of such an entry, the document must read back:
+// one entry it refuses would make the whole state file unreadable.
+TEST(ShelfFilePersistenceStateTest, OddFileUrlsInDroppedContentNeverMakeTheDocumentUnreadable) {
   std::vector<ShelfEntry> entries;
-  for (const char* url : {"file://otherhost/tmp/a.txt", "file:///tmp/odd%zz.txt", "file:/tmp/no-authority.txt"}) {
-    const auto dropped = snapshotOf({{std::string(PasteboardType::fileURL), PasteboardValue::string(std::string(url))}});
-    entries.emplace_back(Uuid::random(), dropped, std::nullopt, ShelfSourceState::verified, std::nullopt);
-    ASSERT_TRUE(entries.back().reference) << url;
+  for (const std::string_view type : {PasteboardType::fileURL, PasteboardType::url}) {
+    for (const char* url : {"file://otherhost/tmp/a.txt", "file:///tmp/odd%zz.txt", "file:relative.txt", "file:///tmp/a%00b"}) {
+      entries.push_back(scrapEntry(Uuid::random(), snapshotOf({{std::string(type), PasteboardValue::string(std::string(url))}})));
+    }
   }
-  const auto document = ShelfFilePersistenceState::fromEntries(entries, {});
-  ASSERT_EQ(document.entries().size(), entries.size());
-  EXPECT_EQ(ShelfFilePersistenceState::decoded(document.encoded()), document) << document.encoded();
+  const auto labelled = snapshotOf({{std::string(PasteboardType::url), PasteboardValue::string(std::string("file://otherhost/x"))},
+                                    {std::string(PasteboardType::string), PasteboardValue::string(std::string("label"))}});
+  entries.push_back(scrapEntry(idA, labelled));
+  const std::vector<ClipboardHistory::Item> clips{
+      {idC, snapshotOf({{std::string(PasteboardType::url), PasteboardValue::string(std::string("file:relative.txt"))}})}};
+
+  const auto document = ShelfFilePersistenceState::fromEntries(entries, clips);
+  const auto read = ShelfFilePersistenceState::decoded(document.encoded());
+  EXPECT_EQ(read, document) << document.encoded();
+  // Only the label survives of the labelled link; nothing else names content that can come back.
+  ASSERT_EQ(read.entries().size(), 1u) << document.encoded();
+  EXPECT_EQ(read.entries()[0].id, idA);
+  EXPECT_EQ(read.entries()[0].scrap->snapshot(), textSnapshot("label"));
+  EXPECT_TRUE(read.clipboard().empty());
 }
 
 TEST(ShelfFilePersistenceStateTest, ReadsTheLegacyFormAsVersionOne) {

@@ -94,25 +94,6 @@ TEST_F(ShelfFileRestorationPolicyTest, EntriesFromTheLegacyFormAreUnverifiable) 
   EXPECT_EQ(restored[1].id, legacy.entries()[2].id);
 }
 
-// A reference to a file URL of another host is kept through a restart: nothing on this machine is
-// examined for it, so it comes back as unverifiable, pinned or not.
-TEST_F(ShelfFileRestorationPolicyTest, AFileOnAnotherHostComesBackUnverifiable) {
-  const FileReference remote(*Url::parse("file://fileserver" + Url::percentEncodedPath(folder / "shared.txt")));
-  folder.write("shared.txt");
-  const Uuid unpinned = Uuid::random(), pinned = Uuid::random();
-  const auto document = ShelfFilePersistenceState::decoded(
-      ShelfFilePersistenceState::fromPersistedEntries({{unpinned, remote, std::nullopt, std::nullopt}, {pinned, remote, std::nullopt, Date{9}}},
-                                                      {})
-          .encoded());
-  const auto restored = ShelfFileRestorationPolicy::restorableEntries(document, FileProbe(), bookmarks);
-  ASSERT_EQ(restored.size(), 2u);
-  for (const auto& entry : restored) {
-    EXPECT_EQ(entry.reference, remote);
-    EXPECT_EQ(entry.sourceState, ShelfSourceState::unverifiable);
-  }
-  EXPECT_EQ(restored[1].id, pinned);
-}
-
 TEST_F(ShelfFileRestorationPolicyTest, SetsNoLimitOfItsOwn) {
   std::vector<Entry> stored;
   for (int i = 0; i < 25; ++i) stored.push_back({Uuid::random(), captured("f" + std::to_string(i)), std::nullopt, std::nullopt});

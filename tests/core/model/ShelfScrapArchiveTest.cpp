@@ -59,6 +59,11 @@ TEST(ShelfScrapArchiveTest, ArchivesTextualKindsAndCallsForTheHintWhenSomethingI
        std::nullopt, false},
       {"a web link given as a file URL", snapshotOf({{text(PasteboardType::url, "file:///tmp/a.txt")}}), std::nullopt,
        false},
+      // File URLs that name no file here are not the snapshot's files, yet are never restored.
+      {"a file URL of another host beside text",
+       snapshotOf({{text(PasteboardType::url, "file://server/share/a.txt"), text(PasteboardType::string, "label")}}),
+       ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("label"), {}, {}}}}}), true},
+      {"only a relative file URL", snapshotOf({{text(PasteboardType::url, "file:notes.txt")}}), std::nullopt, true},
       {"nothing at all", PasteboardSnapshot(), std::nullopt, false},
   };
   for (const auto& c : cases) {
