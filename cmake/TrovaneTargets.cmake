@@ -16,7 +16,7 @@ endfunction()
 
 # Fails the build when a Qt-free target's sources include a Qt or X11 header. Its headers are
 # looked for under the folder that defines it, or only under the subfolders named after
-# HEADERS_IN when that folder also holds toolkit code.
+# HEADERS_IN when that folder also holds toolkit code ("." for the folder's own headers).
 function(trovane_forbid_toolkit_headers target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS_IN")
   get_target_property(srcs ${target} SOURCES)
@@ -27,7 +27,12 @@ function(trovane_forbid_toolkit_headers target)
   endif()
   set(headers)
   foreach(dir ${header_dirs})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.h)
+    if(dir STREQUAL "${src_dir}/.")
+      # "." names the folder's own headers, without its subfolders.
+      file(GLOB found CONFIGURE_DEPENDS ${src_dir}/*.h)
+    else()
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.h)
+    endif()
     list(APPEND headers ${found})
   endforeach()
   foreach(file ${srcs} ${headers})
