@@ -1,21 +1,33 @@
 // Stored file references come from the state file: any text must either decode into a reference
-// that survives writing and reading again, or be refused with a JSON error, never crash.
+// that survives writing and reading again, or be refused with a decoding error, never crash.
 #include "core/model/FileReference.h"
+#include "core/model/JsonCoding.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+namespace {
+
+trovane::FileReference readReference(std::string_view text) {
+  auto value = trovane::JsonReader::parse(text);
+  return trovane::FileReference::read(trovane::JsonReader(value));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded()) return 0;
   try {
-    const auto reference = trovane::FileReference::fromJson(json);
-    if (!reference.lastKnownURL.isLocalFileUrl()) std::abort();
-    if (trovane::FileReference::fromJson(reference.toJson()) != reference) std::abort();
-  } catch (const nlohmann::json::exception&) {
+    const auto reference = readReference(text);
+    if (!reference.lastKnownURL.isFileUrl()) std::abort();
+    std::string written;
+    trovane::JsonWriter writer(written);
+    reference.write(writer);
+    if (readReference(written) != reference) std::abort();
+  } catch (const trovane::JsonDecodingError&) {
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the state document reader. Reading may only fail with its two defined
-// errors; whatever it reads must write, read back equal, and restore without touching the disk.
+// errors; whatever it reads must write, read back equal, restore without touching the disk, and
+// be saved again in a form that reads back.
 #include "core/model/ShelfFileRestorationPolicy.h"
 #include "core/model/ShelfFilePersistenceState.h"
 
@@ -29,11 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FileProbe probe(PosixFileSystem::shared(), [](const Url&) {
     return FileProbe::Observation{FileProbe::Observation::Unavailable{FileProbeFailure::ioError}, std::nullopt};
   });
-  for (const auto& entry : ShelfFileRestorationPolicy::restorableEntries(*state, probe)) {
+  const auto restored = ShelfFileRestorationPolicy::restorableEntries(*state, probe);
+  for (const auto& entry : restored) {
     if (!entry.reference && entry.snapshot.items.empty()) std::abort();
     (void)entry.snapshot.needsRestartLossHint();
   }
   const ClipboardHistory history(ShelfFileRestorationPolicy::restorableClipboardItems(*state));
   if (history.items().size() > ClipboardHistory::maximumItemCount) std::abort();
+
+  // What came back is saved again at the next change, and that document must read as well.
+  const auto saved = ShelfFilePersistenceState::fromEntries(restored, history.items());
+  if (!(ShelfFilePersistenceState::decoded(saved.encoded()) == saved)) std::abort();
   return 0;
 }

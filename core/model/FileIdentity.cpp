@@ -1,40 +1,11 @@
 #include "core/model/FileIdentity.h"
 
-#include "core/model/JsonMembers.h"
+#include "core/model/JsonCoding.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <limits>
 #include <system_error>
 
 namespace trovane {
-
-namespace {
-
-// A stored integer must be one and fit its field: a silent wrap would change the identity.
-template <typename Integer, typename Json>
-std::optional<Integer> optionalInteger(const Json& object, const char* key) {
-  const Json* value = JsonMembers::optional(object, key);
-  if (!value) return std::nullopt;
-  bool fits = false;
-  if (value->is_number_unsigned()) {
-    fits = value->template get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Integer>::max());
-  } else if (value->is_number_integer()) {
-    fits = std::numeric_limits<Integer>::is_signed;
-  }
-  if (!fits) JsonMembers::failType(std::string("\"") + key + "\" must be an integer in range", *value);
-  return value->template get<Integer>();
-}
-
-template <typename Json>
-std::optional<Date> optionalDate(const Json& object, const char* key) {
-  const Json* value = JsonMembers::optional(object, key);
-  if (!value) return std::nullopt;
-  if (!value->is_number()) JsonMembers::failType(std::string("\"") + key + "\" must be a number", *value);
-  return Date{value->template get<double>()};
-}
-
-}  // namespace
 
 FileIdentity FileIdentity::capture(const Url& fileURL, const FileSystem& fileSystem) {
   if (!fileURL.isLocalFileUrl()) throw std::system_error(EINVAL, std::generic_category(), "not a local file URL");
@@ -49,36 +20,26 @@ FileIdentity FileIdentity::capture(const Url& fileURL, const FileSystem& fileSys
   };
 }
 
-template <typename Json>
-Json FileIdentity::toJson() const {
-  Json object = Json::object();
-  if (volumeIdentifier) object["volumeIdentifier"] = *volumeIdentifier;
-  if (fileIdentifier) object["fileIdentifier"] = *fileIdentifier;
-  if (fileSize) object["fileSize"] = *fileSize;
-  if (creationDate) object["creationDate"] = creationDate->secondsSinceReferenceDate;
-  if (modificationDate) object["modificationDate"] = modificationDate->secondsSinceReferenceDate;
-  object["isDirectory"] = isDirectory;
-  return object;
+void FileIdentity::write(JsonWriter& writer) const {
+  writer.beginObject();
+  if (volumeIdentifier) writer.key("volumeIdentifier").integer(*volumeIdentifier);
+  if (fileIdentifier) writer.key("fileIdentifier").integer(*fileIdentifier);
+  if (fileSize) writer.key("fileSize").unsignedInteger(*fileSize);
+  if (creationDate) writer.key("creationDate").date(*creationDate);
+  if (modificationDate) writer.key("modificationDate").date(*modificationDate);
+  writer.key("isDirectory").boolean(isDirectory);
+  writer.endObject();
 }
 
-template <typename Json>
-FileIdentity FileIdentity::fromJson(const Json& object) {
-  JsonMembers::requireObject(object, "a file identity");
-  const Json& directory = JsonMembers::required(object, "isDirectory");
-  if (!directory.is_boolean()) JsonMembers::failType("\"isDirectory\" must be a boolean", directory);
-  return FileIdentity{
-      .volumeIdentifier = optionalInteger<std::int64_t>(object, "volumeIdentifier"),
-      .fileIdentifier = optionalInteger<std::int64_t>(object, "fileIdentifier"),
-      .fileSize = optionalInteger<std::uint64_t>(object, "fileSize"),
-      .creationDate = optionalDate(object, "creationDate"),
-      .modificationDate = optionalDate(object, "modificationDate"),
-      .isDirectory = directory.template get<bool>(),
-  };
+FileIdentity FileIdentity::read(const JsonReader& reader) {
+  FileIdentity identity;
+  if (const auto value = reader.optionalMember("volumeIdentifier")) identity.volumeIdentifier = value->integer();
+  if (const auto value = reader.optionalMember("fileIdentifier")) identity.fileIdentifier = value->integer();
+  if (const auto value = reader.optionalMember("fileSize")) identity.fileSize = value->unsignedInteger();
+  if (const auto value = reader.optionalMember("creationDate")) identity.creationDate = value->date();
+  if (const auto value = reader.optionalMember("modificationDate")) identity.modificationDate = value->date();
+  identity.isDirectory = reader.member("isDirectory").boolean();
+  return identity;
 }
-
-template nlohmann::json FileIdentity::toJson<nlohmann::json>() const;
-template nlohmann::ordered_json FileIdentity::toJson<nlohmann::ordered_json>() const;
-template FileIdentity FileIdentity::fromJson<nlohmann::json>(const nlohmann::json&);
-template FileIdentity FileIdentity::fromJson<nlohmann::ordered_json>(const nlohmann::ordered_json&);
 
 }  // namespace trovane

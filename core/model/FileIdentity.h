@@ -4,12 +4,13 @@
 #include "core/foundation/Url.h"
 #include "platform/FileSystem.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <optional>
 
 namespace trovane {
+
+class JsonReader;
+class JsonWriter;
 
 // Which file an item was: what the file system said about it when it was captured. A fresh
 // identity is compared with a captured one to tell whether the same file is still in place.
@@ -26,13 +27,12 @@ struct FileIdentity {
   // system's std::system_error unchanged; a URL that is not a local file URL throws EINVAL.
   static FileIdentity capture(const Url& fileURL, const FileSystem& fileSystem);
 
-  // The stored form: an object with "isDirectory" always and the other members only when
-  // present. Reading accepts both JSON flavours; a missing "isDirectory" or a member of the
-  // wrong type throws nlohmann::json::exception. Missing or null optional members are absent.
-  template <typename Json = nlohmann::ordered_json>
-  Json toJson() const;
-  template <typename Json>
-  static FileIdentity fromJson(const Json& object);
+  // The stored form: an object with the members present, in field order, "isDirectory" always.
+  // Reading ignores other keys and takes a missing or null optional member as absent; a missing
+  // "isDirectory", a member of the wrong type or an integer that does not fit its field is a
+  // JsonDecodingError. Writing a date that is not finite throws JsonEncodingError.
+  void write(JsonWriter& writer) const;
+  static FileIdentity read(const JsonReader& reader);
 
   bool operator==(const FileIdentity&) const = default;
 };

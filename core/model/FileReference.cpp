@@ -1,7 +1,6 @@
 #include "core/model/FileReference.h"
 
-#include "core/foundation/Base64.h"
-#include "core/model/JsonMembers.h"
+#include "core/model/JsonCoding.h"
 
 namespace trovane {
 
@@ -53,41 +52,34 @@ std::optional<FileReference> FileReference::followingVerifiedMove(const FileProb
   return candidate;
 }
 
-template <typename Json>
-Json FileReference::toJson() const {
-  Json object = Json::object();
-  object["lastKnownURL"] = lastKnownURL.absoluteString();
-  if (bookmarkData) object["bookmarkData"] = Base64::encode(*bookmarkData);
-  if (capturedIdentity) object["capturedIdentity"] = capturedIdentity->template toJson<Json>();
-  return object;
+void FileReference::write(JsonWriter& writer) const {
+  writer.beginObject().key("lastKnownURL").url(lastKnownURL);
+  if (bookmarkData) writer.key("bookmarkData").bytes(*bookmarkData);
+  if (capturedIdentity) {
+    writer.key("capturedIdentity");
+    capturedIdentity->write(writer);
+  }
+  writer.endObject();
 }
 
-template <typename Json>
-FileReference FileReference::fromJson(const Json& object) {
-  JsonMembers::requireObject(object, "a file reference");
-  const Json& urlText = JsonMembers::required(object, "lastKnownURL");
-  if (!urlText.is_string()) JsonMembers::failType("\"lastKnownURL\" must be a string", urlText);
-  // Only a file on this machine, named by an absolute path, is ever looked at.
-  const auto url = Url::parse(urlText.template get_ref<const std::string&>());
-  if (!url || !url->isLocalFileUrl()) JsonMembers::failType("\"lastKnownURL\" must be a local file URL", urlText);
+FileReference FileReference::read(const JsonReader& reader) {
+  const JsonReader urlReader = reader.member("lastKnownURL");
+  const Url url = urlReader.url();
+  // Only a file on this machine, named by an absolute path, is ever looked at; dropped content
+  // gives references to no other kind of URL.
+  if (!url.isLocalFileUrl()) urlReader.corrupted("Stored URL is not a local file URL with an absolute path");
 
   std::optional<Bytes> bookmark;
-  if (const Json* text = JsonMembers::optional(object, "bookmarkData")) {
-    if (!text->is_string()) JsonMembers::failType("\"bookmarkData\" must be a string", *text);
-    bookmark = Base64::decode(text->template get_ref<const std::string&>());
-    if (!bookmark) JsonMembers::failType("\"bookmarkData\" must be Base64", *text);
+  if (const auto stored = reader.optionalMember("bookmarkData")) {
+    const std::string bytes = stored->bytes();
+    bookmark.emplace(bytes.begin(), bytes.end());
   }
   std::optional<FileIdentity> identity;
-  if (const Json* stored = JsonMembers::optional(object, "capturedIdentity")) identity = FileIdentity::fromJson(*stored);
+  if (const auto stored = reader.optionalMember("capturedIdentity")) identity = FileIdentity::read(*stored);
 
-  FileReference reference(*url, std::move(bookmark), std::move(identity));
-  reference.lastKnownURL = *url;  // kept as stored
+  FileReference reference(url, std::move(bookmark), std::move(identity));
+  reference.lastKnownURL = url;  // kept as stored
   return reference;
 }
-
-template nlohmann::json FileReference::toJson<nlohmann::json>() const;
-template nlohmann::ordered_json FileReference::toJson<nlohmann::ordered_json>() const;
-template FileReference FileReference::fromJson<nlohmann::json>(const nlohmann::json&);
-template FileReference FileReference::fromJson<nlohmann::ordered_json>(const nlohmann::ordered_json&);
 
 }  // namespace trovane

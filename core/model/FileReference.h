@@ -8,8 +8,6 @@
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -40,14 +38,12 @@ struct FileReference {
   std::optional<FileReference> followingVerifiedMove(const FileProbe& probe,
                                                      const Bookmarks& bookmarks = PosixBookmarks::shared()) const;
 
-  // The stored form: "lastKnownURL" always, "bookmarkData" (Base64) and "capturedIdentity"
-  // only when present. Reading throws nlohmann::json::exception for a missing or mistyped
-  // member, Base64 that does not decode, and a "lastKnownURL" that is not a local file URL
-  // with an absolute path. Reading does not standardize the URL again.
-  template <typename Json = nlohmann::ordered_json>
-  Json toJson() const;
-  template <typename Json>
-  static FileReference fromJson(const Json& object);
+  // The stored form: "lastKnownURL" always, then "bookmarkData" (Base64) and "capturedIdentity"
+  // only when present. Reading gives a JsonDecodingError for a missing or mistyped member, Base64
+  // that does not decode, and a "lastKnownURL" that is not a local file URL with an absolute
+  // path. Reading does not standardize the URL again.
+  void write(JsonWriter& writer) const;
+  static FileReference read(const JsonReader& reader);
 
   bool operator==(const FileReference&) const = default;
 };

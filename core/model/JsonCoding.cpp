@@ -208,12 +208,6 @@ JsonWriter& JsonWriter::strings(const std::vector<std::string>& texts) {
   return endArray();
 }
 
-JsonWriter& JsonWriter::value(const nlohmann::ordered_json& value) {
-  beforeValue();
-  out_.append(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  return *this;
-}
-
 // MARK: Reading
 
 JsonReader::Value JsonReader::parse(std::string_view text) {
@@ -249,13 +243,6 @@ void JsonReader::corruptedAt(std::string_view key, const std::string& descriptio
   if (!path.empty()) path.push_back('.');
   path.append(key);
   throw JsonDecodingError(Kind::dataCorrupted, std::move(path), description);
-}
-
-void JsonReader::failWith(const nlohmann::json::exception& error) const {
-  Kind kind = Kind::dataCorrupted;
-  if (dynamic_cast<const nlohmann::json::type_error*>(&error)) kind = Kind::typeMismatch;
-  if (dynamic_cast<const nlohmann::json::out_of_range*>(&error)) kind = Kind::keyNotFound;
-  fail(kind, error.what());
 }
 
 void JsonReader::mismatch(const char* expected) const {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -74,8 +75,6 @@ class JsonWriter {
     return this->bytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   JsonWriter& strings(const std::vector<std::string>& texts);
-  // A value built as a JSON tree by its own type (members in the tree's order).
-  JsonWriter& value(const nlohmann::ordered_json& value);
 
   // The string form of `text` as a JSON string literal, quotes included (UTF-8 repaired).
   static void appendQuoted(std::string& out, std::string_view text);
@@ -145,20 +144,7 @@ class JsonReader {
   std::string bytes() const;
   std::vector<std::string> takeStrings() const;
 
-  // Reads this value with a decoder of another type that reports faults as nlohmann::json
-  // exceptions; those become JsonDecodingErrors at this path.
-  template <typename Decode>
-  auto decodeWith(Decode decode) const -> decltype(decode(std::declval<const Value&>())) {
-    try {
-      return decode(static_cast<const Value&>(value_));
-    } catch (const nlohmann::json::exception& error) {
-      failWith(error);
-    }
-  }
-
  private:
-  [[noreturn]] void failWith(const nlohmann::json::exception& error) const;
-
   JsonReader(Value& value, const JsonReader* parent, std::string_view key)
       : value_(value), parent_(parent), key_(key) {}
   JsonReader(Value& value, const JsonReader* parent, std::size_t index)

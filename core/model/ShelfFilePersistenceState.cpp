@@ -32,7 +32,10 @@ std::size_t estimatedJsonSize(const ShelfScrapArchive& scrap) {
 void writeEntry(JsonWriter& writer, const Entry& entry) {
   writer.beginObject();
   writer.key("id").uuid(entry.id);
-  if (entry.reference) writer.key("reference").value(entry.reference->toJson<nlohmann::ordered_json>());
+  if (entry.reference) {
+    writer.key("reference");
+    entry.reference->write(writer);
+  }
   if (entry.scrap) {
     writer.key("scrap");
     entry.scrap->write(writer);
@@ -44,9 +47,7 @@ void writeEntry(JsonWriter& writer, const Entry& entry) {
 Entry readEntry(const JsonReader& reader) {
   Entry entry;
   entry.id = reader.member("id").uuid();
-  if (const auto reference = reader.optionalMember("reference")) {
-    entry.reference = reference->decodeWith([](const auto& json) { return FileReference::fromJson(json); });
-  }
+  if (const auto reference = reader.optionalMember("reference")) entry.reference = FileReference::read(*reference);
   if (const auto scrap = reader.optionalMember("scrap")) entry.scrap = ShelfScrapArchive::read(*scrap);
   if (const auto pinnedAt = reader.optionalMember("pinnedAt")) entry.pinnedAt = pinnedAt->date();
   if (!entry.reference && !(entry.scrap && entry.scrap->yieldsAnyItem())) {

@@ -20,18 +20,29 @@ ShelfScrapArchive::Representation archived(const PasteboardSnapshot::Representat
   return result;
 }
 
+// A URL text of the file scheme: a scrap never brings back a reference to a file.
+bool isFileUrlText(std::string_view type, const SharedString* text) {
+  if (!text || type != PasteboardType::url) return false;
+  const auto url = Url::parse(text->view());
+  return url && url->isFileUrl();
+}
+
+// Whether a live representation is archived. A file URL text that the snapshot does not count as
+// a file (another host, a relative path, a broken escape) is left out here too: restoring would
+// drop it, and a stored entry left with nothing to restore would make the whole document unreadable.
+bool isArchivable(const PasteboardSnapshot::Representation& representation) {
+  return ShelfScrapArchive::isPersistable(representation.type) &&
+         !isFileUrlText(representation.type, representation.value.stringValue());
+}
+
 // Whether a stored representation turns back into content: a persistable type, exactly one
-// value, and never a URL of the file scheme (a scrap never brings back a reference to a file).
+// value, and never a URL of the file scheme.
 bool isRestorable(const ShelfScrapArchive::Representation& representation) {
   if (!ShelfScrapArchive::isPersistable(representation.type)) return false;
   const int present = int{representation.string.has_value()} + int{representation.data.has_value()} +
                       int{representation.strings.has_value()};
   if (present != 1) return false;
-  if (representation.string && representation.type == PasteboardType::url) {
-    const auto url = Url::parse(representation.string->view());
-    if (url && url->isFileUrl()) return false;
-  }
-  return true;
+  return !isFileUrlText(representation.type, representation.string ? &*representation.string : nullptr);
 }
 
 PasteboardValue restoredValue(const ShelfScrapArchive::Representation& representation) {
@@ -53,7 +64,7 @@ std::optional<ShelfScrapArchive> ShelfScrapArchive::archiving(const PasteboardSn
   std::size_t bytes = 0;
   for (const auto& item : snapshot.items) {
     for (const auto& representation : item.representations) {
-      if (!isPersistable(representation.type)) continue;
+      if (!isArchivable(representation)) continue;
       ++kept;
       bytes += representation.value.byteCount();
     }
@@ -64,7 +75,7 @@ std::optional<ShelfScrapArchive> ShelfScrapArchive::archiving(const PasteboardSn
   for (const auto& item : snapshot.items) {
     Item archivedItem;
     for (const auto& representation : item.representations) {
-      if (isPersistable(representation.type)) archivedItem.representations.push_back(archived(representation));
+      if (isArchivable(representation)) archivedItem.representations.push_back(archived(representation));
     }
     if (!archivedItem.representations.empty()) archive.items.push_back(std::move(archivedItem));
   }

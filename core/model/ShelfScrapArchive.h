@@ -48,7 +48,8 @@ struct ShelfScrapArchive {
 
   // The archive of a snapshot; no value when the snapshot carries a file URL (files are stored as
   // references), has no persistable representation, or its persistable values exceed
-  // `maximumArchivedBytes` together (the scrap is left out whole, never cut).
+  // `maximumArchivedBytes` together (the scrap is left out whole, never cut). A URL text of the
+  // file scheme is never archived, as it is never restored.
   static std::optional<ShelfScrapArchive> archiving(const PasteboardSnapshot& snapshot);
 
   // The content the archive stands for. Representations of other types, with no value or with

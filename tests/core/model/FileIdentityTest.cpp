@@ -1,6 +1,7 @@
 #include "core/model/FileIdentity.h"
 #include "core/model/FileIdentityReplacementClassifier.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/support/StoredJson.h"
 #include "tests/support/SystemErrors.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -95,40 +96,45 @@ TEST(FileIdentityReplacementClassifierTest, TellsASafeSaveFromADifferentFile) {
   }
 }
 
+std::string written(const FileIdentity& identity) { return testing::storedJson(identity); }
+FileIdentity readBack(const std::string& json) { return testing::readStoredJson<FileIdentity>(json); }
+
 TEST(FileIdentityTest, StoredFormRoundTrips) {
   const FileIdentity full{-42, 9007199254740993, 18446744073709551615u, Date{-123.456789012345}, Date{8.1234567890123e8},
                           true};
-  const auto text = full.toJson().dump();
+  const auto text = written(full);
   EXPECT_EQ(text,
             R"({"volumeIdentifier":-42,"fileIdentifier":9007199254740993,"fileSize":18446744073709551615,)"
             R"("creationDate":-123.456789012345,"modificationDate":812345678.90123,"isDirectory":true})");
-  EXPECT_EQ(FileIdentity::fromJson(nlohmann::json::parse(text)), full);
-  EXPECT_EQ(FileIdentity::fromJson(nlohmann::ordered_json::parse(text)), full);
+  EXPECT_EQ(readBack(text), full);
 
   const FileIdentity bare{};
-  EXPECT_EQ(bare.toJson().dump(), R"({"isDirectory":false})");
-  EXPECT_EQ(FileIdentity::fromJson(nlohmann::json::parse(R"({"isDirectory":false})")), bare);
-  EXPECT_EQ(FileIdentity::fromJson(nlohmann::json::parse(
-                R"({"isDirectory":false,"volumeIdentifier":null,"creationDate":null,"unknown":[1]})")),
-            bare);
-  EXPECT_EQ(FileIdentity::fromJson(nlohmann::json::parse(R"({"isDirectory":false,"creationDate":12})")).creationDate,
-            Date{12.0});
+  EXPECT_EQ(written(bare), R"({"isDirectory":false})");
+  EXPECT_EQ(readBack(R"({"isDirectory":false})"), bare);
+  EXPECT_EQ(readBack(R"({"isDirectory":false,"volumeIdentifier":null,"creationDate":null,"unknown":[1]})"), bare);
+  EXPECT_EQ(readBack(R"({"isDirectory":false,"creationDate":12})").creationDate, Date{12.0});
+
+  // Whole seconds are written as the rest of the document writes its dates: no ".0".
+  const FileIdentity wholeSeconds{1, 2, 3, Date{12.0}, Date{694224000.0}, false};
+  EXPECT_EQ(written(wholeSeconds),
+            R"({"volumeIdentifier":1,"fileIdentifier":2,"fileSize":3,"creationDate":12,"modificationDate":694224000,)"
+            R"("isDirectory":false})");
+  EXPECT_EQ(readBack(written(wholeSeconds)), wholeSeconds);
 }
 
 TEST(FileIdentityTest, RefusesMalformedStoredForms) {
-  for (const char* text : {
-           R"({})",
-           R"({"isDirectory":null})",
-           R"({"isDirectory":"false"})",
-           R"({"isDirectory":false,"volumeIdentifier":"1"})",
-           R"({"isDirectory":false,"fileIdentifier":1.5})",
-           R"({"isDirectory":false,"fileIdentifier":9223372036854775808})",
-           R"({"isDirectory":false,"fileSize":-1})",
-           R"({"isDirectory":false,"modificationDate":"2024-01-01"})",
-           R"([{"isDirectory":false}])",
-       }) {
-    EXPECT_THROW(FileIdentity::fromJson(nlohmann::json::parse(text)), nlohmann::json::exception) << text;
-  }
+  using Kind = JsonDecodingError::Kind;
+  testing::expectDecodingErrors<FileIdentity>({
+      {R"({})", Kind::keyNotFound, ""},
+      {R"({"isDirectory":null})", Kind::valueNotFound, "isDirectory"},
+      {R"({"isDirectory":"false"})", Kind::typeMismatch, "isDirectory"},
+      {R"({"isDirectory":false,"volumeIdentifier":"1"})", Kind::typeMismatch, "volumeIdentifier"},
+      {R"({"isDirectory":false,"fileIdentifier":1.5})", Kind::dataCorrupted, "fileIdentifier"},
+      {R"({"isDirectory":false,"fileIdentifier":9223372036854775808})", Kind::dataCorrupted, "fileIdentifier"},
+      {R"({"isDirectory":false,"fileSize":-1})", Kind::dataCorrupted, "fileSize"},
+      {R"({"isDirectory":false,"modificationDate":"2024-01-01"})", Kind::typeMismatch, "modificationDate"},
+      {R"([{"isDirectory":false}])", Kind::typeMismatch, ""},
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/support/StoredJson.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -115,48 +116,48 @@ TEST(FileReferenceFakeTest, WhatTheBookmarkFindsMustStillBeTheCapturedFile) {
   EXPECT_EQ(other.followingVerifiedMove(probe, bookmarks), std::nullopt);
 }
 
+std::string written(const FileReference& reference) { return testing::storedJson(reference); }
+FileReference readBack(const std::string& json) { return testing::readStoredJson<FileReference>(json); }
+
 TEST(FileReferenceTest, StoredFormRoundTrips) {
   const FileIdentity identity{3, 44, 5, Date{10.5}, Date{20.25}, false};
   const FileReference full(*Url::fileUrl("/Users/jin/문서/a b.txt"), FileReference::Bytes{0, 255, 7}, identity);
-  const auto stored = full.toJson();
-  EXPECT_EQ(stored.dump(),
+  const auto stored = written(full);
+  EXPECT_EQ(stored,
             R"({"lastKnownURL":"file:///Users/jin/%EB%AC%B8%EC%84%9C/a%20b.txt","bookmarkData":"AP8H",)"
             R"("capturedIdentity":{"volumeIdentifier":3,"fileIdentifier":44,"fileSize":5,"creationDate":10.5,)"
             R"("modificationDate":20.25,"isDirectory":false}})");
-  EXPECT_EQ(FileReference::fromJson(stored), full);
-  EXPECT_EQ(FileReference::fromJson(nlohmann::json::parse(stored.dump())), full);
+  EXPECT_EQ(readBack(stored), full);
 
   const FileReference bare(*Url::fileUrl("/tmp/x.txt"));
-  EXPECT_EQ(bare.toJson().dump(), R"({"lastKnownURL":"file:///tmp/x.txt"})");
-  EXPECT_EQ(FileReference::fromJson(nlohmann::json::parse(
-                R"({"lastKnownURL":"file:///tmp/x.txt","bookmarkData":null,"capturedIdentity":null})")),
-            bare);
+  EXPECT_EQ(written(bare), R"({"lastKnownURL":"file:///tmp/x.txt"})");
+  EXPECT_EQ(readBack(R"({"lastKnownURL":"file:///tmp/x.txt","bookmarkData":null,"capturedIdentity":null})"), bare);
 
   // Reading keeps the URL as stored.
-  const auto read = FileReference::fromJson(nlohmann::json::parse(R"({"lastKnownURL":"file://localhost/tmp/a/../x.txt"})"));
+  const auto read = readBack(R"({"lastKnownURL":"file://localhost/tmp/a/../x.txt"})");
   EXPECT_EQ(read.lastKnownURL.absoluteString(), "file://localhost/tmp/a/../x.txt");
 }
 
 TEST(FileReferenceTest, RefusesStoredFormsThatNameNoLocalFile) {
-  for (const char* text : {
-           R"({})",
-           R"({"lastKnownURL":null})",
-           R"({"lastKnownURL":42})",
-           R"({"lastKnownURL":"not a url"})",
-           R"({"lastKnownURL":"/tmp/x.txt"})",
-           R"({"lastKnownURL":"https://example.com/x.txt"})",
-           R"({"lastKnownURL":"file://fileserver/share/x.txt"})",
-           R"({"lastKnownURL":"file:relative/x.txt"})",
-           R"({"lastKnownURL":"file://"})",
-           R"({"lastKnownURL":"file:///tmp/%00x.txt"})",
-           R"({"lastKnownURL":"file:///tmp/x.txt","bookmarkData":"not base64!"})",
-           R"({"lastKnownURL":"file:///tmp/x.txt","bookmarkData":[1,2]})",
-           R"({"lastKnownURL":"file:///tmp/x.txt","capturedIdentity":{}})",
-           R"({"lastKnownURL":"file:///tmp/x.txt","capturedIdentity":true})",
-           R"("file:///tmp/x.txt")",
-       }) {
-    EXPECT_THROW(FileReference::fromJson(nlohmann::json::parse(text)), nlohmann::json::exception) << text;
-  }
+  using Kind = JsonDecodingError::Kind;
+  testing::expectDecodingErrors<FileReference>({
+      {R"({})", Kind::keyNotFound, ""},
+      {R"({"lastKnownURL":null})", Kind::valueNotFound, "lastKnownURL"},
+      {R"({"lastKnownURL":42})", Kind::typeMismatch, "lastKnownURL"},
+      {R"({"lastKnownURL":"not a url"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"/tmp/x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"https://example.com/x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"file://fileserver/share/x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"file:///tmp/broken%zzescape"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"file:relative/x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"file://"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"file:///tmp/%00x.txt"})", Kind::dataCorrupted, "lastKnownURL"},
+      {R"({"lastKnownURL":"file:///tmp/x.txt","bookmarkData":"not base64!"})", Kind::dataCorrupted, "bookmarkData"},
+      {R"({"lastKnownURL":"file:///tmp/x.txt","bookmarkData":[1,2]})", Kind::typeMismatch, "bookmarkData"},
+      {R"({"lastKnownURL":"file:///tmp/x.txt","capturedIdentity":{}})", Kind::keyNotFound, "capturedIdentity"},
+      {R"({"lastKnownURL":"file:///tmp/x.txt","capturedIdentity":true})", Kind::typeMismatch, "capturedIdentity"},
+      {R"("file:///tmp/x.txt")", Kind::typeMismatch, ""},
+  });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/model/PasteboardSnapshotItemWriter.h"
 #include "platform/posix/MemoryPasteboard.h"
 #include "tests/core/model/PasteboardValues.h"
+#include "tests/support/StoredJson.h"
 
 #include <gtest/gtest.h>
 
@@ -236,8 +237,8 @@ TEST(PasteboardSnapshotTest, EveryFileUrlIsOneTheStoredStateAccepts) {
   const auto urls = dropped.fileURLs();
   EXPECT_EQ(urls.size(), 4u);
   for (const auto& url : urls) {
-    const auto stored = FileReference(url).toJson<nlohmann::json>();
-    EXPECT_NO_THROW(FileReference::fromJson(stored)) << url.absoluteString();
+    const FileReference reference(url);
+    EXPECT_EQ(testing::readStoredJson<FileReference>(testing::storedJson(reference)), reference) << url.absoluteString();
   }
 }
 

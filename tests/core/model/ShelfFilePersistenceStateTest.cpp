@@ -121,6 +121,32 @@ TEST(ShelfFilePersistenceStateTest, EveryWrittenVersionRoundTripsEveryField) {
   }
 }
 
+// Dropped content can name files in ways this machine cannot use (another host, a relative path, a
+// broken escape, an encoded NUL). Whatever becomes of such an entry, the document must read back:
+// one entry it refuses would make the whole state file unreadable.
+TEST(ShelfFilePersistenceStateTest, OddFileUrlsInDroppedContentNeverMakeTheDocumentUnreadable) {
+  std::vector<ShelfEntry> entries;
+  for (const std::string_view type : {PasteboardType::fileURL, PasteboardType::url}) {
+    for (const char* url : {"file://otherhost/tmp/a.txt", "file:///tmp/odd%zz.txt", "file:relative.txt", "file:///tmp/a%00b"}) {
+      entries.push_back(scrapEntry(Uuid::random(), snapshotOf({{std::string(type), PasteboardValue::string(std::string(url))}})));
+    }
+  }
+  const auto labelled = snapshotOf({{std::string(PasteboardType::url), PasteboardValue::string(std::string("file://otherhost/x"))},
+                                    {std::string(PasteboardType::string), PasteboardValue::string(std::string("label"))}});
+  entries.push_back(scrapEntry(idA, labelled));
+  const std::vector<ClipboardHistory::Item> clips{
+      {idC, snapshotOf({{std::string(PasteboardType::url), PasteboardValue::string(std::string("file:relative.txt"))}})}};
+
+  const auto document = ShelfFilePersistenceState::fromEntries(entries, clips);
+  const auto read = ShelfFilePersistenceState::decoded(document.encoded());
+  EXPECT_EQ(read, document) << document.encoded();
+  // Only the label survives of the labelled link; nothing else names content that can come back.
+  ASSERT_EQ(read.entries().size(), 1u) << document.encoded();
+  EXPECT_EQ(read.entries()[0].id, idA);
+  EXPECT_EQ(read.entries()[0].scrap->snapshot(), textSnapshot("label"));
+  EXPECT_TRUE(read.clipboard().empty());
+}
+
 TEST(ShelfFilePersistenceStateTest, ReadsTheLegacyFormAsVersionOne) {
   const auto document = ShelfFilePersistenceState::decoded(
       R"({"version":3,"filePaths":["/tmp/a/../b.txt","/home/u/with space.txt"],"clipboard":"ignored"})");
@@ -226,7 +252,7 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
   const struct {
     std::string name;
     std::string json;
-    std::optional<Kind> kind;  // none where the file reference's own reader chooses
+    Kind kind;
     std::string path;
   } cases[] = {
       {"empty", "", Kind::dataCorrupted, ""},
@@ -268,25 +294,26 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
        Kind::dataCorrupted, "entries[0].scrap.items[0].representations[0].data"},
       {"pin date as text", R"({"entries":[{)" + id + "," + textScrap + R"(,"pinnedAt":"yesterday"}]})", Kind::typeMismatch,
        "entries[0].pinnedAt"},
-      {"a reference without URL", R"({"entries":[{)" + id + R"(,"reference":{}}]})", std::nullopt, "entries[0].reference"},
-      {"a reference as text", R"({"entries":[{)" + id + R"(,"reference":"file:///tmp/a"}]})", std::nullopt, "entries[0].reference"},
-      {"a relative stored URL", R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"tmp/a.txt"}}]})", std::nullopt,
+      {"a reference without URL", R"({"entries":[{)" + id + R"(,"reference":{}}]})", Kind::keyNotFound, "entries[0].reference"},
+      {"a reference as text", R"({"entries":[{)" + id + R"(,"reference":"file:///tmp/a"}]})", Kind::typeMismatch,
        "entries[0].reference"},
+      {"a relative stored URL", R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"tmp/a.txt"}}]})", Kind::dataCorrupted,
+       "entries[0].reference.lastKnownURL"},
       {"a stored URL of another scheme", R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"https://x/a"}}]})",
-       std::nullopt, "entries[0].reference"},
+       Kind::dataCorrupted, "entries[0].reference.lastKnownURL"},
       {"a negative file size",
        R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","capturedIdentity":{"fileSize":-1,"isDirectory":false}}}]})",
-       std::nullopt, "entries[0].reference"},
+       Kind::dataCorrupted, "entries[0].reference.capturedIdentity.fileSize"},
       {"a huge file number",
        R"({"entries":[{)" + id +
            R"(,"reference":{"lastKnownURL":"file:///a","capturedIdentity":{"fileIdentifier":1e30,"isDirectory":false}}}]})",
-       std::nullopt, "entries[0].reference"},
+       Kind::dataCorrupted, "entries[0].reference.capturedIdentity.fileIdentifier"},
       {"an identity without isDirectory",
-       R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","capturedIdentity":{}}}]})", std::nullopt,
-       "entries[0].reference"},
+       R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","capturedIdentity":{}}}]})", Kind::keyNotFound,
+       "entries[0].reference.capturedIdentity"},
       {"a bookmark that is no Base64",
-       R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","bookmarkData":"!"}}]})", std::nullopt,
-       "entries[0].reference"},
+       R"({"entries":[{)" + id + R"(,"reference":{"lastKnownURL":"file:///a","bookmarkData":"!"}}]})", Kind::dataCorrupted,
+       "entries[0].reference.bookmarkData"},
       {"clipboard as an object", R"({"entries":[],"clipboard":{}})", Kind::typeMismatch, "clipboard"},
       {"a clipboard entry without scrap", R"({"entries":[],"clipboard":[{)" + id + "}]}", Kind::keyNotFound, "clipboard[0]"},
       {"a clipboard entry with a null scrap", R"({"entries":[],"clipboard":[{)" + id + R"(,"scrap":null}]})",
@@ -303,9 +330,7 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
       (void)ShelfFilePersistenceState::decoded(c.json);
       ADD_FAILURE() << c.name << ": read without error";
     } catch (const JsonDecodingError& error) {
-      if (c.kind) {
-        EXPECT_EQ(error.kind(), *c.kind) << c.name << ": " << error.what();
-      }
+      EXPECT_EQ(error.kind(), c.kind) << c.name << ": " << error.what();
       EXPECT_EQ(error.codingPath(), c.path) << c.name << ": " << error.what();
     } catch (const std::exception& error) {
       ADD_FAILURE() << c.name << ": unexpected error " << error.what();

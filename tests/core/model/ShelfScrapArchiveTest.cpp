@@ -1,4 +1,5 @@
 #include "core/model/ShelfScrapArchive.h"
+#include "tests/support/StoredJson.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,11 @@ TEST(ShelfScrapArchiveTest, ArchivesTextualKindsAndCallsForTheHintWhenSomethingI
        std::nullopt, false},
       {"a web link given as a file URL", snapshotOf({{text(PasteboardType::url, "file:///tmp/a.txt")}}), std::nullopt,
        false},
+      // File URLs that name no file here are not the snapshot's files, yet are never restored.
+      {"a file URL of another host beside text",
+       snapshotOf({{text(PasteboardType::url, "file://server/share/a.txt"), text(PasteboardType::string, "label")}}),
+       ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("label"), {}, {}}}}}), true},
+      {"only a relative file URL", snapshotOf({{text(PasteboardType::url, "file:notes.txt")}}), std::nullopt, true},
       {"nothing at all", PasteboardSnapshot(), std::nullopt, false},
   };
   for (const auto& c : cases) {
@@ -132,17 +138,8 @@ TEST(ShelfScrapArchiveTest, RestoresOnlyWellFormedPersistableRepresentations) {
   }
 }
 
-std::string written(const ShelfScrapArchive& archive) {
-  std::string out;
-  JsonWriter writer(out);
-  archive.write(writer);
-  return out;
-}
-
-ShelfScrapArchive readBack(const std::string& json) {
-  auto value = JsonReader::parse(json);
-  return ShelfScrapArchive::read(JsonReader(value));
-}
+std::string written(const ShelfScrapArchive& archive) { return testing::storedJson(archive); }
+ShelfScrapArchive readBack(const std::string& json) { return testing::readStoredJson<ShelfScrapArchive>(json); }
 
 TEST(ShelfScrapArchiveTest, JsonFormWritesOnlyPresentValuesAndReadsThemBack) {
   const ShelfScrapArchive archive({
@@ -163,11 +160,7 @@ TEST(ShelfScrapArchiveTest, JsonFormWritesOnlyPresentValuesAndReadsThemBack) {
 TEST(ShelfScrapArchiveTest, JsonReadingAcceptsAnyOrderNullsAndOtherKeys) {
   EXPECT_EQ(readBack(R"({"extra":1,"items":[{"representations":[{"data":null,"string":"x","strings":null,"type":"public.url","more":[{}]}]}]})"),
             ShelfScrapArchive({{{Stored{"public.url", SharedString("x"), {}, {}}}}}));
-  const struct {
-    const char* json;
-    JsonDecodingError::Kind kind;
-    const char* path;
-  } failures[] = {
+  testing::expectDecodingErrors<ShelfScrapArchive>({
       {"{}", JsonDecodingError::Kind::keyNotFound, ""},
       {R"({"items":{}})", JsonDecodingError::Kind::typeMismatch, "items"},
       {R"({"items":[{}]})", JsonDecodingError::Kind::keyNotFound, "items[0]"},
@@ -180,16 +173,7 @@ TEST(ShelfScrapArchiveTest, JsonReadingAcceptsAnyOrderNullsAndOtherKeys) {
        "items[0].representations[0].data"},
       {R"({"items":[{"representations":[{"type":"public.url","strings":["a",2]}]}]})", JsonDecodingError::Kind::typeMismatch,
        "items[0].representations[0].strings[1]"},
-  };
-  for (const auto& f : failures) {
-    try {
-      (void)readBack(f.json);
-      ADD_FAILURE() << "read without error: " << f.json;
-    } catch (const JsonDecodingError& error) {
-      EXPECT_EQ(error.kind(), f.kind) << f.json << " -> " << error.what();
-      EXPECT_EQ(error.codingPath(), f.path) << f.json << " -> " << error.what();
-    }
-  }
+  });
 }
 
 }  // namespace
