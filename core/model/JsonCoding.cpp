@@ -185,7 +185,15 @@ JsonWriter& JsonWriter::unsignedInteger(std::uint64_t value) { return appendNumb
 
 JsonWriter& JsonWriter::number(double value) {
   if (!std::isfinite(value)) throw JsonEncodingError("A number that is not finite has no JSON form");
-  return appendNumber(value);
+  // Plain decimals in the everyday range, as the platform's encoder writes them (a whole-second
+  // date is "694000000", not "6.94e+08"); exponents only for very large or very small numbers.
+  const double magnitude = std::fabs(value);
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e17)) return appendNumber(value);
+  beforeValue();
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  out_.append(buffer, result.ptr);
+  return *this;
 }
 
 JsonWriter& JsonWriter::boolean(bool value) {

@@ -72,6 +72,17 @@ TEST(JsonWriterTest, NumbersReadBackExactly) {
   }
   std::string out;
   EXPECT_THROW(JsonWriter(out).number(std::numeric_limits<double>::quiet_NaN()), JsonEncodingError);
+  // Everyday numbers are written as plain decimals, the way the platform's encoder writes them.
+  const struct {
+    double value;
+    const char* text;
+  } forms[] = {{694000000.0, "694000000"}, {0.0, "0"},           {-978307200.0, "-978307200"}, {1.5, "1.5"},
+               {0.0001, "0.0001"},         {1e20, "1e+20"},      {694224000.25, "694224000.25"}};
+  for (const auto& form : forms) {
+    std::string text;
+    JsonWriter(text).number(form.value);
+    EXPECT_EQ(text, form.text);
+  }
   EXPECT_THROW(JsonWriter(out).number(std::numeric_limits<double>::infinity()), JsonEncodingError);
 }
 
