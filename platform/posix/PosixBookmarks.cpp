@@ -2,6 +2,7 @@
 
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/ProcessEnvironment.h"
+#include "platform/posix/XdgBaseDirectories.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -167,8 +168,7 @@ std::optional<std::string> searchPlace(const Locator& locator, const std::string
 
 // The XDG user folders named in user-dirs.dirs, or the usual ones when it says nothing.
 std::vector<std::string> userFolders(const std::string& home, const Environment& environment) {
-  std::string configHome = environment.value("XDG_CONFIG_HOME").value_or("");
-  if (configHome.empty() || configHome.front() != '/') configHome = home + "/.config";
+  const std::string configHome = XdgBaseDirectories::configHome(environment).value_or(home + "/.config").string();
   std::vector<std::string> folders;
   std::ifstream file(configHome + "/user-dirs.dirs");
   std::string line;
@@ -233,9 +233,7 @@ std::vector<std::string> PosixBookmarks::searchPlaces(const std::string& path) c
     if (hasHome && folder == home) break;
   }
   if (!hasHome) return places;
-  std::string dataHome = environment_.value("XDG_DATA_HOME").value_or("");
-  if (dataHome.empty() || dataHome.front() != '/') dataHome = home + "/.local/share";
-  add(dataHome + "/Trash/files");
+  add((XdgBaseDirectories::dataHome(environment_).value_or(home + "/.local/share") / "Trash/files").string());
   for (std::string& folder : userFolders(home, environment_)) add(std::move(folder));
   return places;
 }

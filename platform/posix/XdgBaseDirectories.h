@@ -12,6 +12,9 @@ struct XdgBaseDirectories {
   // $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; no value without an
   // absolute home folder.
   static std::optional<std::filesystem::path> configHome(const Environment& environment);
+  // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; no value without an
+  // absolute home folder.
+  static std::optional<std::filesystem::path> dataHome(const Environment& environment);
 };
 
 }  // namespace trovane
