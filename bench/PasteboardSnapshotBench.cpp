@@ -4,7 +4,7 @@
 // pasteboard that hands out fresh bytes, as a platform clipboard does.
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
-#include "platform/posix/MemoryPasteboard.h"
+#include "platform/memory/MemoryPasteboard.h"
 
 #include <benchmark/benchmark.h>
 

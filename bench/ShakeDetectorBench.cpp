@@ -3,8 +3,8 @@
 // 125 Hz with hand jitter. Also counts heap allocations while the stream runs: the detector must
 // allocate nothing per sample once warmed up.
 
-#include "core/policy/DragMonitorPointerSession.h"
-#include "core/policy/ShakeDetector.h"
+#include "core/policy/drag/DragMonitorPointerSession.h"
+#include "core/policy/drag/ShakeDetector.h"
 
 #include <benchmark/benchmark.h>
 

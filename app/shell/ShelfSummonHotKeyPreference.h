@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/TrovanePreferences.h"
-#include "core/policy/ShelfSummonHotKey.h"
+#include "core/policy/hotkey/ShelfSummonHotKey.h"
 
 #include <string>
 #include <vector>

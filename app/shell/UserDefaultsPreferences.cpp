@@ -1,7 +1,7 @@
 #include "app/shell/UserDefaultsPreferences.h"
 
 #include "core/foundation/Unicode.h"
-#include "core/policy/TrovaneAppIdentity.h"
+#include "core/policy/release/TrovaneAppIdentity.h"
 #include "platform/posix/ProcessEnvironment.h"
 #include "platform/posix/XdgBaseDirectories.h"
 

@@ -4,7 +4,7 @@
 #include "core/foundation/UnicodeText.h"
 #include "core/model/FilePasteboardWriter.h"
 #include "core/model/LocalizedText.h"
-#include "platform/posix/MemoryPasteboard.h"
+#include "platform/memory/MemoryPasteboard.h"
 
 #include <algorithm>
 #include <limits>

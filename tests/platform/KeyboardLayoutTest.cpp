@@ -1,8 +1,8 @@
-#include "core/policy/KeyboardLayoutKeyNames.h"
-#include "core/policy/ShelfSummonHotKey.h"
+#include "core/policy/hotkey/KeyboardLayoutKeyNames.h"
+#include "core/policy/hotkey/ShelfSummonHotKey.h"
 #include "platform/fake/FakeKeyboardLayout.h"
-#include "platform/posix/EvdevKeyCodes.h"
-#include "platform/posix/XkbKeyboardLayout.h"
+#include "platform/xkb/EvdevKeyCodes.h"
+#include "platform/xkb/XkbKeyboardLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/platform/PasteboardContract.h"
 
 #include "core/foundation/Uuid.h"
-#include "platform/posix/MemoryPasteboard.h"
+#include "platform/memory/MemoryPasteboard.h"
 
 #include <gtest/gtest.h>
 

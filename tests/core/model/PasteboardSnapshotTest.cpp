@@ -2,7 +2,7 @@
 #include "core/model/FileReference.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
-#include "platform/posix/MemoryPasteboard.h"
+#include "platform/memory/MemoryPasteboard.h"
 #include "tests/core/model/PasteboardValues.h"
 #include "tests/support/StoredJson.h"
 

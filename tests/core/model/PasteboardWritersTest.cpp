@@ -1,6 +1,6 @@
 #include "core/model/FilePasteboardWriter.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
-#include "platform/posix/MemoryPasteboard.h"
+#include "platform/memory/MemoryPasteboard.h"
 #include "tests/core/model/PasteboardValues.h"
 
 #include <gtest/gtest.h>
