@@ -10,9 +10,11 @@ packages=(
   # application
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libpcre2-dev xdg-utils
   libxcb1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-record0-dev libxcb-ewmh-dev libxcb-xkb-dev
+  libxcb-xtest0-dev libxcb-randr0-dev libxcb-icccm4-dev
   libxkbcommon-x11-dev libsystemd-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox fonts-noto-cjk
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox trayer xclip x11-utils
+  x11-xserver-utils fonts-noto-cjk
 )
 
 missing=()
