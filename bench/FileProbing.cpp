@@ -5,6 +5,7 @@
 #include "core/model/FileReference.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/posix/PosixBookmarks.h"
+#include "platform/posix/PosixFileSystem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,8 +35,11 @@ struct Home {
 
 void ProbeFileInPlace(benchmark::State& state) {
   const Home home(1);
-  const auto reference = FileReference::capturing(*Url::fileUrl((home.root / "home/Documents/folder-0/file-0.txt").string()));
-  const FileProbe probe;
+  const FakeEnvironment environment({{"HOME", (home.root / "home").string()}});
+  const PosixBookmarks bookmarks(environment, PosixFileSystem::shared());
+  const auto reference = FileReference::capturing(*Url::fileUrl((home.root / "home/Documents/folder-0/file-0.txt").string()),
+                                                  PosixFileSystem::shared(), bookmarks);
+  const FileProbe probe(PosixFileSystem::shared());
   for (auto _ : state) benchmark::DoNotOptimize(probe.probeOriginalLocation(reference));
 }
 BENCHMARK(ProbeFileInPlace);
@@ -43,7 +47,7 @@ BENCHMARK(ProbeFileInPlace);
 void ResolveBookmarkOfMissingFile(benchmark::State& state) {
   const Home home(static_cast<int>(state.range(0)));
   const FakeEnvironment environment({{"HOME", (home.root / "home").string()}});
-  const PosixBookmarks bookmarks(environment);
+  const PosixBookmarks bookmarks(environment, PosixFileSystem::shared());
   const fs::path gone = home.root / "home/Documents/gone.txt";
   std::ofstream(gone) << "gone";
   const auto data = bookmarks.bookmarkData(*Url::fileUrl(gone.string()));

@@ -1,6 +1,11 @@
 # Our own code builds with every warning as an error; third-party headers come in as system headers.
 function(trovane_strict target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O3 reports a false overlap in std::string's operator+ on a literal and a
+  # temporary ("x" + std::to_string(n)) as -Wrestrict (GCC bug 105329, fixed in 13). The idiom is
+  # everywhere and correct, so that one warning is off for that compiler only.
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
@@ -14,11 +19,30 @@ function(trovane_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Fails the build when a Qt-free target's sources include a Qt or X11 header. Its headers are
-# looked for under the folder that defines it, or only under the subfolders named after
-# HEADERS_IN when that folder also holds toolkit code ("." for the folder's own headers).
-function(trovane_forbid_toolkit_headers target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS_IN")
+# The layers, lowest first: core/foundation, the platform interfaces (platform/*.h), the core
+# (core/model, core/policy, core/concurrency), the platform implementations (platform/posix,
+# memory, xkb, fake, qt, x11), the application (app/). An include reaches only down, and never
+# into an implementation from the core: the core is handed its services.
+set(TROVANE_TOOLKIT_INCLUDES "Q[A-Za-z]+|X11/|xcb/|qt")
+set(TROVANE_APP_INCLUDES "app/")
+set(TROVANE_CORE_INCLUDES "core/model/|core/policy/|core/concurrency/")
+set(TROVANE_IMPLEMENTATION_INCLUDES "platform/posix/|platform/memory/|platform/xkb/|platform/fake/|platform/qt/|platform/x11/")
+set(TROVANE_PLATFORM_INCLUDES "platform/")
+
+# Fails the configuration when a target's sources or headers include what its layer may not.
+# FORBID names the groups above (TOOLKIT, APP, CORE, IMPLEMENTATION, PLATFORM). Headers are looked
+# for under the folder that defines the target, or only under the subfolders named after
+# HEADERS_IN when that folder holds other layers too ("." for the folder's own headers).
+function(trovane_check_layer target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FORBID;HEADERS_IN")
+  set(alternatives)
+  foreach(group ${arg_FORBID})
+    if(NOT DEFINED TROVANE_${group}_INCLUDES)
+      message(FATAL_ERROR "trovane_check_layer(${target}): no include group named ${group}")
+    endif()
+    list(APPEND alternatives "${TROVANE_${group}_INCLUDES}")
+  endforeach()
+  list(JOIN alternatives "|" forbidden)
   get_target_property(srcs ${target} SOURCES)
   get_target_property(src_dir ${target} SOURCE_DIR)
   set(header_dirs ${src_dir})
@@ -35,13 +59,16 @@ function(trovane_forbid_toolkit_headers target)
     endif()
     list(APPEND headers ${found})
   endforeach()
+  if(srcs STREQUAL "srcs-NOTFOUND")
+    set(srcs)
+  endif()
   foreach(file ${srcs} ${headers})
     if(NOT IS_ABSOLUTE ${file})
       set(file ${src_dir}/${file})
     endif()
-    file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|X11/|xcb/|qt)")
+    file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${forbidden})")
     if(hits)
-      message(FATAL_ERROR "${file} belongs to a toolkit-free target (${target}) but includes: ${hits}")
+      message(FATAL_ERROR "${file} belongs to ${target}, whose layer may not include: ${hits}")
     endif()
   endforeach()
 endfunction()

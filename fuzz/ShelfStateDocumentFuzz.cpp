@@ -3,6 +3,9 @@
 // be saved again in a form that reads back.
 #include "core/model/ShelfFileRestorationPolicy.h"
 #include "core/model/ShelfFilePersistenceState.h"
+#include "platform/fake/FakeEnvironment.h"
+#include "platform/posix/PosixBookmarks.h"
+#include "platform/posix/PosixFileSystem.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FileProbe probe(PosixFileSystem::shared(), [](const Url&) {
     return FileProbe::Observation{FileProbe::Observation::Unavailable{FileProbeFailure::ioError}, std::nullopt};
   });
-  const auto restored = ShelfFileRestorationPolicy::restorableEntries(*state, probe);
+  const FakeEnvironment environment;
+  const PosixBookmarks bookmarks(environment, PosixFileSystem::shared());
+  const auto restored = ShelfFileRestorationPolicy::restorableEntries(*state, probe, bookmarks);
   for (const auto& entry : restored) {
     if (!entry.reference && entry.snapshot.items.empty()) std::abort();
     (void)entry.snapshot.needsRestartLossHint();

@@ -1,8 +1,6 @@
 #include "app/shell/UserDefaultsPreferences.h"
 
 #include "core/foundation/Unicode.h"
-#include "core/policy/release/TrovaneAppIdentity.h"
-#include "platform/posix/ProcessEnvironment.h"
 #include "platform/posix/XdgBaseDirectories.h"
 
 #include <charconv>
@@ -43,12 +41,6 @@ std::optional<std::filesystem::path> UserDefaultsPreferences::folder(const Envir
   const auto configHome = XdgBaseDirectories::configHome(environment);
   if (!configHome) return std::nullopt;
   return *configHome / "Trovane";
-}
-
-UserDefaultsPreferences& UserDefaultsPreferences::standard() {
-  static UserDefaultsPreferences store(folder(ProcessEnvironment::shared()),
-                                       TrovaneAppIdentity::current().preferencesDomain());
-  return store;
 }
 
 bool UserDefaultsPreferences::bool_(std::string_view key) const {

@@ -23,9 +23,6 @@ class UserDefaultsPreferences final : public DictionaryBackedPreferences {
 
   // The folder of the settings files: "Trovane" in the XDG configuration folder.
   static std::optional<std::filesystem::path> folder(const Environment& environment);
-  // The running program's store (its bundle's identifier, this user's folder), made on first
-  // use and shared by every caller. Main thread only.
-  static UserDefaultsPreferences& standard();
 
   // True for true, a non-zero number, and text that is "yes" or "true" in any case or starts
   // with a non-zero integer; false otherwise.

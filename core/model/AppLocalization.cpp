@@ -2,8 +2,6 @@
 
 #include "core/foundation/Unicode.h"
 #include "core/model/CoreResources.h"
-#include "platform/posix/LocalePreferredLanguages.h"
-#include "platform/posix/ProcessEnvironment.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,12 +20,13 @@ struct Configuration {
 };
 
 Configuration& configuration() {
-  static Configuration shared{{}, AppLocalization::initialLanguage(ProcessEnvironment::shared())};
+  static Configuration shared{{}, AppLanguage::system};
   return shared;
 }
 
 thread_local std::optional<AppLanguage> boundOverride;
 std::atomic<const PreferredLanguages*> preferredSource{nullptr};
+std::atomic<const AppLocalization::EnglishTable*> englishSource{nullptr};
 
 // Reads a brace group's text as a base-10 integer: optional sign, ASCII digits, no overflow.
 std::optional<long long> parseIndex(std::string_view text) {
@@ -119,13 +118,17 @@ std::optional<AppLocalization::EnglishTable> AppLocalization::loadTable(const st
 }
 
 const AppLocalization::EnglishTable& AppLocalization::english() {
-  static const EnglishTable table = [] {
-    const auto bundle = CoreResources::bundle();
-    if (!bundle) return EnglishTable{};
-    // A missing or broken table leaves English texts in Korean rather than stopping the program.
-    return loadTable((*bundle / "English.json").string()).value_or(EnglishTable{});
-  }();
-  return table;
+  static const EnglishTable none;
+  const EnglishTable* table = englishSource.load();
+  return table ? *table : none;
+}
+
+void AppLocalization::setEnglishTable(const EnglishTable* table) { englishSource.store(table); }
+
+AppLocalization::EnglishTable AppLocalization::englishTable(const CoreResources& resources) {
+  if (!resources.folder()) return {};
+  // A missing or broken table leaves English texts in Korean rather than stopping the program.
+  return loadTable((*resources.folder() / "English.json").string()).value_or(EnglishTable{});
 }
 
 AppLocalization::OverrideLanguage::OverrideLanguage(AppLanguage language) : previous_(boundOverride) {
@@ -140,7 +143,7 @@ void AppLocalization::setPreferredLanguagesSource(const PreferredLanguages* sour
 
 std::vector<std::string> AppLocalization::preferredLanguages() {
   const PreferredLanguages* source = preferredSource.load();
-  return source ? source->languages() : LocalePreferredLanguages::shared().languages();
+  return source ? source->languages() : std::vector<std::string>{};
 }
 
 }  // namespace trovane

@@ -4,7 +4,6 @@
 #include "core/model/FileIdentity.h"
 #include "core/model/FileProbeResult.h"
 #include "platform/FileSystem.h"
-#include "platform/posix/PosixFileSystem.h"
 
 #include <functional>
 #include <optional>
@@ -44,7 +43,7 @@ struct FileProbe {
 
   // A probe with the given observer, or the default observer over `fileSystem` when none is
   // given. The file system must outlive the probe.
-  explicit FileProbe(const FileSystem& fileSystem = PosixFileSystem::shared(), ObserveURL observe = {});
+  explicit FileProbe(const FileSystem& fileSystem, ObserveURL observe = {});
 
   ObserveURL observeURL;
 

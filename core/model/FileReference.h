@@ -5,8 +5,6 @@
 #include "core/model/FileProbe.h"
 #include "platform/Bookmarks.h"
 #include "platform/FileSystem.h"
-#include "platform/posix/PosixBookmarks.h"
-#include "platform/posix/PosixFileSystem.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,14 +27,12 @@ struct FileReference {
 
   // The reference for a file being put on the shelf: the standardized URL, a bookmark of it
   // and its identity, each absent when it cannot be made. Never fails.
-  static FileReference capturing(const Url& fileURL, const FileSystem& fileSystem = PosixFileSystem::shared(),
-                                 const Bookmarks& bookmarks = PosixBookmarks::shared());
+  static FileReference capturing(const Url& fileURL, const FileSystem& fileSystem, const Bookmarks& bookmarks);
 
   // When nothing is at the last known place any more, the reference at the place the bookmark
   // leads to, provided the captured file is found there; no value otherwise. The captured
   // identity is kept; the bookmark is renewed when a fresh one can be made.
-  std::optional<FileReference> followingVerifiedMove(const FileProbe& probe,
-                                                     const Bookmarks& bookmarks = PosixBookmarks::shared()) const;
+  std::optional<FileReference> followingVerifiedMove(const FileProbe& probe, const Bookmarks& bookmarks) const;
 
   // The stored form: "lastKnownURL" always, then "bookmarkData" (Base64) and "capturedIdentity"
   // only when present. Reading gives a JsonDecodingError for a missing or mistyped member, Base64

@@ -3,7 +3,6 @@
 #include "core/foundation/Url.h"
 #include "core/model/FinderColorTag.h"
 #include "platform/FileTags.h"
-#include "platform/posix/XattrFileTags.h"
 
 #include <string>
 #include <vector>
@@ -14,13 +13,13 @@ namespace trovane {
 // std::system_error carrying the errno (EINVAL for a URL that is not a local file URL).
 struct FinderTagWriter {
   // The file's tag names; empty for a file without tags.
-  static std::vector<std::string> currentTagNames(const Url& fileURL, const FileTags& fileTags = XattrFileTags::shared());
+  static std::vector<std::string> currentTagNames(const Url& fileURL, const FileTags& fileTags);
   // Sets the file's tag names to exactly `names`; an empty list removes every tag.
   static void setTagNames(const std::vector<std::string>& names, const Url& fileURL,
-                          const FileTags& fileTags = XattrFileTags::shared());
+                          const FileTags& fileTags);
   // Reads the names, toggles the colour's tag name and writes the result, which it returns.
   static std::vector<std::string> toggle(FinderColorTag tag, const Url& fileURL,
-                                         const FileTags& fileTags = XattrFileTags::shared());
+                                         const FileTags& fileTags);
 };
 
 }  // namespace trovane

@@ -2,9 +2,7 @@
 
 #include "core/foundation/Unicode.h"
 #include "core/foundation/UnicodeText.h"
-#include "core/model/FilePasteboardWriter.h"
 #include "core/model/LocalizedText.h"
-#include "platform/memory/MemoryPasteboard.h"
 
 #include <algorithm>
 #include <limits>
@@ -121,13 +119,9 @@ PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, const std::
 PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget)
     : PasteboardSnapshot(read(pasteboard, {nullptr, byteBudget})) {}
 
-PasteboardSnapshot::PasteboardSnapshot(const Url& fileURL) {
-  // The private pasteboard serves this one conversion only.
-  MemoryPasteboard pasteboard = MemoryPasteboard::withUniqueName();
-  pasteboard.clearContents();
-  pasteboard.writeObjects({std::make_shared<const FilePasteboardWriter>(fileURL)});
-  *this = PasteboardSnapshot(pasteboard);
-}
+PasteboardSnapshot::PasteboardSnapshot(const Url& fileURL)
+    // What a pasteboard written with a FilePasteboardWriter for the URL reads back as.
+    : items{Item{{Representation{std::string(PasteboardType::fileURL), PasteboardValue::string(fileURL.absoluteString())}}}} {}
 
 std::vector<Url> PasteboardSnapshot::fileURLs() const {
   UniqueUrls urls;

@@ -25,14 +25,17 @@ struct ShelfEntry {
   // What the last check of the referenced file found.
   ShelfSourceState sourceState = ShelfSourceState::verified;
 
-  // Stores the values as given. Without a reference, an entry whose snapshot carries file URLs
-  // captures one for the first of them (the others stay in the snapshot only); the snapshot
-  // itself is kept unchanged. Reads the file system in that case; never fails.
+  // Stores the values as given; touches no file.
   ShelfEntry(Uuid id, PasteboardSnapshot snapshot, std::optional<FileReference> reference, ShelfSourceState sourceState,
              std::optional<Date> pinnedAt);
+  // A fresh entry for the snapshot: verified, not pinned. When the snapshot carries file URLs a
+  // reference is captured for the first of them (the others stay in the snapshot only); the
+  // snapshot itself is kept unchanged. Reads the file system in that case; never fails.
+  static ShelfEntry capturing(Uuid id, PasteboardSnapshot snapshot, const FileSystem& fileSystem,
+                              const Bookmarks& bookmarks);
   // The entry for one file: its reference is captured from the file, and its snapshot is made
   // from the reference's standardized URL; verified, not pinned. Never fails.
-  ShelfEntry(Uuid id, const Url& fileURL);
+  ShelfEntry(Uuid id, const Url& fileURL, const FileSystem& fileSystem, const Bookmarks& bookmarks);
 
   bool isPinned() const { return pinnedAt.has_value(); }
 

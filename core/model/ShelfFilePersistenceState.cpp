@@ -111,10 +111,11 @@ ShelfFilePersistenceState ShelfFilePersistenceState::fromPersistedEntries(
   return built(std::move(persistedEntries), clipboardItems);
 }
 
-ShelfFilePersistenceState ShelfFilePersistenceState::fromFileURLs(const std::vector<Url>& fileURLs) {
+ShelfFilePersistenceState ShelfFilePersistenceState::fromFileURLs(const std::vector<Url>& fileURLs,
+                                                                  const FileSystem& fileSystem, const Bookmarks& bookmarks) {
   std::vector<ShelfEntry> entries;
   entries.reserve(fileURLs.size());
-  for (const auto& url : fileURLs) entries.emplace_back(Uuid::random(), url);
+  for (const auto& url : fileURLs) entries.emplace_back(Uuid::random(), url, fileSystem, bookmarks);
   return fromEntries(entries, {});
 }
 

@@ -74,7 +74,8 @@ class ShelfFilePersistenceState {
                                                         const std::vector<ClipboardHistory::Item>& clipboardItems);
   // One file entry per URL, in order, each with a new id and a reference captured from the file
   // system; no clipboard entries.
-  static ShelfFilePersistenceState fromFileURLs(const std::vector<Url>& fileURLs);
+  static ShelfFilePersistenceState fromFileURLs(const std::vector<Url>& fileURLs, const FileSystem& fileSystem,
+                                                const Bookmarks& bookmarks);
 
   std::int64_t version() const { return version_; }
   const std::vector<Entry>& entries() const { return entries_; }

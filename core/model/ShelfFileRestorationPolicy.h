@@ -5,7 +5,6 @@
 #include "core/model/ShelfEntry.h"
 #include "core/model/ShelfFilePersistenceState.h"
 #include "platform/Bookmarks.h"
-#include "platform/posix/PosixBookmarks.h"
 
 #include <vector>
 
@@ -18,7 +17,7 @@ struct ShelfFileRestorationPolicy {
   // The live entries, at most one per stored entry, in stored order, with their stored ids and
   // pin dates. No limit on their number: the shelf stops at its own.
   static std::vector<ShelfEntry> restorableEntries(const ShelfFilePersistenceState& state, const FileProbe& probe,
-                                                   const Bookmarks& bookmarks = PosixBookmarks::shared());
+                                                   const Bookmarks& bookmarks);
   // The clipboard items whose scrap still holds content, in stored order, with their stored ids.
   static std::vector<ClipboardHistory::Item> restorableClipboardItems(const ShelfFilePersistenceState& state);
 };

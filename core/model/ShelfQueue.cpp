@@ -6,10 +6,6 @@ namespace trovane {
 
 namespace {
 
-ShelfEntry freshEntry(const PasteboardSnapshot& snapshot) {
-  return ShelfEntry(Uuid::random(), snapshot, std::nullopt, ShelfSourceState::verified, std::nullopt);
-}
-
 ShelfQueueRemoval removeAtPosition(std::vector<ShelfEntry>& entries, std::vector<ShelfEntry>::iterator position) {
   ShelfQueueRemoval removal{{{std::move(*position), static_cast<int>(position - entries.begin())}}};
   entries.erase(position);
@@ -25,10 +21,11 @@ std::optional<ShelfQueueRemoval> removeFirst(std::vector<ShelfEntry>& entries, P
 
 }  // namespace
 
-ShelfQueue::ShelfQueue(const std::vector<PasteboardSnapshot>& snapshots) {
+ShelfQueue::ShelfQueue(const std::vector<PasteboardSnapshot>& snapshots, const FileSystem& fileSystem,
+                       const Bookmarks& bookmarks) {
   const std::size_t count = std::min(snapshots.size(), maximumEntryCount);
   entries_.reserve(count);
-  for (std::size_t index = 0; index < count; ++index) entries_.push_back(freshEntry(snapshots[index]));
+  for (std::size_t index = 0; index < count; ++index) entries_.push_back(ShelfEntry::capturing(Uuid::random(), snapshots[index], fileSystem, bookmarks));
 }
 
 std::vector<PasteboardSnapshot> ShelfQueue::snapshots() const {
@@ -57,9 +54,9 @@ bool ShelfQueue::append(ShelfEntry entry) {
   return true;
 }
 
-bool ShelfQueue::append(const PasteboardSnapshot& snapshot) {
+bool ShelfQueue::append(const PasteboardSnapshot& snapshot, const FileSystem& fileSystem, const Bookmarks& bookmarks) {
   // Checked first so that a full queue captures no reference it would throw away.
-  return canAppend() && append(freshEntry(snapshot));
+  return canAppend() && append(ShelfEntry::capturing(Uuid::random(), snapshot, fileSystem, bookmarks));
 }
 
 ShelfEntry* ShelfQueue::entry(const Uuid& id) {

@@ -24,9 +24,10 @@ class ShelfQueue {
  public:
   static constexpr std::size_t maximumEntryCount = 20;
 
-  // One fresh entry (new id, reference derived from the first file URL, verified, not pinned)
+  ShelfQueue() = default;
+  // One fresh entry (new id, reference captured for the first file URL, verified, not pinned)
   // for each of the first `maximumEntryCount` snapshots; the rest are ignored.
-  explicit ShelfQueue(const std::vector<PasteboardSnapshot>& snapshots = {});
+  ShelfQueue(const std::vector<PasteboardSnapshot>& snapshots, const FileSystem& fileSystem, const Bookmarks& bookmarks);
 
   const std::vector<ShelfEntry>& entries() const { return entries_; }
   const std::optional<ShelfUndoTransaction>& undoTransaction() const { return undoTransaction_; }
@@ -41,7 +42,7 @@ class ShelfQueue {
   // Adds the entry at the end; false, and nothing changes, when the queue is full.
   bool append(ShelfEntry entry);
   // Adds a fresh entry for the snapshot, made as the constructor makes them.
-  bool append(const PasteboardSnapshot& snapshot);
+  bool append(const PasteboardSnapshot& snapshot, const FileSystem& fileSystem, const Bookmarks& bookmarks);
 
   // Every entry whose id is a key gets that state; the others stay as they are.
   void markSourceStates(const std::map<Uuid, ShelfSourceState>& states);

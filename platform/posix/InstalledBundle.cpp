@@ -45,13 +45,10 @@ std::optional<std::filesystem::path> InstalledBundle::resourceFolder() const {
   return folder;
 }
 
-const InstalledBundle& InstalledBundle::main() {
-  static const InstalledBundle bundle([] {
-    std::error_code error;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() / "trovane" : executable;
-  }());
-  return bundle;
+std::filesystem::path InstalledBundle::runningExecutable() {
+  std::error_code error;
+  auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() / "trovane" : executable;
 }
 
 InfoDictionary InstalledBundle::readInfoDictionary(const std::filesystem::path& plistPath) {

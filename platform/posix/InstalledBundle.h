@@ -18,8 +18,8 @@ class InstalledBundle final : public Bundle {
   std::filesystem::path executableFolder() const override { return executableFolder_; }
   const InfoDictionary& infoDictionary() const override { return info_; }
 
-  // The bundle of the running program, found from /proc/self/exe.
-  static const InstalledBundle& main();
+  // The running program's executable, from /proc/self/exe.
+  static std::filesystem::path runningExecutable();
   // Reads an XML or binary property list's top-level dictionary; an unreadable file gives an
   // empty dictionary.
   static InfoDictionary readInfoDictionary(const std::filesystem::path& plistPath);

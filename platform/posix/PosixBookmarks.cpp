@@ -1,7 +1,5 @@
 #include "platform/posix/PosixBookmarks.h"
 
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/posix/ProcessEnvironment.h"
 #include "platform/posix/XdgBaseDirectories.h"
 
 #include <dirent.h>
@@ -81,9 +79,9 @@ std::optional<Locator> decoded(std::span<const std::uint8_t> in) {
 
 // Whether the item at `path` is the bookmarked one: same volume, same inode, and the same
 // birth time when both know one (inode numbers are reused).
-bool matches(const Locator& locator, const std::string& path) {
+bool matches(const Locator& locator, const std::string& path, const FileSystem& fileSystem) {
   try {
-    const FileAttributes attributes = PosixFileSystem::shared().attributesOfItem(path);
+    const FileAttributes attributes = fileSystem.attributesOfItem(path);
     if (attributes.volumeNumber != locator.volume || attributes.fileNumber != locator.inode) return false;
     return !(locator.birth && attributes.creationDate && *locator.birth != *attributes.creationDate);
   } catch (const std::system_error&) {
@@ -118,7 +116,8 @@ struct DirectoryStream {
 
 // Breadth-first search below one place for the bookmarked inode, charging every directory
 // entry against `budget`. Links are never followed and other filesystems never entered.
-std::optional<std::string> searchPlace(const Locator& locator, const std::string& place, std::size_t& budget) {
+std::optional<std::string> searchPlace(const Locator& locator, const std::string& place, std::size_t& budget,
+                                       const FileSystem& fileSystem) {
   struct Pending {
     std::string path;
     int depth;
@@ -132,7 +131,7 @@ std::optional<std::string> searchPlace(const Locator& locator, const std::string
   }
   ::close(placeFd);
   try {
-    if (PosixFileSystem::shared().attributesOfItem(place).volumeNumber != locator.volume) return std::nullopt;
+    if (fileSystem.attributesOfItem(place).volumeNumber != locator.volume) return std::nullopt;
   } catch (const std::system_error&) {
     return std::nullopt;
   }
@@ -152,7 +151,7 @@ std::optional<std::string> searchPlace(const Locator& locator, const std::string
       if (name == "." || name == "..") continue;
       --budget;
       const std::string path = joined(folder.path, name);
-      if (static_cast<std::int64_t>(entry->d_ino) == locator.inode && matches(locator, path)) return path;
+      if (static_cast<std::int64_t>(entry->d_ino) == locator.inode && matches(locator, path, fileSystem)) return path;
       if (folder.depth >= searchDepth || name.front() == '.') continue;
       bool isFolder = entry->d_type == DT_DIR;
       if (entry->d_type == DT_UNKNOWN) {
@@ -196,7 +195,7 @@ std::optional<std::vector<std::uint8_t>> PosixBookmarks::bookmarkData(const Url&
   const std::string path = fileURL.standardized().path();
   if (path.size() > maximumPathLength) return std::nullopt;
   try {
-    const FileAttributes attributes = PosixFileSystem::shared().attributesOfItem(path);
+    const FileAttributes attributes = fileSystem_.attributesOfItem(path);
     if (!attributes.volumeNumber || !attributes.fileNumber) return std::nullopt;
     return encoded(Locator{path, *attributes.volumeNumber, *attributes.fileNumber, attributes.creationDate});
   } catch (const std::system_error&) {
@@ -207,10 +206,10 @@ std::optional<std::vector<std::uint8_t>> PosixBookmarks::bookmarkData(const Url&
 std::optional<Url> PosixBookmarks::resolve(std::span<const std::uint8_t> bookmarkData) const {
   const auto locator = decoded(bookmarkData);
   if (!locator) return std::nullopt;
-  if (matches(*locator, locator->path)) return Url::fileUrl(locator->path);
+  if (matches(*locator, locator->path, fileSystem_)) return Url::fileUrl(locator->path);
   std::size_t budget = searchBudget_;
   for (const std::string& place : searchPlaces(locator->path)) {
-    if (auto found = searchPlace(*locator, place, budget)) return Url::fileUrl(*found);
+    if (auto found = searchPlace(*locator, place, budget, fileSystem_)) return Url::fileUrl(*found);
     if (budget == 0) break;
   }
   return std::nullopt;
@@ -236,11 +235,6 @@ std::vector<std::string> PosixBookmarks::searchPlaces(const std::string& path) c
   add((XdgBaseDirectories::dataHome(environment_).value_or(home + "/.local/share") / "Trash/files").string());
   for (std::string& folder : userFolders(home, environment_)) add(std::move(folder));
   return places;
-}
-
-const PosixBookmarks& PosixBookmarks::shared() {
-  static const PosixBookmarks instance(ProcessEnvironment::shared());
-  return instance;
 }
 
 }  // namespace trovane

@@ -2,6 +2,7 @@
 
 #include "platform/Bookmarks.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 
 #include <cstddef>
 #include <string>
@@ -19,8 +20,11 @@ class PosixBookmarks final : public Bookmarks {
  public:
   static constexpr std::size_t defaultSearchBudget = 20000;
 
-  explicit PosixBookmarks(const Environment& environment, std::size_t searchBudget = defaultSearchBudget)
-      : environment_(environment), searchBudget_(searchBudget) {}
+  // Both services must outlive the bookmarks: `environment` gives the home and user folders,
+  // `fileSystem` the identity of what is found.
+  PosixBookmarks(const Environment& environment, const FileSystem& fileSystem,
+                 std::size_t searchBudget = defaultSearchBudget)
+      : environment_(environment), fileSystem_(fileSystem), searchBudget_(searchBudget) {}
 
   std::optional<std::vector<std::uint8_t>> bookmarkData(const Url& fileURL) const override;
   std::optional<Url> resolve(std::span<const std::uint8_t> bookmarkData) const override;
@@ -28,10 +32,9 @@ class PosixBookmarks final : public Bookmarks {
   // The folders searched for a file last seen at `path`, nearest first, without duplicates.
   std::vector<std::string> searchPlaces(const std::string& path) const;
 
-  static const PosixBookmarks& shared();
-
  private:
   const Environment& environment_;
+  const FileSystem& fileSystem_;
   std::size_t searchBudget_;
 };
 

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // Real items in a temporary folder, whose "home" sub-folder is the user's home.
 class RealWorld {
  public:
-  RealWorld() : environment_({{"HOME", folder_ / "home"}}), bookmarks_(environment_) {
+  RealWorld() : environment_({{"HOME", folder_ / "home"}}), bookmarks_(environment_, PosixFileSystem::shared()) {
     fs::create_directories(folder_ / "home");
   }
   const FileSystem& fileSystem() const { return PosixFileSystem::shared(); }

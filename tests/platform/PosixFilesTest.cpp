@@ -145,7 +145,7 @@ class PosixBookmarksTest : public ::testing::Test {
 };
 
 TEST_F(PosixBookmarksTest, SearchesTheOldFolderItsAncestorsTheTrashAndTheUserFolders) {
-  const PosixBookmarks bookmarks(environment);
+  const PosixBookmarks bookmarks(environment, PosixFileSystem::shared());
   const std::string h = home();
   EXPECT_EQ(bookmarks.searchPlaces(h + "/Documents/Work/plan.txt"),
             (std::vector<std::string>{h + "/Documents/Work", h + "/Documents", h, h + "/.local/share/Trash/files",
@@ -165,26 +165,26 @@ TEST_F(PosixBookmarksTest, SearchesTheOldFolderItsAncestorsTheTrashAndTheUserFol
 
 TEST_F(PosixBookmarksTest, NeverFollowsLinksAndStopsAtItsBudget) {
   folder.write("home/Documents/report.txt");
-  const auto data = PosixBookmarks(environment).bookmarkData(urlOf("home/Documents/report.txt"));
+  const auto data = PosixBookmarks(environment, PosixFileSystem::shared()).bookmarkData(urlOf("home/Documents/report.txt"));
   ASSERT_TRUE(data);
 
   // Moved out of every searched place, but reachable through a link inside one: not found.
   move("home/Documents/report.txt", "elsewhere/deep/report.txt");
   fs::create_directory_symlink(folder / "elsewhere/deep", folder / "home/Documents/shortcut");
-  EXPECT_EQ(PosixBookmarks(environment).resolve(*data), std::nullopt);
+  EXPECT_EQ(PosixBookmarks(environment, PosixFileSystem::shared()).resolve(*data), std::nullopt);
 
   // Inside a searched place, but behind more entries than the budget allows: not found.
   move("elsewhere/deep/report.txt", "home/Documents/zz/report.txt");
   for (int i = 0; i < 30; ++i) folder.write("home/Documents/filler-" + std::to_string(i));
-  EXPECT_EQ(PosixBookmarks(environment, 10).resolve(*data), std::nullopt);
-  EXPECT_EQ(PosixBookmarks(environment).resolve(*data), urlOf("home/Documents/zz/report.txt"));
+  EXPECT_EQ(PosixBookmarks(environment, PosixFileSystem::shared(), 10).resolve(*data), std::nullopt);
+  EXPECT_EQ(PosixBookmarks(environment, PosixFileSystem::shared()).resolve(*data), urlOf("home/Documents/zz/report.txt"));
 }
 
 TEST_F(PosixBookmarksTest, RefusesMalformedData) {
   folder.write("home/a.txt");
-  const auto data = PosixBookmarks(environment).bookmarkData(urlOf("home/a.txt"));
+  const auto data = PosixBookmarks(environment, PosixFileSystem::shared()).bookmarkData(urlOf("home/a.txt"));
   ASSERT_TRUE(data);
-  const PosixBookmarks bookmarks(environment);
+  const PosixBookmarks bookmarks(environment, PosixFileSystem::shared());
   EXPECT_EQ(bookmarks.resolve(*data), urlOf("home/a.txt"));
 
   std::vector<std::vector<std::uint8_t>> damaged;

@@ -57,11 +57,11 @@ TEST(EnvironmentContractTest, FakeEnvironment) {
 }
 
 TEST(InstalledBundleTest, FindsTheBuildTreeLayoutAroundTheProgram) {
-  const auto& main = InstalledBundle::main();
+  const InstalledBundle main(InstalledBundle::runningExecutable());
   EXPECT_EQ(main.executableFolder().filename(), "bin");
   ASSERT_TRUE(main.resourceFolder());
   EXPECT_TRUE(std::filesystem::exists(*main.resourceFolder() / "Info.plist"));
-  EXPECT_EQ(main.bundleIdentifier(), "com.kelva.trovane.dev");
+  EXPECT_EQ(main.bundleIdentifier(), TROVANE_MAIN_BUNDLE_ID);
   EXPECT_TRUE(main.infoDictionary().string("CFBundleShortVersionString"));
 }
 

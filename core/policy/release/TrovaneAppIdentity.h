@@ -14,22 +14,22 @@ class TrovaneAppIdentity {
   enum class Case { release, development };
 
   // `development` only for exactly the development identifier; `release` otherwise, also for none.
-  explicit TrovaneAppIdentity(const std::optional<std::string>& bundleIdentifier);
-  TrovaneAppIdentity(const std::optional<std::string>& bundleIdentifier, const std::string& releaseIdentifier);
-  static TrovaneAppIdentity release() { return TrovaneAppIdentity(Case::release); }
-  static TrovaneAppIdentity development() { return TrovaneAppIdentity(Case::development); }
-  // The identity of the running program's main bundle, computed once.
-  static const TrovaneAppIdentity& current();
+  TrovaneAppIdentity(const std::optional<std::string>& bundleIdentifier, std::string releaseIdentifier);
+  static TrovaneAppIdentity release(std::string releaseIdentifier) {
+    return TrovaneAppIdentity(Case::release, std::move(releaseIdentifier));
+  }
+  static TrovaneAppIdentity development(std::string releaseIdentifier) {
+    return TrovaneAppIdentity(Case::development, std::move(releaseIdentifier));
+  }
 
-  static const std::string& developmentBundleIdentifier();
   static std::string developmentBundleIdentifier(const std::string& releaseIdentifier);
   // Both identifiers: instances with either one count as the same program.
-  static const std::set<std::string>& competingBundleIdentifiers();
+  static std::set<std::string> competingBundleIdentifiers(const std::string& releaseIdentifier);
   // True only for exactly the release identifier.
-  static bool receivesUpdates(const std::optional<std::string>& mainBundleIdentifier);
   static bool receivesUpdates(const std::optional<std::string>& mainBundleIdentifier, const std::string& releaseIdentifier);
 
   Case value() const { return case_; }
+  const std::string& releaseBundleIdentifier() const { return releaseIdentifier_; }
   std::string bundleIdentifier() const;
   std::string preferencesDomain() const { return bundleIdentifier(); }
   std::string applicationSupportFolderName() const;
@@ -37,8 +37,10 @@ class TrovaneAppIdentity {
   bool operator==(const TrovaneAppIdentity&) const = default;
 
  private:
-  explicit TrovaneAppIdentity(Case value) : case_(value) {}
+  TrovaneAppIdentity(Case value, std::string releaseIdentifier)
+      : case_(value), releaseIdentifier_(std::move(releaseIdentifier)) {}
   Case case_;
+  std::string releaseIdentifier_;
 };
 
 }  // namespace trovane

@@ -1,12 +1,10 @@
 #include "core/policy/release/TrovaneRelease.h"
 
 #include "core/model/CoreResources.h"
-#include "platform/posix/InstalledBundle.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <variant>
 
 namespace trovane {
 
@@ -32,18 +30,8 @@ std::string TrovaneRelease::readBundleIdentifier(const std::optional<std::filesy
   return found->get<std::string>();
 }
 
-const std::string& TrovaneRelease::bundleIdentifier() {
-  static const std::variant<std::string, ReleaseIdentityError> identifier =
-      []() -> std::variant<std::string, ReleaseIdentityError> {
-    try {
-      const auto& main = InstalledBundle::main();
-      return readBundleIdentifier(CoreResources::locate(main), CoreResources::searchPlaces(main));
-    } catch (const ReleaseIdentityError& error) {
-      return error;
-    }
-  }();
-  if (const auto* error = std::get_if<ReleaseIdentityError>(&identifier)) throw *error;
-  return std::get<std::string>(identifier);
+std::string TrovaneRelease::bundleIdentifier(const CoreResources& resources) {
+  return readBundleIdentifier(resources.folder(), resources.searchedPlaces());
 }
 
 }  // namespace trovane

@@ -14,10 +14,12 @@ class ReleaseIdentityError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class CoreResources;
+
 // The release bundle identifier, from "BUNDLE_ID" in the core resource bundle's "Release.json".
 struct TrovaneRelease {
-  // Read once; throws ReleaseIdentityError (the same one at every call) when it cannot be had.
-  static const std::string& bundleIdentifier();
+  // Reads it from the program's core resources; throws ReleaseIdentityError when it cannot be had.
+  static std::string bundleIdentifier(const CoreResources& resources);
   // Reads "BUNDLE_ID" from the Release.json in `coreBundle`; `searched` names the places that were
   // looked at, for the error message when no bundle was found.
   static std::string readBundleIdentifier(const std::optional<std::filesystem::path>& coreBundle,

@@ -4,6 +4,7 @@
 #include "core/model/FileReference.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/core/model/ShelfFixtures.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,13 @@ namespace fs = std::filesystem;
 using testing::TemporaryFolder;
 
 FileReference referenceTo(const std::string& path) {
-  return FileReference::capturing(*Url::fileUrl(path));
+  const testing::RealFileServices files;
+  return FileReference::capturing(*Url::fileUrl(path), files.fileSystem, files.bookmarks);
 }
 
-FileProbeResult probe(const FileReference& reference) { return FileProbe().probeOriginalLocation(reference); }
+FileProbeResult probe(const FileReference& reference) {
+  return FileProbe(PosixFileSystem::shared()).probeOriginalLocation(reference);
+}
 
 FileProbeResult unavailable(FileProbeFailure failure) { return FileProbeResult::Unavailable{failure}; }
 

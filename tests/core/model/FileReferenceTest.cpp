@@ -5,6 +5,7 @@
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/core/model/ShelfFixtures.h"
 #include "tests/support/StoredJson.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -22,7 +23,8 @@ TEST(FileReferenceTest, KeepsTheStandardizedUrl) {
   EXPECT_EQ(FileReference(*Url::fileUrl("/tmp/a/../b.txt")).lastKnownURL, Url::fileUrl("/tmp/b.txt"));
   EXPECT_EQ(FileReference(*Url::fileUrl("/tmp/./x//y.txt")).lastKnownURL, Url::fileUrl("/tmp/x/y.txt"));
 
-  const FileReference missing = FileReference::capturing(*Url::fileUrl("/tmp/a/../trovane-missing/b.txt"));
+  const testing::RealFileServices files;
+  const FileReference missing = FileReference::capturing(*Url::fileUrl("/tmp/a/../trovane-missing/b.txt"), files.fileSystem, files.bookmarks);
   EXPECT_EQ(missing, FileReference(*Url::fileUrl("/tmp/trovane-missing/b.txt"))) << "what cannot be captured stays absent";
 }
 
@@ -39,12 +41,12 @@ class FollowingMovesTest : public ::testing::Test {
     fs::rename(folder / from, folder / to);
   }
   std::optional<FileReference> follow(const FileReference& reference) const {
-    return reference.followingVerifiedMove(FileProbe(), bookmarks);
+    return reference.followingVerifiedMove(FileProbe(PosixFileSystem::shared()), bookmarks);
   }
 
   TemporaryFolder folder;
   FakeEnvironment environment{{{"HOME", folder / "home"}}};
-  PosixBookmarks bookmarks{environment};
+  PosixBookmarks bookmarks{environment, PosixFileSystem::shared()};
 };
 
 TEST_F(FollowingMovesTest, FollowsARenamedOrTrashedFileThatIsStillTheSameFile) {

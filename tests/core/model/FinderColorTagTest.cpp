@@ -3,6 +3,7 @@
 #include "core/model/FinderTagWriter.h"
 #include "platform/fake/FakeFileTags.h"
 #include "platform/fake/FakePreferredLanguages.h"
+#include "platform/posix/XattrFileTags.h"
 #include "tests/support/SystemErrors.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -106,13 +107,14 @@ TEST(FinderTagWriterTest, TogglesTagsOnARealFile) {
     GTEST_SKIP() << "the temporary folder's filesystem stores no user extended attributes";
   }
   const WithSystemLanguages languages({"ko-KR"});
-  EXPECT_TRUE(FinderTagWriter::currentTagNames(url).empty());
-  FinderTagWriter::setTagNames({"작업"}, url);
-  EXPECT_EQ(FinderTagWriter::toggle(FinderColorTag::green, url), (Names{"작업", "초록"}));
-  EXPECT_EQ(FinderTagWriter::currentTagNames(url), (Names{"작업", "초록"}));
-  EXPECT_EQ(FinderTagWriter::toggle(FinderColorTag::green, url), (Names{"작업"}));
-  FinderTagWriter::setTagNames({}, url);
-  EXPECT_TRUE(FinderTagWriter::currentTagNames(url).empty());
+  const XattrFileTags tags;
+  EXPECT_TRUE(FinderTagWriter::currentTagNames(url, tags).empty());
+  FinderTagWriter::setTagNames({"작업"}, url, tags);
+  EXPECT_EQ(FinderTagWriter::toggle(FinderColorTag::green, url, tags), (Names{"작업", "초록"}));
+  EXPECT_EQ(FinderTagWriter::currentTagNames(url, tags), (Names{"작업", "초록"}));
+  EXPECT_EQ(FinderTagWriter::toggle(FinderColorTag::green, url, tags), (Names{"작업"}));
+  FinderTagWriter::setTagNames({}, url, tags);
+  EXPECT_TRUE(FinderTagWriter::currentTagNames(url, tags).empty());
 }
 
 TEST(FinderTagWriterTest, PassesFailuresOn) {

@@ -21,22 +21,34 @@ class LocalizationTest : public ::testing::Test {
   FakePreferredLanguages languages_{{"ko-KR"}};
 };
 
-TEST(LocalizedTextBuilderTest, NumbersInsertedValuesInOrder) {
-  LocalizedText::StringInterpolation builder(30, 1);
-  builder.appendLiteral("선반이 가득 찼습니다 — ");
-  builder.appendInterpolation(3);
-  builder.appendLiteral("개는 담지 않았습니다.");
-  const LocalizedText text(std::move(builder));
-  EXPECT_EQ(text.key, "선반이 가득 찼습니다 — {0}개는 담지 않았습니다.");
-  EXPECT_EQ(text.arguments, std::vector<std::string>{"3"});
-
-  LocalizedText::StringInterpolation mixed(0, 0);
-  mixed.appendInterpolation("a");
-  mixed.appendInterpolation(-12);
-  mixed.appendInterpolation(std::string("b"));
-  mixed.appendInterpolation(1.5);
-  EXPECT_EQ(LocalizedText(std::move(mixed)), LocalizedText("{0}{1}{2}{3}", {"a", "-12", "b", "1.5"}));
+TEST(LocalizedTextFormatTest, InsertsEachValueAsText) {
   EXPECT_EQ(LocalizedText::format("{0}개 중 {1}", 2, "x"), LocalizedText("{0}개 중 {1}", {"2", "x"}));
+  EXPECT_EQ(LocalizedText::format("{0}{1}{2}{3}{4}", "a", -12, std::string("b"), std::string_view("c"), std::size_t{7}),
+            LocalizedText("{0}{1}{2}{3}{4}", {"a", "-12", "b", "c", "7"}));
+  EXPECT_EQ(LocalizedText::format("{0} {1}", true, false).arguments, (std::vector<std::string>{"true", "false"}));
+}
+
+TEST(LocalizedTextFormatTest, ACharacterIsInsertedAsItself) {
+  EXPECT_EQ(LocalizedText::format("{0}{1}", 'A', '\'').arguments, (std::vector<std::string>{"A", "'"}));
+}
+
+TEST(LocalizedTextFormatTest, FloatingPointValuesKeepEveryDigitAndNoMore) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"more digits than a stream shows", LocalizedText::argumentText(0.1234567891), "0.1234567891"},
+      {"a half", LocalizedText::argumentText(1.5), "1.5"},
+      {"a whole number", LocalizedText::argumentText(3.0), "3"},
+      {"a tenth, not its binary expansion", LocalizedText::argumentText(0.1), "0.1"},
+      {"negative", LocalizedText::argumentText(-2.25), "-2.25"},
+      {"a float", LocalizedText::argumentText(0.1f), "0.1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.name;
+  for (const double value : {0.1234567891, 1.0 / 3.0, 6.02214076e23, 1e300}) {
+    EXPECT_EQ(std::stod(LocalizedText::format("{0}", value).arguments.at(0)), value);
+  }
 }
 
 TEST(LocalizedTextRenderTest, BraceGroupsThatAreNotValidIndexesStayAsWritten) {

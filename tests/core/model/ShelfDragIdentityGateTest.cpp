@@ -213,12 +213,13 @@ class ShelfDragIdentityGateFilesTest : public ::testing::Test {
   }
 
   TemporaryFolder folder;
-  FileProbe probe;
+  testing::RealFileServices files;
+  FileProbe probe{files.fileSystem};
 };
 
 TEST_F(ShelfDragIdentityGateFilesTest, AFileEntryPassesWhileItsFileIsInPlace) {
   const auto url = write("notes.txt");
-  const ShelfEntry entry(Uuid::random(), url);
+  const ShelfEntry entry(Uuid::random(), url, files.fileSystem, files.bookmarks);
 
   const auto candidates = ShelfDragIdentityGate::candidates(entry, probe);
   ASSERT_EQ(candidates.size(), 1u);
@@ -246,8 +247,7 @@ TEST_F(ShelfDragIdentityGateFilesTest, AFileWithoutACapturedIdentityIsRefused) {
 TEST_F(ShelfDragIdentityGateFilesTest, EveryFileOfAnEntryIsJudged) {
   const auto first = write("first.txt");
   const auto second = write("second.txt");
-  const ShelfEntry both(Uuid::random(), filesSnapshot({first, second}), std::nullopt, ShelfSourceState::verified,
-                        std::nullopt);
+  const ShelfEntry both = ShelfEntry::capturing(Uuid::random(), filesSnapshot({first, second}), files.fileSystem, files.bookmarks);
 
   // Only the first file has a captured identity; the second cannot be vouched for.
   const auto candidates = ShelfDragIdentityGate::candidates(both, probe);
@@ -275,7 +275,7 @@ TEST_F(ShelfDragIdentityGateFilesTest, TheReferencedFileIsProbedOnceAndContentNo
   const auto url = write("docs/plan.txt");
   const auto sameFileOtherSpelling = *Url::fileUrl((folder.path() / "docs" / "." / "plan.txt").string());
   const ShelfEntry entry(Uuid::random(), filesSnapshot({sameFileOtherSpelling}),
-                         FileReference::capturing(url), ShelfSourceState::verified, std::nullopt);
+                         FileReference::capturing(url, files.fileSystem, files.bookmarks), ShelfSourceState::verified, std::nullopt);
   EXPECT_EQ(ShelfDragIdentityGate::candidates(entry, probe).size(), 1u);
   EXPECT_TRUE(assess(entry).permitsDrag());
 

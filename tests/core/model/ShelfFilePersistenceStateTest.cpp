@@ -1,4 +1,5 @@
 #include "core/model/ShelfFilePersistenceState.h"
+#include "tests/core/model/ShelfFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -355,7 +356,8 @@ TEST(ShelfFilePersistenceStateTest, FileUrlsBecomeCapturedFileEntries) {
   const auto a = *Url::fileUrl((folder / "a.txt").string());
   const auto b = *Url::fileUrl((folder / "sub" / ".." / "b.txt").string());
 
-  const auto document = ShelfFilePersistenceState::fromFileURLs({a, b});
+  const testing::RealFileServices files;
+  const auto document = ShelfFilePersistenceState::fromFileURLs({a, b}, files.fileSystem, files.bookmarks);
   EXPECT_EQ(document.version(), 2);
   EXPECT_EQ(document.fileURLs(), (std::vector<Url>{a, *Url::fileUrl((folder / "b.txt").string())}));
   ASSERT_EQ(document.entries().size(), 2u);

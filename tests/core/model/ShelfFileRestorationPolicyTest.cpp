@@ -1,5 +1,8 @@
 #include "core/model/ShelfFileRestorationPolicy.h"
 #include "platform/fake/FakeEnvironment.h"
+#include "platform/posix/PosixBookmarks.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "tests/core/model/ShelfFixtures.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +27,12 @@ class ShelfFileRestorationPolicyTest : public ::testing::Test {
   }
   std::vector<ShelfEntry> restore(std::vector<Entry> stored) {
     const auto state = ShelfFilePersistenceState::fromPersistedEntries(std::move(stored), {});
-    return ShelfFileRestorationPolicy::restorableEntries(state, FileProbe(), bookmarks);
+    return ShelfFileRestorationPolicy::restorableEntries(state, FileProbe(PosixFileSystem::shared()), bookmarks);
   }
 
   TemporaryFolder folder;
   FakeEnvironment environment{{{"HOME", folder.path().string()}}};
-  PosixBookmarks bookmarks{environment};
+  PosixBookmarks bookmarks{environment, PosixFileSystem::shared()};
 };
 
 TEST_F(ShelfFileRestorationPolicyTest, GivesUpMissingFilesUnlessPinned) {
@@ -87,7 +90,7 @@ TEST_F(ShelfFileRestorationPolicyTest, EntriesFromTheLegacyFormAreUnverifiable) 
   folder.write("second.txt");
   const auto legacy = ShelfFilePersistenceState::decoded(R"({"filePaths":[")" + folder / "old.txt" + R"(",")" +
                                                          folder / "gone.txt" + R"(",")" + folder / "second.txt" + R"("]})");
-  const auto restored = ShelfFileRestorationPolicy::restorableEntries(legacy, FileProbe(), bookmarks);
+  const auto restored = ShelfFileRestorationPolicy::restorableEntries(legacy, FileProbe(PosixFileSystem::shared()), bookmarks);
   ASSERT_EQ(restored.size(), 2u);
   EXPECT_EQ(restored[0].id, legacy.entries()[0].id);
   EXPECT_EQ(restored[0].sourceState, ShelfSourceState::unverifiable);
@@ -104,6 +107,7 @@ TEST_F(ShelfFileRestorationPolicyTest, SetsNoLimitOfItsOwn) {
 
 // The probe's answer decides the state; an observer stands in for what the disk would show.
 TEST(ShelfFileRestorationStatesTest, StateFollowsTheProbe) {
+  const testing::RealFileServices files;
   using Observation = FileProbe::Observation;
   const FileIdentity captured{1, 100, 5, Date{1000}, Date{2000}, false};
   const FileIdentity safeSaved{1, 101, 6, Date{1000.5}, Date{2500}, false};
@@ -135,7 +139,7 @@ TEST(ShelfFileRestorationStatesTest, StateFollowsTheProbe) {
     const Uuid id = Uuid::random();
     const std::optional<Date> pin = c.pinned ? std::optional(Date{7}) : std::nullopt;
     const auto state = ShelfFilePersistenceState::fromPersistedEntries({{id, reference, std::nullopt, pin}}, {});
-    const auto restored = ShelfFileRestorationPolicy::restorableEntries(state, probe);
+    const auto restored = ShelfFileRestorationPolicy::restorableEntries(state, probe, files.bookmarks);
     if (!c.state) {
       EXPECT_TRUE(restored.empty()) << c.name;
       continue;
@@ -146,13 +150,14 @@ TEST(ShelfFileRestorationStatesTest, StateFollowsTheProbe) {
 }
 
 TEST(ShelfFileRestorationScrapTest, RestoresReadableScrapsWithTheirIdsAndPins) {
+  const testing::RealFileServices files;
   const ShelfScrapArchive text({{{Stored{"public.utf8-plain-text", SharedString("note"), {}, {}}}}});
   const ShelfScrapArchive imageOnly({{{Stored{"public.png", {}, SharedString("png"), {}}}}});
   const Uuid a = Uuid::random(), b = Uuid::random(), c = Uuid::random();
   const auto state = ShelfFilePersistenceState::fromPersistedEntries(
       {{a, std::nullopt, text, Date{42.5}}, {b, std::nullopt, imageOnly, std::nullopt}, {c, std::nullopt, std::nullopt, std::nullopt}},
       {});
-  const auto restored = ShelfFileRestorationPolicy::restorableEntries(state, FileProbe());
+  const auto restored = ShelfFileRestorationPolicy::restorableEntries(state, FileProbe(files.fileSystem), files.bookmarks);
   ASSERT_EQ(restored.size(), 1u);
   EXPECT_EQ(restored[0], ShelfEntry(a, text.snapshot(), std::nullopt, ShelfSourceState::verified, Date{42.5}));
   EXPECT_FALSE(restored[0].reference);

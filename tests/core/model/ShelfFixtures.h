@@ -5,6 +5,9 @@
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/ShelfEntry.h"
 #include "platform/PasteboardType.h"
+#include "platform/fake/FakeEnvironment.h"
+#include "platform/posix/PosixBookmarks.h"
+#include "platform/posix/PosixFileSystem.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +27,14 @@ inline PasteboardSnapshot filesSnapshot(const std::vector<Url>& urls) {
   }
   return PasteboardSnapshot(std::move(items));
 }
+
+// The real file system and bookmarks, for tests that capture references to files of their own.
+// Without a home folder, a bookmark is resolved at its stored path only.
+struct RealFileServices {
+  const FileSystem& fileSystem = PosixFileSystem::shared();
+  FakeEnvironment environment;
+  PosixBookmarks bookmarks{environment, fileSystem};
+};
 
 // A content entry (no file), verified and not pinned.
 inline ShelfEntry textEntry(const std::string& text) {

@@ -11,6 +11,7 @@
 namespace trovane {
 namespace {
 
+using testing::RealFileServices;
 using testing::textEntry;
 using testing::textSnapshot;
 
@@ -59,7 +60,8 @@ std::string letters(char first, int count) {
 TEST(ShelfQueueTest, NeverHoldsMoreThanTwentyEntries) {
   std::vector<PasteboardSnapshot> snapshots;
   for (const char name : letters('A', 25)) snapshots.push_back(textSnapshot(std::string(1, name)));
-  ShelfQueue fromSnapshots(snapshots);
+  const RealFileServices files;
+  ShelfQueue fromSnapshots(snapshots, files.fileSystem, files.bookmarks);
   EXPECT_EQ(names(fromSnapshots), letters('A', 20));
   for (const auto& entry : fromSnapshots.entries()) {
     EXPECT_EQ(entry.sourceState, ShelfSourceState::verified);
@@ -71,16 +73,16 @@ TEST(ShelfQueueTest, NeverHoldsMoreThanTwentyEntries) {
 
   const auto full = fromSnapshots;
   EXPECT_FALSE(fromSnapshots.append(textEntry("z")));
-  EXPECT_FALSE(fromSnapshots.append(textSnapshot("z")));
+  EXPECT_FALSE(fromSnapshots.append(textSnapshot("z"), files.fileSystem, files.bookmarks));
   EXPECT_EQ(fromSnapshots, full);
 
   ASSERT_TRUE(fromSnapshots.remove(fromSnapshots.entries()[4].id));
   EXPECT_TRUE(fromSnapshots.canAppend());
-  EXPECT_TRUE(fromSnapshots.append(textSnapshot("z")));
+  EXPECT_TRUE(fromSnapshots.append(textSnapshot("z"), files.fileSystem, files.bookmarks));
   EXPECT_EQ(names(fromSnapshots), "ABCDFGHIJKLMNOPQRST" + std::string("z"));
 
   EXPECT_TRUE(ShelfQueue().isEmpty());
-  EXPECT_TRUE(ShelfQueue(std::vector<PasteboardSnapshot>{}).isEmpty());
+  EXPECT_TRUE(ShelfQueue(std::vector<PasteboardSnapshot>{}, files.fileSystem, files.bookmarks).isEmpty());
 }
 
 TEST(ShelfQueueTest, PlainRemovalsFindTheirEntryAndLeaveTheUndoRecord) {

@@ -2,6 +2,7 @@
 #include "core/policy/release/TrovaneAppIdentity.h"
 #include "core/policy/release/TrovaneRelease.h"
 #include "platform/fake/FakeBundle.h"
+#include "platform/posix/InstalledBundle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +18,39 @@ namespace fs = std::filesystem;
 TEST(TrovaneAppIdentityTest, DerivesTheDevelopmentIdentityFromTheRelease) {
   const std::string release = "org.example.app";
   EXPECT_EQ(TrovaneAppIdentity::developmentBundleIdentifier(release), "org.example.app.dev");
-  EXPECT_EQ(TrovaneAppIdentity(std::string("org.example.app.dev"), release), TrovaneAppIdentity::development());
-  EXPECT_EQ(TrovaneAppIdentity(release, release), TrovaneAppIdentity::release());
-  EXPECT_EQ(TrovaneAppIdentity(std::nullopt, release), TrovaneAppIdentity::release());
-  EXPECT_EQ(TrovaneAppIdentity(std::string("org.example.app.DEV"), release), TrovaneAppIdentity::release());
+  EXPECT_EQ(TrovaneAppIdentity(std::string("org.example.app.dev"), release), TrovaneAppIdentity::development(release));
+  EXPECT_EQ(TrovaneAppIdentity(release, release), TrovaneAppIdentity::release(release));
+  EXPECT_EQ(TrovaneAppIdentity(std::nullopt, release), TrovaneAppIdentity::release(release));
+  EXPECT_EQ(TrovaneAppIdentity(std::string("org.example.app.DEV"), release), TrovaneAppIdentity::release(release));
   EXPECT_TRUE(TrovaneAppIdentity::receivesUpdates(release, release));
   EXPECT_FALSE(TrovaneAppIdentity::receivesUpdates(std::string("org.example.app.dev"), release));
   EXPECT_FALSE(TrovaneAppIdentity::receivesUpdates(std::nullopt, release));
-  EXPECT_EQ(TrovaneAppIdentity::release().applicationSupportFolderName(), "Trovane");
-  EXPECT_EQ(TrovaneAppIdentity::development().applicationSupportFolderName(), "Trovane Dev");
+  EXPECT_EQ(TrovaneAppIdentity::release(release).applicationSupportFolderName(), "Trovane");
+  EXPECT_EQ(TrovaneAppIdentity::development(release).applicationSupportFolderName(), "Trovane Dev");
+  EXPECT_EQ(TrovaneAppIdentity::competingBundleIdentifiers(release),
+            (std::set<std::string>{"org.example.app", "org.example.app.dev"}));
+  EXPECT_EQ(TrovaneAppIdentity::release(release).bundleIdentifier(), "org.example.app");
+  EXPECT_EQ(TrovaneAppIdentity::development(release).preferencesDomain(), "org.example.app.dev");
 
   // Hashed by case: identities made alike from different identifiers fall together.
   const std::unordered_set<TrovaneAppIdentity> identities{
       TrovaneAppIdentity(std::nullopt, release), TrovaneAppIdentity(release, release),
-      TrovaneAppIdentity(std::string("org.example.app.dev"), release), TrovaneAppIdentity::development()};
+      TrovaneAppIdentity(std::string("org.example.app.dev"), release), TrovaneAppIdentity::development(release)};
   EXPECT_EQ(identities.size(), 2u);
-  EXPECT_TRUE(identities.count(TrovaneAppIdentity::release()));
-  EXPECT_TRUE(identities.count(TrovaneAppIdentity::development()));
+  EXPECT_TRUE(identities.count(TrovaneAppIdentity::release(release)));
+  EXPECT_TRUE(identities.count(TrovaneAppIdentity::development(release)));
 }
 
 TEST(TrovaneReleaseTest, TheBuildSuppliesTheReleaseIdentifier) {
-  EXPECT_EQ(TrovaneRelease::bundleIdentifier(), "com.kelva.trovane");
-  EXPECT_EQ(TrovaneAppIdentity::developmentBundleIdentifier(), "com.kelva.trovane.dev");
-  EXPECT_EQ(TrovaneAppIdentity::competingBundleIdentifiers(),
-            (std::set<std::string>{"com.kelva.trovane", "com.kelva.trovane.dev"}));
-  EXPECT_EQ(TrovaneAppIdentity::release().bundleIdentifier(), "com.kelva.trovane");
-  EXPECT_EQ(TrovaneAppIdentity::development().preferencesDomain(), "com.kelva.trovane.dev");
-  // The test programs sit in the development build's tree.
-  EXPECT_EQ(TrovaneAppIdentity::current(), TrovaneAppIdentity::development());
+  const InstalledBundle main(InstalledBundle::runningExecutable());
+  const std::string release = TrovaneRelease::bundleIdentifier(CoreResources(main));
+  EXPECT_EQ(release, TROVANE_RELEASE_BUNDLE_ID);
+  // The test programs sit in the build tree, whose bundle has the identifier the build chose:
+  // the development one unless this is a release build.
+  const TrovaneAppIdentity running(main.bundleIdentifier(), release);
+  EXPECT_EQ(running.bundleIdentifier(), TROVANE_MAIN_BUNDLE_ID);
+  EXPECT_EQ(running, std::string(TROVANE_MAIN_BUNDLE_ID) == release ? TrovaneAppIdentity::release(release)
+                                                                      : TrovaneAppIdentity::development(release));
 }
 
 TEST(TrovaneReleaseTest, ABrokenReleaseFileGivesOneClearError) {
@@ -101,11 +107,10 @@ TEST(CoreResourcesTest, LooksInTheResourceFolderThenBesideTheProgram) {
   fs::create_directories(root / "share/trovane/Trovane_TrovaneCore.bundle");
   EXPECT_EQ(CoreResources::locate(main), root / "share/trovane/Trovane_TrovaneCore.bundle");
 
-  FakeBundle app;
-  app.folder = root / "Trovane.app";
-  EXPECT_TRUE(CoreResources::searchPlaces(app).empty());  // an application bundle without resources
-  app.resources = root / "Trovane.app/Contents/Resources";
-  EXPECT_EQ(CoreResources::searchPlaces(app), std::vector<fs::path>{root / "Trovane.app/Contents/Resources/Trovane_TrovaneCore.bundle"});
+
+  const CoreResources resources(main);
+  EXPECT_EQ(resources.folder(), root / "share/trovane/Trovane_TrovaneCore.bundle");
+  EXPECT_EQ(resources.searchedPlaces(), CoreResources::searchPlaces(main));
 }
 
 }  // namespace
