@@ -23,7 +23,10 @@ void XTestInput::fake(std::uint8_t type, std::uint8_t detail, std::int16_t x, st
 }
 
 void XTestInput::moveTo(int x, int y) {
-  fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+  // A warp: XTest's own absolute motion would be reported as raw motion too.
+  xcb_warp_pointer(x_.connection(), XCB_NONE, x_.root(), 0, 0, 0, 0, static_cast<std::int16_t>(x),
+                   static_cast<std::int16_t>(y));
+  x_.sync();
 }
 
 void XTestInput::moveBy(int dx, int dy) {

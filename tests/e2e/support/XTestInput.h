@@ -7,13 +7,14 @@
 namespace trovane::e2e {
 
 // Real input through the XTEST extension, as a person's mouse gives it. A relative move makes
-// the server report raw motion (XInput 2) as a physical mouse does; an absolute move (a warp)
-// does not, so code that watches raw events sees only relative moves.
+// the server report raw motion (XInput 2) as a physical mouse does; `moveTo` warps the pointer,
+// which places it without any raw motion, so code that watches raw events sees only the moves
+// made with `moveBy` and `glideBy`.
 class XTestInput {
  public:
   explicit XTestInput(const std::string& display);
 
-  // Warps the pointer to a root position.
+  // Warps the pointer to a root position (no raw motion).
   void moveTo(int x, int y);
   // Moves the pointer by an offset.
   void moveBy(int dx, int dy);
