@@ -72,3 +72,8 @@ function(trovane_check_layer target)
     endif()
   endforeach()
 endfunction()
+
+# The toolkit check alone (kept for callers that want only that).
+function(trovane_forbid_toolkit_headers target)
+  trovane_check_layer(${target} FORBID TOOLKIT ${ARGN})
+endfunction()

@@ -9,7 +9,8 @@
 
 namespace trovane {
 
-// Opaque locators that can find a file again after it was renamed or moved.
+// Opaque locators that can find a file again after it was renamed or moved. Neither call
+// throws: what cannot be done gives no value.
 class Bookmarks {
  public:
   virtual ~Bookmarks() = default;

@@ -27,13 +27,13 @@ bool textReadsAsTrue(std::string_view text) {
 }  // namespace
 
 UserDefaultsPreferences::UserDefaultsPreferences(const std::optional<std::filesystem::path>& folder,
-                                                 std::string_view bundleIdentifier) {
+                                                 std::string_view bundleIdentifier, Logger& logger) {
   if (bundleIdentifier.empty() || bundleIdentifier == "." || bundleIdentifier == ".." ||
       bundleIdentifier.find('/') != std::string_view::npos) {
     throw std::invalid_argument("a bundle identifier names one file: " + std::string(bundleIdentifier));
   }
   if (!folder) return;
-  file_.emplace(*folder / (std::string(bundleIdentifier) + ".plist"));
+  file_.emplace(*folder / (std::string(bundleIdentifier) + ".plist"), logger);
   values_ = file_->takeLoadedValues();
 }
 

@@ -94,7 +94,8 @@ FileProbeResult FileProbe::probeOriginalLocation(const FileReference& reference)
   } catch (const std::system_error& error) {
     const bool denied = hasErrno(error, EACCES) || hasErrno(error, EPERM);
     return FileProbeResult::Unavailable{denied ? FileProbeFailure::permissionDenied : FileProbeFailure::ioError};
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Any other failure of the observer says nothing about the file either.
     return FileProbeResult::Unavailable{FileProbeFailure::ioError};
   }
 

@@ -2,19 +2,9 @@
 
 #include "core/model/JsonCoding.h"
 
+#include <system_error>
+
 namespace trovane {
-
-namespace {
-
-std::optional<FileReference::Bytes> bookmarkOf(const Url& url, const Bookmarks& bookmarks) {
-  try {
-    return bookmarks.bookmarkData(url);
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
-}  // namespace
 
 FileReference::FileReference(const Url& lastKnownURL, std::optional<Bytes> bookmarkData,
                              std::optional<FileIdentity> capturedIdentity)
@@ -24,10 +14,11 @@ FileReference::FileReference(const Url& lastKnownURL, std::optional<Bytes> bookm
 
 FileReference FileReference::capturing(const Url& fileURL, const FileSystem& fileSystem, const Bookmarks& bookmarks) {
   FileReference reference(fileURL);
-  reference.bookmarkData = bookmarkOf(reference.lastKnownURL, bookmarks);
+  // Bookmarks answer with no value rather than fail; the file system throws.
+  reference.bookmarkData = bookmarks.bookmarkData(reference.lastKnownURL);
   try {
     reference.capturedIdentity = FileIdentity::capture(reference.lastKnownURL, fileSystem);
-  } catch (...) {
+  } catch (const std::system_error&) {
     reference.capturedIdentity = std::nullopt;
   }
   return reference;
@@ -36,19 +27,14 @@ FileReference FileReference::capturing(const Url& fileURL, const FileSystem& fil
 std::optional<FileReference> FileReference::followingVerifiedMove(const FileProbe& probe, const Bookmarks& bookmarks) const {
   if (!probe.probeOriginalLocation(*this).is<FileProbeResult::Absent>()) return std::nullopt;
   if (!capturedIdentity || !bookmarkData) return std::nullopt;
-  std::optional<Url> resolved;
-  try {
-    resolved = bookmarks.resolve(*bookmarkData);
-  } catch (...) {
-    return std::nullopt;
-  }
+  const std::optional<Url> resolved = bookmarks.resolve(*bookmarkData);
   if (!resolved) return std::nullopt;
 
   FileReference candidate = *this;
   candidate.lastKnownURL = resolved->standardized();
   // The captured identity stays: whatever the bookmark found must still be the captured file.
   if (!probe.probeOriginalLocation(candidate).is<FileProbeResult::Present>()) return std::nullopt;
-  if (auto fresh = bookmarkOf(candidate.lastKnownURL, bookmarks)) candidate.bookmarkData = std::move(fresh);
+  if (auto fresh = bookmarks.bookmarkData(candidate.lastKnownURL)) candidate.bookmarkData = std::move(fresh);
   return candidate;
 }
 

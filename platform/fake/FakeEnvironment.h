@@ -17,7 +17,6 @@ class FakeEnvironment final : public Environment {
     return found->second;
   }
   void set(const std::string& name, const std::string& value) { variables_[name] = value; }
-  void unset(const std::string& name) { variables_.erase(name); }
 
  private:
   std::map<std::string, std::string, std::less<>> variables_;

@@ -37,9 +37,6 @@ class FakeFileSystem final : public FileSystem {
   void failAttributes(const std::string& path, int error) { attributeFailures_[path] = error; }
   // Mounts a volume at `path` (made a folder when missing); items made below get its number.
   void mount(const std::string& path, std::int64_t volumeNumber);
-  void unmount(const std::string& path) { mounts_.erase(path); }
-
-  void setNow(Date now) { now_ = now; }
   // Where the item with this volume and inode number is now.
   std::optional<std::string> pathOf(std::int64_t volumeNumber, std::int64_t fileNumber) const;
 
@@ -62,6 +59,7 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> denied_;
   std::map<std::string, int> attributeFailures_;
   std::int64_t nextInode_ = 100;
+  // The birth and modification date of every item made.
   Date now_{700000000.0};
 };
 

@@ -3,6 +3,7 @@
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "platform/xkb/EvdevKeyCodes.h"
 #include "platform/xkb/XkbKeyboardLayout.h"
+#include "tests/platform/KeyboardLayoutContract.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,22 @@
 namespace trovane {
 namespace {
 
-// What a US layout prints on a few keys, as the fake is told it.
-const std::map<std::uint32_t, std::string> usSample{
-    {0, "a"}, {12, "q"}, {18, "1"}, {27, "-"}, {42, "\\"}, {50, "`"}, {10, "<"}, {49, " "},
+struct XkbKeyboardLayoutFactory {
+  static std::unique_ptr<KeyboardLayout> makeUS() { return XkbKeyboardLayout::named("us"); }
 };
 
-// The real layout and the fake answer alike.
-void expectKeyboardLayoutContract(const KeyboardLayout& us) {
-  for (const auto& [code, text] : usSample) EXPECT_EQ(us.printedText(code), text) << code;
-  // Keys that print nothing, and codes that name no key of the table.
-  for (const std::uint32_t code : {122u, 97u, 36u, 48u, 53u, 200u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(us.printedText(code), std::nullopt) << code;
+struct FakeKeyboardLayoutFactory {
+  static std::unique_ptr<KeyboardLayout> makeUS() {
+    return std::make_unique<FakeKeyboardLayout>(contract::keyboardLayoutContractSample());
   }
-  // Texts come as printed, not upper-cased.
-  EXPECT_EQ(us.printedText(0), "a");
-}
+};
 
-TEST(KeyboardLayoutContractTest, XkbKeyboardLayout) {
-  const auto us = XkbKeyboardLayout::named("us");
-  ASSERT_TRUE(us);
-  expectKeyboardLayoutContract(*us);
-}
+}  // namespace
 
-TEST(KeyboardLayoutContractTest, FakeKeyboardLayout) { expectKeyboardLayoutContract(FakeKeyboardLayout(usSample)); }
+INSTANTIATE_TYPED_TEST_SUITE_P(Xkb, KeyboardLayoutContract, XkbKeyboardLayoutFactory);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, KeyboardLayoutContract, FakeKeyboardLayoutFactory);
+
+namespace {
 
 TEST(EvdevKeyCodesTest, CoversExactlyTheHotKeyKeysOneToOne) {
   const auto& available = ShelfSummonHotKey::availableKeyCodes;

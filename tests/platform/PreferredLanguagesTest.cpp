@@ -3,6 +3,7 @@
 #include "platform/posix/InstalledBundle.h"
 #include "platform/posix/LocalePreferredLanguages.h"
 #include "platform/posix/ProcessEnvironment.h"
+#include "tests/platform/EnvironmentContract.h"
 
 #include <gtest/gtest.h>
 
@@ -32,29 +33,28 @@ TEST(LocalePreferredLanguagesTest, ReadsTheLanguageListThenTheLocaleVariables) {
   }
 }
 
-// The real environment and the fake answer alike.
-template <typename MakeEnvironment>
-void expectEnvironmentContract(MakeEnvironment make) {
-  const auto environment = make("TROVANE_CONTRACT_VALUE", "값 with spaces");
-  EXPECT_EQ(environment->value("TROVANE_CONTRACT_VALUE"), "값 with spaces");
-  EXPECT_EQ(environment->value("TROVANE_CONTRACT_MISSING"), std::nullopt);
-}
-
-TEST(EnvironmentContractTest, ProcessEnvironment) {
-  expectEnvironmentContract([](const char* name, const char* value) {
+struct ProcessEnvironmentFactory {
+  static std::unique_ptr<Environment> make(const char* name, const char* value) {
     setenv(name, value, 1);
     unsetenv("TROVANE_CONTRACT_MISSING");
     return std::make_unique<ProcessEnvironment>();
-  });
-}
+  }
+};
 
-TEST(EnvironmentContractTest, FakeEnvironment) {
-  expectEnvironmentContract([](const char* name, const char* value) {
+struct FakeEnvironmentFactory {
+  static std::unique_ptr<Environment> make(const char* name, const char* value) {
     auto environment = std::make_unique<FakeEnvironment>();
     environment->set(name, value);
     return environment;
-  });
-}
+  }
+};
+
+}  // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Process, EnvironmentContract, ProcessEnvironmentFactory);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, EnvironmentContract, FakeEnvironmentFactory);
+
+namespace {
 
 TEST(InstalledBundleTest, FindsTheBuildTreeLayoutAroundTheProgram) {
   const InstalledBundle main(InstalledBundle::runningExecutable());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/policy/layout/ShelfRect.h"
+#include "core/foundation/ShelfRect.h"
 
 #include <string>
 #include <string_view>

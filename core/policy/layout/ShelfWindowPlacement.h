@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/RawValue.h"
-#include "core/policy/layout/ShelfRect.h"
+#include "core/foundation/ShelfRect.h"
 
 #include <optional>
 #include <vector>

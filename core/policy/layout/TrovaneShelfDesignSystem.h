@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/policy/layout/ShelfRect.h"
+#include "core/foundation/ShelfRect.h"
+#include "core/policy/layout/ShelfClipboardStripLayout.h"
+#include "core/policy/layout/ShelfRowLayout.h"
 
 namespace trovane {
 
@@ -44,9 +46,10 @@ struct TrovaneShelfDesignSystem {
     static constexpr double clipboardBottomGap = 4;
   };
 
+  // Sizes the layout rules also use are theirs, named here.
   struct FileRow {
-    static constexpr double height = 56;
-    static constexpr double spacing = 0;
+    static constexpr double height = ShelfRowLayout::rowHeight;
+    static constexpr double spacing = ShelfRowLayout::rowSpacing;
     static constexpr double iconX = 10;
     static constexpr double iconWidth = 40;
     static constexpr double iconHeight = 48;
@@ -57,7 +60,7 @@ struct TrovaneShelfDesignSystem {
     static constexpr double metadataY = 12;
     static constexpr double metadataHeight = 14;
     static constexpr double metadataFontSize = 10;
-    static constexpr double cancelWidth = 28;
+    static constexpr double cancelWidth = ShelfRowLayout::cancelButtonWidth;
     static constexpr double trailingGap = 8;
   };
 
@@ -73,8 +76,8 @@ struct TrovaneShelfDesignSystem {
 
   struct ClipboardCard {
     static constexpr double horizontalInset = 4;
-    static constexpr double height = 40;
-    static constexpr double gap = 0;
+    static constexpr double height = ShelfClipboardStripLayout::chipHeight;
+    static constexpr double gap = ShelfClipboardStripLayout::rowGap;
     static constexpr double cornerRadius = 6;
     static constexpr double iconSide = 16;
     static constexpr double iconX = 8;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/foundation/Uuid.h"
-#include "core/policy/layout/ShelfRect.h"
+#include "core/foundation/ShelfRect.h"
 
 #include <set>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/policy/layout/ShelfFileArrangement.h"
-#include "core/policy/layout/ShelfRect.h"
+#include "core/foundation/ShelfRect.h"
 
 #include <ostream>
 

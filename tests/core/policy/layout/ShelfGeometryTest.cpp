@@ -1,6 +1,6 @@
 #include "core/policy/layout/ShelfClipboardStripLayout.h"
 #include "core/policy/layout/ShelfFileArrangement.h"
-#include "core/policy/layout/ShelfRect.h"
+#include "core/foundation/ShelfRect.h"
 #include "core/policy/layout/ShelfRowLayout.h"
 #include "core/policy/layout/ShelfTileGridLayout.h"
 #include "core/policy/layout/TrovaneShelfDesignSystem.h"
@@ -196,7 +196,7 @@ TEST(ShelfTileGridLayoutTest, TwoRowsWithAnOverflowTileInTheLastSlot) {
   }
 }
 
-TEST(TrovaneShelfDesignSystemTest, AgreesWithTheLayoutRulesThatDrawTheSameElements) {
+TEST(TrovaneShelfDesignSystemTest, TheReferenceAndTheWindowSizesAreConsistent) {
   using DS = TrovaneShelfDesignSystem;
   // The reference frame is the shelf at its points size, inside the reference canvas.
   EXPECT_EQ(DS::Reference::shelfFramePixels.width / DS::Reference::pixelsPerPoint, 350);
@@ -204,11 +204,6 @@ TEST(TrovaneShelfDesignSystemTest, AgreesWithTheLayoutRulesThatDrawTheSameElemen
   EXPECT_LE(DS::Reference::shelfFramePixels.maxX(), DS::Reference::canvasPixels.width);
   EXPECT_LE(DS::Reference::shelfFramePixels.maxY(), DS::Reference::canvasPixels.height);
 
-  EXPECT_EQ(DS::ClipboardCard::height, ShelfClipboardStripLayout::chipHeight);
-  EXPECT_EQ(DS::ClipboardCard::gap, ShelfClipboardStripLayout::rowGap);
-  EXPECT_EQ(DS::FileRow::height, ShelfRowLayout::rowHeight);
-  EXPECT_EQ(DS::FileRow::spacing, ShelfRowLayout::rowSpacing);
-  EXPECT_EQ(DS::FileRow::cancelWidth, ShelfRowLayout::cancelButtonWidth);
   EXPECT_LT(DS::Window::compactWidth, DS::Window::expandedWidth);
   EXPECT_LT(DS::Window::minimumHeight, DS::Window::maximumHeight);
 }
