@@ -264,7 +264,11 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
       {"null document", "null", Kind::valueNotFound, ""},
       {"an array", "[]", Kind::typeMismatch, ""},
       {"a number", "4", Kind::typeMismatch, ""},
-      {"deeply nested arrays", deeplyNested(100000, true), Kind::typeMismatch, ""},
+      {"arrays nested as deep as allowed", deeplyNested(ShelfFilePersistenceState::maximumDocumentDepth, true),
+       Kind::typeMismatch, ""},
+      {"arrays nested one level deeper", deeplyNested(ShelfFilePersistenceState::maximumDocumentDepth + 1, true),
+       Kind::dataCorrupted, ""},
+      {"deeply nested arrays", deeplyNested(100000, true), Kind::dataCorrupted, ""},
       {"deeply nested, unclosed", deeplyNested(100000, false), Kind::dataCorrupted, ""},
       {"version as text", R"({"version":"4","entries":[]})", Kind::typeMismatch, "version"},
       {"fractional version", R"({"version":4.5,"entries":[]})", Kind::dataCorrupted, "version"},
@@ -343,8 +347,9 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
   } catch (const JsonDecodingError& error) {
     EXPECT_EQ(error.debugDescription(), "Shelf entry carries neither a file reference nor a readable scrap");
   }
-  // Garbage under a key the reader does not know is ignored.
-  EXPECT_NO_THROW((void)ShelfFilePersistenceState::decoded(R"({"entries":[],"junk":)" + deeplyNested(100000, true) + "}"));
+  // Garbage under a key the reader does not know is ignored, as long as it keeps the bounds.
+  EXPECT_NO_THROW((void)ShelfFilePersistenceState::decoded(
+      R"({"entries":[],"junk":)" + deeplyNested(ShelfFilePersistenceState::maximumDocumentDepth - 1, true) + "}"));
 }
 
 TEST(ShelfFilePersistenceStateTest, FileUrlsBecomeCapturedFileEntries) {
