@@ -428,13 +428,16 @@ JsonWriter& JsonWriter::strings(const std::vector<std::string>& texts) {
 
 // Checks a whole text against the grammar and records every value's place, in one pass.
 class JsonParser {
+  // Containers are parsed recursively; this bounds the stack whatever limit is asked for.
+  static constexpr std::size_t deepestNesting = 1000;
+
  public:
   JsonParser(JsonDocument& document, const JsonLimits& limits)
       : document_(document),
         begin_(document.text_.data()),
         p_(begin_),
         end_(begin_ + document.text_.size()),
-        maximumDepth_(limits.maximumDepth) {}
+        maximumDepth_(std::min(limits.maximumDepth, deepestNesting)) {}
 
   void run() {
     // An optional byte order mark, as some editors write one.
@@ -656,17 +659,26 @@ constexpr std::size_t largestIndexableText = 0x7FFFFFFF;
 
 }  // namespace
 
-JsonDocument JsonDocument::parse(std::string_view text, const JsonLimits& limits) {
-  const std::size_t limit = std::min(limits.maximumByteCount, largestIndexableText);
-  if (text.size() > limit) tooLarge(text.size(), limit);
-  if (!isValidUtf8(text)) notJson("the text is not valid UTF-8");
-  JsonDocument document;
-  document.text_ = text;
+// Checks and indexes the text held by `document`.
+void JsonDocument::index(JsonDocument& document, const JsonLimits& limits) {
+  // A NUL byte ends the text as the end of input does: what follows is never looked at.
+  const std::string_view whole = document.text_;
+  document.text_ = whole.substr(0, std::min(whole.size(), static_cast<std::size_t>(
+                                                              std::find(whole.begin(), whole.end(), '\0') - whole.begin())));
+  if (!isValidUtf8(document.text_)) notJson("the text is not valid UTF-8");
   try {
     JsonParser(document, limits).run();
   } catch (const std::bad_alloc&) {
     outOfMemory();
   }
+}
+
+JsonDocument JsonDocument::parse(std::string_view text, const JsonLimits& limits) {
+  const std::size_t limit = std::min(limits.maximumByteCount, largestIndexableText);
+  if (text.size() > limit) tooLarge(text.size(), limit);
+  JsonDocument document;
+  document.text_ = text;
+  index(document, limits);
   return document;
 }
 
@@ -688,12 +700,7 @@ JsonDocument JsonDocument::parseFile(int fileDescriptor, const JsonLimits& limit
   document.mapping_ = mapping;
   document.mappingSize_ = size;
   document.text_ = std::string_view(static_cast<const char*>(mapping), size);
-  if (!isValidUtf8(document.text_)) notJson("the text is not valid UTF-8");
-  try {
-    JsonParser(document, limits).run();
-  } catch (const std::bad_alloc&) {
-    outOfMemory();
-  }
+  index(document, limits);
   return document;
 }
 

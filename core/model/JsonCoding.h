@@ -144,7 +144,7 @@ struct JsonLimits {
 // The grammar is strict JSON as RFC 8259 gives it: UTF-8 (an optional byte order mark at the
 // start), no comments, nothing after the value; escapes must be well formed and surrogates
 // paired; a number that does not fit a double is refused; of two members with the same key the
-// later one counts.
+// later one counts. A NUL byte ends the text as the end of input does.
 class JsonDocument {
  public:
   // Checks and indexes `text`; throws dataCorrupted at the document itself for text that is not
@@ -186,6 +186,7 @@ class JsonDocument {
   static constexpr std::size_t blockMask = (std::size_t{1} << blockShift) - 1;
 
   JsonDocument() = default;
+  static void index(JsonDocument& document, const JsonLimits& limits);
   void release();
 
   std::string_view text_;
