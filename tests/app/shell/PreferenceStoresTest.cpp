@@ -331,6 +331,8 @@ std::vector<HostileInput> hostileInputs() {
        Outcome::setAside, std::nullopt, 0, "not a property list"},
       {"reserve chain", write(testing::reserveChain(200000)), Outcome::setAside, std::nullopt, 0, "not a property list"},
       {"many keys", write(manyKeys), Outcome::setAside, std::nullopt, 0, "not a property list"},
+      {"many values", write("<plist><array>" + repeated("<true/>", 100000) + "</array></plist>"), Outcome::setAside,
+       std::nullopt, 0, "not a property list"},
       {"no permission", write(soundXml), Outcome::setAside, Call::open, EACCES, "open: Permission denied"},
       {"too many open files", write(soundXml), Outcome::leftInPlace, Call::open, EMFILE,
        "open: Too many open files; left in place"},
