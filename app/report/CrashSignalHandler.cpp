@@ -2,6 +2,7 @@
 
 #include "app/report/CrashReportFolder.h"
 #include "app/report/ProblemReportSources.h"
+#include "core/policy/release/TrovaneRelease.h"
 
 #include <array>
 #include <atomic>
@@ -279,10 +280,14 @@ bool CrashSignalHandler::install(const std::filesystem::path& folder, std::strin
   return true;
 }
 
-bool CrashSignalHandler::installForProgram(const Bundle& bundle, const TrovaneAppIdentity& identity,
-                                           const Environment& environment,
+bool CrashSignalHandler::installForProgram(const Bundle& bundle, const Environment& environment,
                                            const std::optional<std::filesystem::path>& qaStateRoot) {
-  const auto folder = CrashReportFolder::forLaunch(environment, identity, qaStateRoot);
+  std::optional<std::filesystem::path> folder;
+  try {
+    folder = CrashReportFolder::forLaunch(environment, TrovaneAppIdentity(bundle.bundleIdentifier()), qaStateRoot);
+  } catch (const ReleaseIdentityError&) {
+    return false;
+  }
   if (!folder) return false;
   return install(*folder, ProblemReportSources::appVersionText(bundle.infoDictionary()));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/policy/release/TrovaneAppIdentity.h"
 #include "platform/Bundle.h"
 #include "platform/Environment.h"
 
@@ -23,16 +22,16 @@ namespace trovane {
 //
 // The program's main installs it once, as early as the launch configuration is known and before
 // any other thread starts:
-//   CrashSignalHandler::installForProgram(bundle, identity, environment, configuration.qaStateRootURL);
+//   CrashSignalHandler::installForProgram(bundle, environment, configuration.qaStateRootURL);
 class CrashSignalHandler {
  public:
   // Makes the folder (and its missing parents, 0700) and installs the handler. False, with
   // nothing installed, when the folder cannot be made or the path or version is too long.
   // Installing again replaces the folder and version.
   static bool install(const std::filesystem::path& folder, std::string_view versionText);
-  // install() with the program's crash folder (CrashReportFolder) and its version text.
-  static bool installForProgram(const Bundle& bundle, const TrovaneAppIdentity& identity,
-                                const Environment& environment,
+  // install() with the crash folder of the bundle's build (CrashReportFolder) and its version
+  // text; false as well when the build's identity cannot be read.
+  static bool installForProgram(const Bundle& bundle, const Environment& environment,
                                 const std::optional<std::filesystem::path>& qaStateRoot);
 
   // The log's file name for a moment: "Trovane-2026-12-16-100227.crash"; with an attempt above

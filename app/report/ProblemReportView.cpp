@@ -1,6 +1,7 @@
 #include "app/report/ProblemReportView.h"
 
 #include "core/model/LocalizedText.h"
+#include "platform/qt/ChildFrame.h"
 
 #include <QFontDatabase>
 #include <QKeySequence>
@@ -13,12 +14,6 @@ namespace trovane {
 namespace {
 
 QString text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-// Places a child from a frame measured from the parent's bottom-left corner, y upwards.
-void placeFromBottomLeft(QWidget* child, int x, int y, int width, int height) {
-  const QWidget* parent = child->parentWidget();
-  child->setGeometry(x, parent->height() - y - height, width, height);
-}
 
 }  // namespace
 
@@ -87,11 +82,11 @@ void ProblemReportView::layoutParts() {
   int rightEdge = w - 20;
   for (QPushButton* button : {cancelButton_, sendButton_, copyButton_}) {
     const int buttonWidth = std::max(button->sizeHint().width() + 16, 80);
-    placeFromBottomLeft(button, rightEdge - buttonWidth, 20, buttonWidth, 30);
+    ChildFrame::place(*button, ShelfRect{double(rightEdge - buttonWidth), 20, double(buttonWidth), 30});
     rightEdge -= buttonWidth + 10;
   }
-  placeFromBottomLeft(errorLabel_, 20, 56, w - 40, 32);
-  placeFromBottomLeft(textView_, 20, 96, w - 40, std::max(h - 116, 0));
+  ChildFrame::place(*errorLabel_, ShelfRect{20, 56, double(w - 40), 32});
+  ChildFrame::place(*textView_, ShelfRect{20, 96, double(w - 40), double(std::max(h - 116, 0))});
 }
 
 }  // namespace trovane

@@ -6,6 +6,7 @@
 #include "core/model/ClipboardCapturePolicy.h"
 #include "platform/PasteboardType.h"
 #include "platform/memory/MemoryPasteboard.h"
+#include "platform/qt/ChildFrame.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@ namespace trovane {
 namespace {
 
 QRect bottomLeftFrame(const QWidget* child) {
-  const QRect frame = child->geometry();
-  return QRect(frame.x(), child->parentWidget()->height() - frame.y() - frame.height(), frame.width(), frame.height());
+  const auto frame = ChildFrame::of(*child);
+  return frame ? QRect(int(frame->x), int(frame->y), int(frame->width), int(frame->height)) : QRect();
 }
 
 class ProblemReportPanelTest : public ::testing::Test {
