@@ -1,13 +1,16 @@
 #include "app/shell/qt/TrovaneMain.h"
 
+#include "app/report/CrashSignalHandler.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/qt/PlaceholderShelfPanel.h"
 #include "app/shell/qt/QASnapshotTimer.h"
 #include "app/shell/qt/TerminationSignals.h"
 #include "core/policy/release/TrovaneRelease.h"
+#include "platform/posix/InstalledBundle.h"
 #include "platform/posix/JournalLogger.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/ProcessEnvironment.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -116,6 +119,7 @@ int TrovaneMain::main(int argc, char** argv) {
     return brokenInstallationStatus;
   }
   if (configuration->isQA()) isolateQARun(*configuration);
+  CrashSignalHandler::installForProgram(InstalledBundle::main(), ProcessEnvironment::shared(), configuration->qaStateRootURL);
   return runApplication(argc, argv, *configuration, *logger, terminationSignals);
 }
 
