@@ -14,7 +14,6 @@ cmake --build --preset "$preset" -j "$jobs"
 if [ "$preset" = "asan" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  # Leaks inside Qt's system libraries (not ours), for the programs that start Qt.
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 fi
 ctest --preset "$preset" -j "$jobs"
