@@ -7,14 +7,13 @@ scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "${TROVANE_JOBS:-$(nproc)}"
 
-if [ ! -x build/dev/bin/trovane ]; then
-  echo "Built the core library and its tests. The desktop application is not part of this build yet."
-  exit 0
-fi
-
 if [ -z "${DISPLAY:-}" ]; then
-  qa_root="$(mktemp -d)"
-  mkdir -p "$qa_root/source" "$qa_root/clips"
-  exec xvfb-run -a -s "-screen 0 1440x900x24" build/dev/bin/trovane --trovane-qa-root "$qa_root" --trovane-qa-open-shelf "$@"
+  # QA paths must lie in the system's temporary folder, whatever TMPDIR says.
+  qa_root="$(mktemp -d /tmp/trovane-qa-root.XXXXXX)"
+  mkdir -p "$qa_root/source" "$qa_root/clips" "$qa_root/snapshots"
+  echo "No display: running under Xvfb in QA mode. Fixtures: $qa_root/source and $qa_root/clips;" \
+       "the shelf is pictured every half second in $qa_root/snapshots/shelf.png. Ctrl-C quits."
+  exec xvfb-run -a -s "-screen 0 1440x900x24" build/dev/bin/trovane --trovane-qa-root "$qa_root" \
+    --trovane-qa-open-shelf --trovane-qa-snapshot-dir "$qa_root/snapshots" "$@"
 fi
 exec build/dev/bin/trovane "$@"

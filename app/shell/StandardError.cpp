@@ -1,0 +1,19 @@
+#include "app/shell/StandardError.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace trovane {
+
+void writeToStandardError(std::string_view text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t count = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+}  // namespace trovane

@@ -1,0 +1,114 @@
+#include "app/shell/qt/TrovaneMain.h"
+
+#include "app/shell/StandardError.h"
+#include "app/shell/StandardErrorLogger.h"
+#include "app/shell/TrovaneLaunchConfiguration.h"
+#include "app/shell/qt/PlaceholderShelfPanel.h"
+#include "app/shell/qt/QASnapshotTimer.h"
+#include "app/shell/qt/TerminationSignals.h"
+#include "platform/posix/PosixFileSystem.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trovane {
+namespace {
+
+constexpr int refusedLaunchStatus = 2;
+
+// The configuration this launch asks for; nothing when its QA arguments are refused, which has
+// then been said on standard error.
+std::optional<TrovaneLaunchConfiguration> parsedLaunchConfiguration(const std::vector<std::string>& arguments,
+                                                                     const FileSystem& fileSystem) {
+  try {
+    return TrovaneLaunchConfiguration::parse(arguments, fileSystem);
+  } catch (const TrovaneLaunchConfigurationError& error) {
+    writeToStandardError("trovane: invalid QA launch configuration: " + error.printedForm() + "\n");
+    return std::nullopt;
+  }
+}
+
+// A QA run writes nothing outside its private state folder: the toolkit's and our own
+// configuration, data, cache and state folders all move into it.
+void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
+  const std::filesystem::path& state = *configuration.qaStateRootURL;
+  const std::pair<const char*, const char*> folders[] = {
+      {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
+      {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"}};
+  for (const auto& [variable, name] : folders) {
+    // A runtime folder the session already has is shared with the user's other programs.
+    if (std::string(variable) == "XDG_RUNTIME_DIR" && std::getenv(variable)) continue;
+    const std::filesystem::path folder = state / name;
+    ::mkdir(folder.c_str(), S_IRWXU);
+    ::setenv(variable, folder.c_str(), 1);
+  }
+}
+
+QStringList fixtureNames(const TrovaneLaunchConfiguration& configuration) {
+  QStringList names;
+  for (const auto& fixture : configuration.qaShelfFixtureURLs) names << QString::fromStdString(fixture.filename());
+  return names;
+}
+
+// Everything between the application object and the end of its event loop.
+int runApplication(int argc, char** argv, const TrovaneLaunchConfiguration& configuration, Logger& logger,
+                   TerminationSignals& terminationSignals) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Trovane"));
+  // A tray utility: closing a window never ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  terminationSignals.listen([&logger](int signalNumber) {
+    logger.info("launch", LogMessage("Quitting on signal ").publicValue(std::to_string(signalNumber)));
+    QApplication::quit();
+  });
+
+  std::unique_ptr<PlaceholderShelfPanel> shelf;
+  std::unique_ptr<QASnapshotTimer> snapshots;
+  if (configuration.isQA() && configuration.qaOpensShelfAtLaunch) {
+    shelf = std::make_unique<PlaceholderShelfPanel>(fixtureNames(configuration));
+    shelf->present();
+  }
+  if (configuration.qaSnapshotDirectoryURL) {
+    snapshots = std::make_unique<QASnapshotTimer>(*configuration.qaSnapshotDirectoryURL);
+    snapshots->addView([&shelf] { return static_cast<QWidget*>(shelf.get()); }, "shelf.png");
+    snapshots->start();
+  }
+
+  QTimer::singleShot(0, &application, [&logger, &configuration] {
+    LogMessage ready("Trovane is ready");
+    if (configuration.isQA()) {
+      ready.append(" in QA mode, state folder ").publicValue(configuration.qaStateRootURL->string());
+    }
+    logger.info("launch", ready);
+  });
+  QApplication::exec();
+  snapshots.reset();
+  shelf.reset();
+  return 0;
+}
+
+}  // namespace
+
+int TrovaneMain::main(int argc, char** argv) {
+  const std::vector<std::string> commandLine(argv, argv + argc);
+  StandardErrorLogger logger;
+  const PosixFileSystem fileSystem;
+
+  const auto configuration = parsedLaunchConfiguration(commandLine, fileSystem);
+  if (!configuration) return refusedLaunchStatus;
+  // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
+  TerminationSignals terminationSignals;
+  if (configuration->isQA()) isolateQARun(*configuration);
+  return runApplication(argc, argv, *configuration, logger, terminationSignals);
+}
+
+}  // namespace trovane

@@ -1,0 +1,101 @@
+// A window that starts a real XDND drag with the data it is given, as another application would.
+//
+//   trovane-test-drag-source [--geometry X,Y,W,H] [--text TEXT] [--url URL]... [--html HTML]
+//                            [--data MIME VALUE]...
+//
+// Press the left button inside the window and move: the drag starts (Qt's own XDND source) and
+// ends where the button is released. Standard output gets "ready" once the window is shown and
+// "finished <action>" (copy, move, link or ignore) when the drag is over. It runs until stopped:
+// the receiver reads the data after the drop, from a living source.
+
+#include "tests/e2e/helpers/HelperArguments.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class DragSourceWindow : public QWidget {
+ public:
+  explicit DragSourceWindow(QMimeData* prototype) : prototype_(prototype) {
+    setWindowTitle(QStringLiteral("trovane-test-drag-source"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x33, 0x66, 0x99)); }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+  }
+
+  void mouseMoveEvent(QMouseEvent*) override {
+    if (!pressed_ || dragging_) return;
+    dragging_ = true;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    for (const QString& format : prototype_->formats()) data->setData(format, prototype_->data(format));
+    if (prototype_->hasUrls()) data->setUrls(prototype_->urls());
+    drag->setMimeData(data);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    const char* name = action == Qt::CopyAction   ? "copy"
+                       : action == Qt::MoveAction ? "move"
+                       : action == Qt::LinkAction ? "link"
+                                                  : "ignore";
+    // The receiver asks for the data after the drop: the source keeps serving it until it is
+    // stopped, as a real application would.
+    trovane::e2e::say((std::string("finished ") + name).c_str());
+  }
+
+  void showEvent(QShowEvent*) override {
+    QTimer::singleShot(0, this, [] { trovane::e2e::say("ready"); });
+  }
+
+ private:
+  QMimeData* prototype_;
+  bool pressed_ = false;
+  bool dragging_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QMimeData prototype;
+  QList<QUrl> urls;
+  QRect geometry(40, 40, 200, 160);
+  const QStringList arguments = QApplication::arguments();
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == "--geometry" && hasValue) {
+      geometry = trovane::e2e::geometryArgument(arguments[++i], geometry);
+    } else if (argument == "--text" && hasValue) {
+      prototype.setText(arguments[++i]);
+    } else if (argument == "--url" && hasValue) {
+      urls << QUrl(arguments[++i]);
+    } else if (argument == "--html" && hasValue) {
+      prototype.setHtml(arguments[++i]);
+    } else if (argument == "--data" && i + 2 < arguments.size()) {
+      const QString mime = arguments[++i];
+      prototype.setData(mime, arguments[++i].toUtf8());
+    } else {
+      std::fprintf(stderr, "trovane-test-drag-source: unknown argument %s\n", qPrintable(argument));
+      return 2;
+    }
+  }
+  if (!urls.isEmpty()) prototype.setUrls(urls);
+
+  DragSourceWindow window(&prototype);
+  window.setGeometry(geometry);
+  window.show();
+  return QApplication::exec();
+}

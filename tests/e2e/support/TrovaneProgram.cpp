@@ -1,0 +1,61 @@
+#include "tests/e2e/support/TrovaneProgram.h"
+
+#include "tests/e2e/support/WaitUntil.h"
+
+#include <chrono>
+#include <regex>
+
+namespace trovane::e2e {
+
+std::filesystem::path BuiltPrograms::trovane() { return std::filesystem::path(TROVANE_BINARY_DIR) / "bin/trovane"; }
+
+std::filesystem::path BuiltPrograms::helper(const std::string& dashedName) {
+  return std::filesystem::path(TROVANE_BINARY_DIR) / "bin" / ("trovane-test-" + dashedName);
+}
+
+TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : folder_(folder) {
+  folder.folder("root/source");
+  folder.folder("root/clips");
+  folder.folder("snapshots");
+  folder.folder("home");
+  std::vector<std::string> arguments = {BuiltPrograms::trovane().string(), "--trovane-qa-root", fixtureRoot().string()};
+  if (options.openShelf) arguments.push_back("--trovane-qa-open-shelf");
+  if (options.snapshots) {
+    arguments.push_back("--trovane-qa-snapshot-dir");
+    arguments.push_back(snapshotFolder().string());
+  }
+  arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
+  // A home of its own shows whether anything escapes the QA run's private state folder.
+  process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
+      arguments,
+      {{"DISPLAY", options.display},
+       {"HOME", home().string()},
+       {"QT_QPA_PLATFORM", "xcb"},
+       {"XDG_CONFIG_HOME", std::nullopt},
+       {"XDG_DATA_HOME", std::nullopt},
+       {"XDG_CACHE_HOME", std::nullopt},
+       {"XDG_STATE_HOME", std::nullopt},
+       {"XDG_RUNTIME_DIR", std::nullopt}},
+      folder / "trovane.out",
+      folder / "trovane.err"});
+}
+
+TrovaneProgram::~TrovaneProgram() {
+  using namespace std::chrono_literals;
+  process_->stop(10s);
+  if (stateFolder_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(*stateFolder_, ignored);
+  }
+}
+
+bool TrovaneProgram::waitForReady() {
+  if (!process_->waitForErrorOutput(readyText, programDeadline)) return false;
+  std::smatch match;
+  const std::string errors = process_->standardError();
+  static const std::regex statePattern("state folder (/[^\\s]+)");
+  if (std::regex_search(errors, match, statePattern)) stateFolder_ = match[1].str();
+  return true;
+}
+
+}  // namespace trovane::e2e

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/ScenarioFolder.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trovane::e2e {
+
+// Where the build put the programs under test.
+struct BuiltPrograms {
+  static std::filesystem::path trovane();
+  // A helper program of tests/e2e/helpers by its dashed name ("drag-source").
+  static std::filesystem::path helper(const std::string& dashedName);
+};
+
+// The real trovane program in QA mode on the scenario's display: its fixture root is
+// folder/"root" (fill root/"source" and root/"clips" before starting), its snapshots go to
+// folder/"snapshots", its home is folder/"home" and its standard error to folder/"trovane.err".
+class TrovaneProgram {
+ public:
+  struct Options {
+    std::string display;
+    bool openShelf = true;
+    bool snapshots = true;
+    // Appended after the QA arguments above.
+    std::vector<std::string> extraArguments = {};
+  };
+
+  TrovaneProgram(const ScenarioFolder& folder, Options options);
+  // Stops the program and removes the private state folder it made.
+  ~TrovaneProgram();
+
+  ChildProcess& process() { return *process_; }
+  // Waits for the line saying the program is ready; remembers the state folder it names.
+  bool waitForReady();
+  // The program's private state folder, known once it is ready.
+  const std::optional<std::filesystem::path>& stateFolder() const { return stateFolder_; }
+  std::filesystem::path fixtureRoot() const { return folder_ / "root"; }
+  std::filesystem::path snapshotFolder() const { return folder_ / "snapshots"; }
+  std::filesystem::path home() const { return folder_ / "home"; }
+
+  static constexpr const char* readyText = "Trovane is ready";
+
+ private:
+  const ScenarioFolder& folder_;
+  std::unique_ptr<ChildProcess> process_;
+  std::optional<std::filesystem::path> stateFolder_;
+};
+
+}  // namespace trovane::e2e

@@ -1,0 +1,102 @@
+#include "tests/e2e/support/WindowTree.h"
+
+#include "tests/e2e/support/WaitUntil.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace trovane::e2e {
+namespace {
+
+template <typename Reply>
+using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+}  // namespace
+
+WindowTree::WindowTree(const std::string& display) : x_(display) {}
+
+std::vector<ClientWindow> WindowTree::clientWindows() const {
+  std::vector<ClientWindow> found;
+  collect(x_.root(), found);
+  return found;
+}
+
+void WindowTree::collect(xcb_window_t window, std::vector<ClientWindow>& found) const {
+  ReplyPointer<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(x_.connection(), xcb_query_tree(x_.connection(), window), nullptr), &std::free);
+  if (!tree) return;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  for (int i = 0; i < count; ++i) {
+    if (auto client = describe(children[i])) found.push_back(*client);
+    collect(children[i], found);
+  }
+}
+
+std::optional<ClientWindow> WindowTree::describe(xcb_window_t window) const {
+  const auto wmClass = x_.property(window, XCB_ATOM_WM_CLASS);
+  if (!wmClass) return std::nullopt;
+  ClientWindow client;
+  client.id = window;
+  client.instanceName = wmClass->substr(0, wmClass->find('\0'));
+  if (const auto separator = wmClass->find('\0'); separator != std::string::npos) {
+    const std::string rest = wmClass->substr(separator + 1);
+    client.className = rest.substr(0, rest.find('\0'));
+  }
+  const auto title = x_.property(window, x_.atom("_NET_WM_NAME"));
+  client.title = title ? *title : x_.property(window, XCB_ATOM_WM_NAME).value_or("");
+
+  ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(x_.connection(), xcb_get_window_attributes(x_.connection(), window), nullptr),
+      &std::free);
+  client.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  ReplyPointer<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(x_.connection(), xcb_get_geometry(x_.connection(), window), nullptr), &std::free);
+  if (geometry) {
+    client.width = geometry->width;
+    client.height = geometry->height;
+    ReplyPointer<xcb_translate_coordinates_reply_t> position(
+        xcb_translate_coordinates_reply(x_.connection(),
+                                        xcb_translate_coordinates(x_.connection(), window, x_.root(), 0, 0), nullptr),
+        &std::free);
+    if (position) {
+      client.x = position->dst_x;
+      client.y = position->dst_y;
+    }
+  }
+  return client;
+}
+
+std::optional<ClientWindow> WindowTree::findByClass(const std::string& className) const {
+  for (const auto& client : clientWindows()) {
+    if (client.className == className) return client;
+  }
+  return std::nullopt;
+}
+
+std::optional<ClientWindow> WindowTree::findByTitle(const std::string& title) const {
+  for (const auto& client : clientWindows()) {
+    if (client.title == title) return client;
+  }
+  return std::nullopt;
+}
+
+std::optional<ClientWindow> WindowTree::waitForViewable(
+    const std::function<std::optional<ClientWindow>()>& find) const {
+  std::optional<ClientWindow> found;
+  const bool viewable = waitUntil(programDeadline, [&] {
+    found = find();
+    return found && found->viewable;
+  });
+  return viewable ? found : std::nullopt;
+}
+
+std::optional<ClientWindow> WindowTree::waitForViewableClass(const std::string& className) const {
+  return waitForViewable([&] { return findByClass(className); });
+}
+
+std::optional<ClientWindow> WindowTree::waitForViewableTitle(const std::string& title) const {
+  return waitForViewable([&] { return findByTitle(title); });
+}
+
+}  // namespace trovane::e2e

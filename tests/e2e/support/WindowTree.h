@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tests/e2e/support/XDisplayConnection.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trovane::e2e {
+
+// One client window as the X server knows it.
+struct ClientWindow {
+  xcb_window_t id = 0;
+  std::string instanceName;  // WM_CLASS, first part
+  std::string className;     // WM_CLASS, second part
+  std::string title;         // _NET_WM_NAME, else WM_NAME
+  bool viewable = false;     // mapped, and its parents too
+  // Position on the root window and size.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  int centerX() const { return x + width / 2; }
+  int centerY() const { return y + height / 2; }
+};
+
+// Questions about the windows on a display: every window with a WM_CLASS, found through the
+// whole tree (a window manager puts clients inside frames of its own).
+class WindowTree {
+ public:
+  explicit WindowTree(const std::string& display);
+
+  std::vector<ClientWindow> clientWindows() const;
+  std::optional<ClientWindow> findByClass(const std::string& className) const;
+  std::optional<ClientWindow> findByTitle(const std::string& title) const;
+  // A viewable window of that class, waited for with the usual deadline.
+  std::optional<ClientWindow> waitForViewableClass(const std::string& className) const;
+  std::optional<ClientWindow> waitForViewableTitle(const std::string& title) const;
+
+  const XDisplayConnection& connection() const { return x_; }
+
+ private:
+  void collect(xcb_window_t window, std::vector<ClientWindow>& found) const;
+  std::optional<ClientWindow> describe(xcb_window_t window) const;
+  std::optional<ClientWindow> waitForViewable(const std::function<std::optional<ClientWindow>()>& find) const;
+
+  XDisplayConnection x_;
+};
+
+}  // namespace trovane::e2e

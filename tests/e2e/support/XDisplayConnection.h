@@ -1,0 +1,34 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trovane::e2e {
+
+// A connection of the scenario's own to its X server, for looking and for input.
+class XDisplayConnection {
+ public:
+  // Throws std::runtime_error when the display cannot be reached.
+  explicit XDisplayConnection(const std::string& display);
+  ~XDisplayConnection();
+  XDisplayConnection(const XDisplayConnection&) = delete;
+  XDisplayConnection& operator=(const XDisplayConnection&) = delete;
+
+  xcb_connection_t* connection() const { return connection_; }
+  xcb_window_t root() const { return root_; }
+  xcb_atom_t atom(const std::string& name) const;
+  // A property's bytes; no value when the window has none (or is gone).
+  std::optional<std::string> property(xcb_window_t window, xcb_atom_t property) const;
+  std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property) const;
+  // Waits until the server has handled every request sent so far.
+  void sync() const;
+
+ private:
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t root_ = 0;
+};
+
+}  // namespace trovane::e2e

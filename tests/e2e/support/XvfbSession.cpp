@@ -1,0 +1,82 @@
+#include "tests/e2e/support/XvfbSession.h"
+
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/XDisplayConnection.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace trovane::e2e {
+namespace {
+
+// The display number Xvfb writes to its -displayfd descriptor once it accepts connections.
+std::string readDisplayNumber(int descriptor, std::chrono::milliseconds timeout) {
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return {};
+    pollfd poller{descriptor, POLLIN, 0};
+    if (::poll(&poller, 1, static_cast<int>(left.count())) != 1) return {};
+    char c;
+    if (::read(descriptor, &c, 1) != 1) return {};
+    if (c == '\n') return number;
+    number.push_back(c);
+  }
+}
+
+}  // namespace
+
+XvfbSession::XvfbSession(Options options) {
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+  try {
+    server_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
+        {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+        {},
+        "/dev/null",
+        options.folder / "xvfb.log",
+        pipe[1]});
+  } catch (...) {
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    throw;
+  }
+  ::close(pipe[1]);
+  const std::string number = readDisplayNumber(pipe[0], programDeadline);
+  ::close(pipe[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start: " + fileContent(options.folder / "xvfb.log"));
+  display_ = ":" + number;
+  if (!options.windowManager) return;
+
+  const auto home = options.folder / "window-manager";
+  std::filesystem::create_directories(home);
+  windowManager_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
+      {"openbox", "--sm-disable"},
+      {{"DISPLAY", display_},
+       {"HOME", home.string()},
+       {"XDG_CONFIG_HOME", (home / "config").string()},
+       {"XDG_CACHE_HOME", (home / "cache").string()},
+       {"XDG_DATA_HOME", (home / "data").string()}},
+      "/dev/null",
+      options.folder / "openbox.log"});
+  // A window manager announces itself on the root window (EWMH).
+  const XDisplayConnection x(display_);
+  const xcb_atom_t check = x.atom("_NET_SUPPORTING_WM_CHECK");
+  if (!waitUntil(programDeadline, [&] { return x.property(x.root(), check).has_value(); })) {
+    throw std::runtime_error("openbox did not start: " + fileContent(options.folder / "openbox.log"));
+  }
+}
+
+XvfbSession::~XvfbSession() {
+  using namespace std::chrono_literals;
+  if (windowManager_) windowManager_->stop(5s);
+  if (server_) server_->stop(5s);
+}
+
+}  // namespace trovane::e2e

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tests/e2e/support/ChildProcess.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace trovane::e2e {
+
+// An X server of the scenario's own (Xvfb on a free display number, found through -displayfd so
+// scenarios run side by side), with openbox as its window manager. Stopped when destroyed.
+class XvfbSession {
+ public:
+  struct Options {
+    // Where the server's and the window manager's logs go (and the window manager's home).
+    std::filesystem::path folder = {};
+    int width = 1440;
+    int height = 900;
+    bool windowManager = true;
+  };
+
+  // Throws std::runtime_error when the server or the window manager does not come up in time.
+  explicit XvfbSession(Options options);
+  ~XvfbSession();
+  XvfbSession(const XvfbSession&) = delete;
+  XvfbSession& operator=(const XvfbSession&) = delete;
+
+  // ":N", for DISPLAY.
+  const std::string& display() const { return display_; }
+
+ private:
+  std::string display_;
+  std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<ChildProcess> windowManager_;
+};
+
+}  // namespace trovane::e2e
