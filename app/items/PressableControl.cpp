@@ -16,13 +16,19 @@ PressableControl::PressableControl(QWidget* parent) : QWidget(parent) {
   pulseAnimation_.setStartValue(1.0);
   pulseAnimation_.setKeyValueAt(0.28, 0.9);
   pulseAnimation_.setEndValue(1.0);
-  connect(&pulseAnimation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-  connect(&pulseAnimation_, &QVariantAnimation::finished, this, [this] { update(); });
+  connect(&pulseAnimation_, &QVariantAnimation::valueChanged, this, [this] { repaintWithSurroundings(); });
+  connect(&pulseAnimation_, &QVariantAnimation::finished, this, [this] { repaintWithSurroundings(); });
   connect(&DisplayOptionsCenter::instance(), &DisplayOptionsCenter::changed, this, [this] {
     if (DisplayOptionsCenter::current().reduceMotion) pulseAnimation_.stop();
     appearanceStateDidChange();
     update();
   });
+}
+
+void PressableControl::repaintWithSurroundings() {
+  update();
+  // What the parent draws around the control (a shadow) follows the pulse too.
+  if (QWidget* parent = parentWidget()) parent->update(geometry().adjusted(-4, -4, 4, 4));
 }
 
 void PressableControl::pulse() {

@@ -45,6 +45,7 @@ class PressableControl : public QWidget {
   void applyPulse(QPainter& painter) const;
 
  private:
+  void repaintWithSurroundings();
   bool pressed_ = false;
   QVariantAnimation pulseAnimation_;
 };

@@ -24,6 +24,8 @@ class ShelfOperationPopUpButton : public QWidget {
 
   std::function<void(TransferOperation)> onSelect;
 
+  using QWidget::update;  // repaint, beside the restyle below
+
   // Marks the segment of `selected` and gives every segment the three colours.
   void update(TransferOperation selected, const ShelfColor& accentColor, const ShelfColor& ink,
               const ShelfColor& onAccent);

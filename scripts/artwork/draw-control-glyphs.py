@@ -88,6 +88,10 @@ def rounded_bar(x, y, w, h):
 PIN_HEAD = "M9 3h6l-1 6 3 3.5H7L10 9z"
 PIN = s(PIN_HEAD) + s("M12 12.5V21")
 
+HAND = ("M8 12V6a1.5 1.5 0 0 1 3 0v5l.1-7a1.5 1.5 0 0 1 3 0v7l.1-5.5a1.5 1.5 0 0 1 3 0V14"
+        "l.6-2.2a1.5 1.5 0 0 1 2.9.8L19 17.5a6 6 0 0 1-6 4.5h-1a6 6 0 0 1-5.3-3.2L4.4 14"
+        "a1.5 1.5 0 0 1 2.6-1.5z")
+
 DOC = "M6 3h8l4 4v13a1 1 0 0 1-1 1H6a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1zM14 3v4h4"
 
 glyphs = {
@@ -117,16 +121,10 @@ glyphs = {
         thick_polyline(sampled_curve((8.9, 9.4), (8.9, 5.6), (15.3, 5.6), (15.2, 9.2))
                        + sampled_curve((15.2, 9.2), (15.1, 11.3), (12, 11.4), (12, 13.4))[1:] + [(12, 14.3)], 2.2),
         circle_d(12, 17.4, 1.35)),
-    "hand.draw.fill": f("M8 11V5.5a1.5 1.5 0 0 1 3 0V10l.1-6a1.5 1.5 0 0 1 3 0V10l.1-4.5a1.5 1.5 0 0 1 3 0V13"
-                        "l.6-2.2a1.5 1.5 0 0 1 2.9.8L19 17a6 6 0 0 1-6 5h-1a6 6 0 0 1-5.3-3.2L4.4 14.5"
-                        "a1.5 1.5 0 0 1 2.6-1.5z")
-    + s("M2 4.5c1.5-2 3-2 4.5 0").replace('stroke-width="2"', 'stroke-width="1.6"'),
-    "hand.raised.fill": f("M8 12V6a1.5 1.5 0 0 1 3 0v5l.1-7a1.5 1.5 0 0 1 3 0v7l.1-5.5a1.5 1.5 0 0 1 3 0V14"
-                          "l.6-2.2a1.5 1.5 0 0 1 2.9.8L19 17.5a6 6 0 0 1-6 4.5h-1a6 6 0 0 1-5.3-3.2L4.4 14"
-                          "a1.5 1.5 0 0 1 2.6-1.5z"),
-    "hand.raised.circle": circle(12, 12, 10)
-    + s("M9 12.5V8.5a1 1 0 0 1 2 0V12m0-4.8a1 1 0 0 1 2 0V12m0-3.8a1 1 0 0 1 2 0v5.3m0-1 .5-1a1 1 0 0 1 1.8.8"
-        "l-1.3 3.2a4 4 0 0 1-3.7 2.5h-.6a4 4 0 0 1-3.4-2l-1.4-2.4a1 1 0 0 1 1.7-1z"),
+    "hand.draw.fill": f(HAND, "nonzero").replace("/>", ' transform="translate(2.5 0) scale(0.92)"/>')
+    + s("M4.5 7.5c-1.6 2.6-1.6 5.4 0 8").replace('stroke-width="2"', 'stroke-width="1.7"'),
+    "hand.raised.fill": f(HAND),
+    "hand.raised.circle": circle(12, 12, 10) + f(HAND).replace("/>", ' transform="translate(4.4 4.2) scale(0.64)"/>'),
     "cursorarrow": '<path d="M6 3l12.5 11.5-5.6.6 3.3 6.1-2.7 1.4-3.2-6.2L6 20.5z" fill="#000" stroke="#000" '
     'stroke-width="1.2" stroke-linejoin="round"/>',
     "arrow.right": s("M4 12h15M13 6l6 6-6 6"),

@@ -52,6 +52,17 @@ std::string themeName(ShelfTheme theme) {
   return "";
 }
 
+const char* const symbols[] = {"xmark", "pin", "pin.fill", "doc", "doc.on.doc", "checkmark", "checkmark.circle",
+                         "checkmark.circle.fill", "photo", "link", "text.alignleft", "trash",
+                         "arrow.uturn.backward", "basket.fill", "tray.fill", "exclamationmark.circle.fill",
+                         "exclamationmark.triangle.fill", "questionmark.circle.fill", "hand.draw.fill",
+                         "hand.raised.fill", "hand.raised.circle", "cursorarrow", "arrow.right", "arrow.down.circle",
+                         "arrow.clockwise.circle", "chevron.right", "chevron.left", "app.dashed", "wifi",
+                         "gearshape.fill", "accessibility", "bell.badge.fill", "location.fill",
+                         "person.crop.circle.fill", "keyboard.fill", "record.circle", "square.grid.2x2",
+                         "list.bullet", "rectangle.split.3x1", "square.and.arrow.up", "ellipsis", "magnifyingglass",
+                         "clock", "desktopcomputer"};
+
 // One sheet: the shelf backdrop with header controls, the operation control in each state,
 // icon buttons with every glyph, placeholders, file icons and the empty illustration.
 QImage renderSheet(ShelfTheme theme, Appearance appearance) {
@@ -86,16 +97,7 @@ QImage renderSheet(ShelfTheme theme, Appearance appearance) {
     y += 44;
   }
 
-  const char* symbols[] = {"xmark", "pin", "pin.fill", "doc", "doc.on.doc", "checkmark", "checkmark.circle",
-                           "checkmark.circle.fill", "photo", "link", "text.alignleft", "trash",
-                           "arrow.uturn.backward", "basket.fill", "tray.fill", "exclamationmark.circle.fill",
-                           "exclamationmark.triangle.fill", "questionmark.circle.fill", "hand.draw.fill",
-                           "hand.raised.fill", "hand.raised.circle", "cursorarrow", "arrow.right", "arrow.down.circle",
-                           "arrow.clockwise.circle", "chevron.right", "chevron.left", "app.dashed", "wifi",
-                           "gearshape.fill", "accessibility", "bell.badge.fill", "location.fill",
-                           "person.crop.circle.fill", "keyboard.fill", "record.circle", "square.grid.2x2",
-                           "list.bullet", "rectangle.split.3x1", "square.and.arrow.up", "ellipsis", "magnifyingglass",
-                           "clock", "desktopcomputer"};
+
   int index = 0;
   for (const char* symbol : symbols) {
     auto* button = new ShelfIconButton(&root);
@@ -157,6 +159,33 @@ QImage renderSheet(ShelfTheme theme, Appearance appearance) {
   return sheet;
 }
 
+// Every glyph large (48 points) and at the sizes the shelf uses (14 and 12 points), at 1x and 2x.
+QImage renderGlyphs(double scale) {
+  QWidget root;
+  root.resize(14 * 56, 4 * 56 + 80);
+  root.setAutoFillBackground(true);
+  int index = 0;
+  for (const char* symbol : symbols) {
+    auto image = ShelfBundleResources::image(std::string("control-") + symbol);
+    if (image) image->setTemplate(true);
+    auto* big = new ShelfDecorationImageView(&root);
+    big->setGeometry(4 + (index % 14) * 56, 4 + (index / 14) * 56, 48, 48);
+    big->setImage(image);
+    auto* small = new ShelfDecorationImageView(&root);
+    small->setGeometry(4 + (index % 22) * 34, 4 * 56 + 8 + (index / 22) * 36, 14, 14);
+    small->setImage(image);
+    auto* smaller = new ShelfDecorationImageView(&root);
+    smaller->setGeometry(20 + (index % 22) * 34, 4 * 56 + 8 + (index / 22) * 36, 12, 12);
+    smaller->setImage(image);
+    ++index;
+  }
+  QImage sheet(root.size() * scale, QImage::Format_ARGB32_Premultiplied);
+  sheet.setDevicePixelRatio(scale);
+  sheet.fill(Qt::white);
+  root.render(&sheet);
+  return sheet;
+}
+
 }  // namespace
 
 TEST(LookSheet, DISABLED_RendersEveryThemeAndAppearance) {
@@ -172,6 +201,8 @@ TEST(LookSheet, DISABLED_RendersEveryThemeAndAppearance) {
     }
   }
   DisplayOptionsCenter::instance().setCurrent({});
+  EXPECT_TRUE(renderGlyphs(1).save(folder + "/glyphs-1x.png"));
+  EXPECT_TRUE(renderGlyphs(2).save(folder + "/glyphs-2x.png"));
   ShelfBundleResources::setMainBundle(nullptr);
   std::printf("look sheets in %s\n", folder.toLocal8Bit().constData());
 }
