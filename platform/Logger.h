@@ -37,9 +37,19 @@ class LogMessage {
 
 enum class LogLevel { debug, info, error };
 
+constexpr std::string_view logLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::debug: return "debug";
+    case LogLevel::info: return "info";
+    case LogLevel::error: return "error";
+  }
+  return "info";
+}
+
 // The program's log. The subsystem is the release bundle identifier, given to the implementation
 // when it is made; each component logs under its own category ("monitor", "hotkey", "clipboard",
-// "screenshot", "shelf", "single-instance", "relaunch", ...).
+// "screenshot", "shelf", "single-instance", "relaunch", ...). Implementations may be called from
+// any thread.
 class Logger {
  public:
   virtual ~Logger() = default;

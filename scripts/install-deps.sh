@@ -13,7 +13,7 @@ packages=(
   libxcb-xtest0-dev libxcb-randr0-dev libxcb-icccm4-dev
   libxkbcommon-x11-dev libsystemd-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox trayer xclip x11-utils
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox trayer xclip x11-utils dbus-daemon shared-mime-info
   x11-xserver-utils fonts-noto-cjk
 )
 

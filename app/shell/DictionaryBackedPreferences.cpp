@@ -1,13 +1,22 @@
 #include "app/shell/DictionaryBackedPreferences.h"
 
+#include "platform/posix/AtomicFileWriter.h"
 #include "platform/posix/PropertyListDictionaryFile.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <string>
 #include <system_error>
 
 namespace trovane {
+
+namespace {
+
+constexpr std::string_view logCategory = "preferences";
+
+}  // namespace
 
 std::optional<PropertyListValue> DictionaryBackedPreferences::object(std::string_view key) const {
   if (const auto* value = find(key)) return *value;
@@ -28,14 +37,34 @@ const PropertyListValue* DictionaryBackedPreferences::find(std::string_view key)
   return found == values_.end() ? nullptr : &found->second;
 }
 
-PreferencesFile::PreferencesFile(std::filesystem::path path) : path_(std::move(path)) {
+PreferencesFile::PreferencesFile(std::filesystem::path path, Logger& logger) : path_(std::move(path)), logger_(&logger) {
+  try {
+    const auto removed = AtomicFileWriter::removeStaleTemporaryFiles(path_, std::chrono::system_clock::now());
+    if (!removed.empty()) {
+      logger_->info(logCategory, LogMessage("Removed ")
+                                     .publicValue(std::to_string(removed.size()))
+                                     .append(" temporary files left by interrupted writes of ")
+                                     .privateValue(path_.string()));
+    }
+  } catch (const std::system_error& error) {
+    logger_->error(logCategory, LogMessage("Could not look for temporary files left beside ")
+                                    .privateValue(path_.string())
+                                    .append(": ")
+                                    .publicValue(error.what()));
+  }
   auto contents = PropertyListDictionaryFile::load(path_);
   loaded_ = std::move(contents.values);
   setAsideFile_ = std::move(contents.setAsideAs);
   writable_ = contents.writable;
+  if (!contents.problem.empty()) {
+    logger_->error(logCategory, LogMessage("Settings file ")
+                                    .privateValue(path_.string())
+                                    .append(" was not read: ")
+                                    .publicValue(contents.problem));
+  }
 }
 
-bool PreferencesFile::save(const PropertyListDictionary& values, bool makeFolder) const noexcept {
+bool PreferencesFile::save(const PropertyListDictionary& values, bool makeFolder) const {
   if (!writable_) return false;
   try {
     if (makeFolder && path_.has_parent_path()) {
@@ -47,7 +76,11 @@ bool PreferencesFile::save(const PropertyListDictionary& values, bool makeFolder
     }
     PropertyListDictionaryFile::save(path_, values);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::system_error& error) {
+    logger_->error(logCategory, LogMessage("Could not save settings to ")
+                                    .privateValue(path_.string())
+                                    .append(": ")
+                                    .publicValue(error.what()));
     return false;
   }
 }

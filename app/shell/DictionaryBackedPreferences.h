@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/TrovanePreferences.h"
+#include "platform/Logger.h"
 
 #include <filesystem>
 #include <optional>
@@ -28,16 +29,20 @@ class DictionaryBackedPreferences : public TrovanePreferences {
 };
 
 // The file behind a persistent store: read once when made, rewritten whole on every change.
+// Reports what went wrong to the log (category "preferences") rather than to its callers.
 class PreferencesFile {
  public:
-  // Reads the file; an unreadable one is moved aside (see PropertyListDictionaryFile::load).
-  explicit PreferencesFile(std::filesystem::path path);
+  // First removes what killed writes left beside the file
+  // (AtomicFileWriter::removeStaleTemporaryFiles), then reads the file: an unreadable one is
+  // moved aside, one that could not be read for a reason of the moment is left in place and
+  // never written over (see PropertyListDictionaryFile::load). Holds `logger` without owning it.
+  PreferencesFile(std::filesystem::path path, Logger& logger);
 
   PropertyListDictionary takeLoadedValues() { return std::move(loaded_); }
   // Writes the whole store atomically; false when it could not be written (the file then keeps
-  // its last complete content) or when an unreadable file that could not be moved is in the way.
+  // its last complete content) or when a file that was not read is in the way.
   // `makeFolder` creates a missing folder first, private to the user (0700).
-  bool save(const PropertyListDictionary& values, bool makeFolder) const noexcept;
+  bool save(const PropertyListDictionary& values, bool makeFolder) const;
 
   const std::filesystem::path& path() const { return path_; }
   const std::optional<std::filesystem::path>& setAsideFile() const { return setAsideFile_; }
@@ -47,6 +52,7 @@ class PreferencesFile {
   PropertyListDictionary loaded_;
   std::optional<std::filesystem::path> setAsideFile_;
   bool writable_ = true;
+  Logger* logger_;
 };
 
 }  // namespace trovane

@@ -13,8 +13,12 @@ namespace trovane {
 class QAFilePreferences final : public EphemeralTrovanePreferences {
  public:
   // A missing file starts the store empty. A file that cannot be read or holds no dictionary
-  // starts it empty too, and is moved aside under a new name so that no write replaces it.
-  explicit QAFilePreferences(std::filesystem::path url) : file_(std::move(url)) { values_ = file_.takeLoadedValues(); }
+  // starts it empty too, and is moved aside under a new name so that no write replaces it; one
+  // that could not be read for a reason of the moment starts it empty and is never written
+  // over. What went wrong goes to `logger`, held without owning it.
+  QAFilePreferences(std::filesystem::path url, Logger& logger) : file_(std::move(url), logger) {
+    values_ = file_.takeLoadedValues();
+  }
 
   const std::filesystem::path& url() const { return file_.path(); }
   // Where an unreadable file found at the URL was moved.

@@ -199,12 +199,12 @@ TrovaneLaunchConfiguration TrovaneLaunchConfiguration::parse(const std::vector<s
 }
 
 std::shared_ptr<TrovanePreferences> TrovaneLaunchConfiguration::makePreferences(
-    std::shared_ptr<TrovanePreferences> userDefaults) const {
+    std::shared_ptr<TrovanePreferences> userDefaults, Logger& logger) const {
   std::shared_ptr<TrovanePreferences> store;
   if (!isQA()) {
     store = std::move(userDefaults);
   } else if (qaPersistentPreferencesURL) {
-    store = std::make_shared<QAFilePreferences>(*qaPersistentPreferencesURL);
+    store = std::make_shared<QAFilePreferences>(*qaPersistentPreferencesURL, logger);
   } else {
     store = std::make_shared<EphemeralTrovanePreferences>();
   }

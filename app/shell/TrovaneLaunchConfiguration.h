@@ -5,6 +5,7 @@
 #include "core/model/AppLanguage.h"
 #include "core/policy/preferences/PreferenceValues.h"
 #include "platform/FileSystem.h"
+#include "platform/Logger.h"
 
 #include <filesystem>
 #include <memory>
@@ -58,7 +59,9 @@ struct TrovaneLaunchConfiguration {
   // The preference store of this run: `userDefaults` for a normal launch; in QA mode a new store
   // in memory, or over the QA folder's property-list file with "--trovane-qa-persist-onboarding".
   // Every call seeds the store it answers with the forced step, appearance, language and theme.
-  std::shared_ptr<TrovanePreferences> makePreferences(std::shared_ptr<TrovanePreferences> userDefaults) const;
+  // The file store reports what went wrong with its file to `logger`, held without owning it.
+  std::shared_ptr<TrovanePreferences> makePreferences(std::shared_ptr<TrovanePreferences> userDefaults,
+                                                      Logger& logger) const;
 };
 
 }  // namespace trovane

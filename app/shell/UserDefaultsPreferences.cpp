@@ -1,8 +1,6 @@
 #include "app/shell/UserDefaultsPreferences.h"
 
 #include "core/foundation/Unicode.h"
-#include "core/policy/release/TrovaneAppIdentity.h"
-#include "platform/posix/ProcessEnvironment.h"
 #include "platform/posix/XdgBaseDirectories.h"
 
 #include <charconv>
@@ -29,13 +27,13 @@ bool textReadsAsTrue(std::string_view text) {
 }  // namespace
 
 UserDefaultsPreferences::UserDefaultsPreferences(const std::optional<std::filesystem::path>& folder,
-                                                 std::string_view bundleIdentifier) {
+                                                 std::string_view bundleIdentifier, Logger& logger) {
   if (bundleIdentifier.empty() || bundleIdentifier == "." || bundleIdentifier == ".." ||
       bundleIdentifier.find('/') != std::string_view::npos) {
     throw std::invalid_argument("a bundle identifier names one file: " + std::string(bundleIdentifier));
   }
   if (!folder) return;
-  file_.emplace(*folder / (std::string(bundleIdentifier) + ".plist"));
+  file_.emplace(*folder / (std::string(bundleIdentifier) + ".plist"), logger);
   values_ = file_->takeLoadedValues();
 }
 
@@ -43,12 +41,6 @@ std::optional<std::filesystem::path> UserDefaultsPreferences::folder(const Envir
   const auto configHome = XdgBaseDirectories::configHome(environment);
   if (!configHome) return std::nullopt;
   return *configHome / "Trovane";
-}
-
-UserDefaultsPreferences& UserDefaultsPreferences::standard() {
-  static UserDefaultsPreferences store(folder(ProcessEnvironment::shared()),
-                                       TrovaneAppIdentity::current().preferencesDomain());
-  return store;
 }
 
 bool UserDefaultsPreferences::bool_(std::string_view key) const {

@@ -18,14 +18,14 @@ class UserDefaultsPreferences final : public DictionaryBackedPreferences {
  public:
   // The store of `bundleIdentifier` in `folder`; no folder keeps the store in memory only.
   // A file that cannot be read, or holds no dictionary, is moved aside under a new name and
-  // the store starts empty; when it cannot be moved the store never writes over it.
-  UserDefaultsPreferences(const std::optional<std::filesystem::path>& folder, std::string_view bundleIdentifier);
+  // the store starts empty; when it cannot be moved, or could not be read for a reason of the
+  // moment (see PropertyListDictionaryFile::load), the store starts empty and never writes
+  // over it. What went wrong goes to `logger`, held without owning it.
+  UserDefaultsPreferences(const std::optional<std::filesystem::path>& folder, std::string_view bundleIdentifier,
+                          Logger& logger);
 
   // The folder of the settings files: "Trovane" in the XDG configuration folder.
   static std::optional<std::filesystem::path> folder(const Environment& environment);
-  // The running program's store (its bundle's identifier, this user's folder), made on first
-  // use and shared by every caller. Main thread only.
-  static UserDefaultsPreferences& standard();
 
   // True for true, a non-zero number, and text that is "yes" or "true" in any case or starts
   // with a non-zero integer; false otherwise.

@@ -3,6 +3,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/ProcessEnvironment.h"
 #include "platform/posix/XdgBaseDirectories.h"
+#include "platform/posix/XdgUserDirectories.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +14,8 @@
 #include <bit>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <string_view>
+#include <unordered_set>
 
 namespace trovane {
 
@@ -168,19 +169,8 @@ std::optional<std::string> searchPlace(const Locator& locator, const std::string
 
 // The XDG user folders named in user-dirs.dirs, or the usual ones when it says nothing.
 std::vector<std::string> userFolders(const std::string& home, const Environment& environment) {
-  const std::string configHome = XdgBaseDirectories::configHome(environment).value_or(home + "/.config").string();
-  std::vector<std::string> folders;
-  std::ifstream file(configHome + "/user-dirs.dirs");
-  std::string line;
-  while (std::getline(file, line)) {
-    const std::size_t equals = line.find('=');
-    if (line.rfind("XDG_", 0) != 0 || equals == std::string::npos) continue;
-    std::string value = line.substr(equals + 1);
-    if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
-    value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-    if (!value.empty() && value.front() == '/' && value != home && value != home + "/") folders.push_back(value);
-  }
+  const std::filesystem::path configHome = XdgBaseDirectories::configHome(environment).value_or(home + "/.config");
+  std::vector<std::string> folders = XdgUserDirectories::fromFile(configHome / "user-dirs.dirs", home);
   if (folders.empty()) {
     for (const char* name : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Public", "Templates", "Videos"}) {
       folders.push_back(home + "/" + name);
@@ -218,10 +208,11 @@ std::optional<Url> PosixBookmarks::resolve(std::span<const std::uint8_t> bookmar
 
 std::vector<std::string> PosixBookmarks::searchPlaces(const std::string& path) const {
   std::vector<std::string> places;
+  std::unordered_set<std::string> seen;
   const auto add = [&](std::string place) {
     while (place.size() > 1 && place.back() == '/') place.pop_back();
     if (place.empty() || place.front() != '/' || place == "/") return;
-    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(std::move(place));
+    if (seen.insert(place).second) places.push_back(std::move(place));
   };
   std::string home = environment_.value("HOME").value_or("");
   while (home.size() > 1 && home.back() == '/') home.pop_back();

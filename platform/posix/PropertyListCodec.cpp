@@ -19,11 +19,15 @@ constexpr std::string_view binaryHeader = "bplist00";
 constexpr std::size_t trailerSize = 32;
 // Deeper nesting than any settings file holds is refused rather than risking the stack.
 constexpr int maximumDepth = 512;
-// A value referred to from several places is copied into each of them. The bytes of text and
-// data read may add up to this many times the file's size (plus the allowance below), so that
-// a small file of references to one long text cannot demand gigabytes.
-constexpr std::size_t sharedPayloadFactor = 16;
-constexpr std::size_t sharedPayloadAllowance = std::size_t{1} << 20;
+// What reading may build: the values (each counted at the size of a value, text and data at
+// their length) may take this many times the file's size, plus the allowance below. A value
+// referred to from several places is copied into each of them, so without this a small file of
+// references to one long text, or to one large array, could demand gigabytes; with it, memory
+// and time stay linear in the file's size. Files of up to about 20,000 values pass on the
+// allowance alone, however much they share.
+constexpr std::size_t memoryFactor = 8;
+constexpr std::size_t memoryAllowance = std::size_t{1} << 20;
+constexpr std::size_t valueCost = sizeof(PropertyListValue);
 
 // --- writing -------------------------------------------------------------------------------
 
@@ -219,13 +223,9 @@ class BinaryReader {
     if (count == 0 || top >= count || tableOffset_ < binaryHeader.size() || tableOffset_ > trailer) return std::nullopt;
     if (count > (trailer - tableOffset_) / offsetSize_) return std::nullopt;
     objectCount_ = count;
-    // A tree of n values needs at least n bytes of objects and references, so more values
-    // than bytes can only come from references shared over and over; the same holds for the
-    // bytes of text and data, within the allowance above.
-    budget_ = bytes_.size();
-    payloadBudget_ = sharedPayloadFactor * bytes_.size() + sharedPayloadAllowance;
+    budget_ = memoryFactor * bytes_.size() + memoryAllowance;
     onPath_.assign(count, false);
-    return object(top, 0);
+    return object(top, 0, false);
   }
 
  private:
@@ -240,10 +240,10 @@ class BinaryReader {
   // Whether `length` bytes starting at `at` lie inside the object area.
   bool fits(std::size_t at, std::uint64_t length) const { return at <= objectsEnd_ && length <= objectsEnd_ - at; }
 
-  // Takes `length` bytes of text or data from the payload budget; false when it is spent.
-  bool spend(std::uint64_t length) {
-    if (length > payloadBudget_) return false;
-    payloadBudget_ -= length;
+  // Takes `cost` bytes from the memory budget; false when it is spent.
+  bool spend(std::uint64_t cost) {
+    if (cost > budget_) return false;
+    budget_ -= cost;
     return true;
   }
 
@@ -260,9 +260,10 @@ class BinaryReader {
     return value;
   }
 
-  std::optional<PropertyListValue> object(std::uint64_t index, int depth) {
-    if (index >= objectCount_ || depth > maximumDepth || onPath_[index] || budget_ == 0) return std::nullopt;
-    --budget_;
+  // `prepaid`: the container holding this value has already taken it from the budget.
+  std::optional<PropertyListValue> object(std::uint64_t index, int depth, bool prepaid) {
+    if (index >= objectCount_ || depth > maximumDepth || onPath_[index]) return std::nullopt;
+    if (!prepaid && !spend(valueCost)) return std::nullopt;
     const std::uint64_t offset = bigEndian(tableOffset_ + index * offsetSize_, offsetSize_);
     if (offset < binaryHeader.size() || !fits(offset, 1)) return std::nullopt;
     std::size_t at = offset;
@@ -358,6 +359,9 @@ class BinaryReader {
     if (*members > (objectsEnd_ - std::min<std::size_t>(at, objectsEnd_)) / (references * referenceSize_)) {
       return std::nullopt;
     }
+    // Every member is paid for before room is made for it, so that the room made by all
+    // containers together, nested ones included, stays within the budget.
+    if (!spend(*members * references * valueCost)) return std::nullopt;
     const auto reference = [&](std::uint64_t i) { return bigEndian(at + i * referenceSize_, referenceSize_); };
     onPath_[index] = true;
     std::optional<PropertyListValue> result;
@@ -365,8 +369,8 @@ class BinaryReader {
       PropertyListDictionary dictionary;
       bool sound = true;
       for (std::uint64_t i = 0; i < *members && sound; ++i) {
-        auto key = object(reference(i), depth + 1);
-        auto value = object(reference(*members + i), depth + 1);
+        auto key = object(reference(i), depth + 1, true);
+        auto value = object(reference(*members + i), depth + 1, true);
         const auto* keyText = key ? key->get<std::string>() : nullptr;
         sound = keyText != nullptr && value.has_value();
         if (sound) dictionary.insert_or_assign(std::move(*std::get_if<std::string>(&key->storage)), std::move(*value));
@@ -377,7 +381,7 @@ class BinaryReader {
       array.reserve(*members);
       bool sound = true;
       for (std::uint64_t i = 0; i < *members && sound; ++i) {
-        auto element = object(reference(i), depth + 1);
+        auto element = object(reference(i), depth + 1, true);
         sound = element.has_value();
         if (sound) array.push_back(std::move(*element));
       }
@@ -394,7 +398,6 @@ class BinaryReader {
   std::uint64_t tableOffset_ = 0;
   std::size_t objectsEnd_ = 0;
   std::size_t budget_ = 0;
-  std::size_t payloadBudget_ = 0;
   std::vector<bool> onPath_;
 };
 
@@ -405,12 +408,18 @@ class BinaryReader {
 // array and dictionary begins with one of these two texts (libplist takes no other spelling),
 // so counting them bounds the nesting without parsing.
 constexpr std::size_t maximumXmlContainers = 10000;
+// libplist looks through a dictionary's keys on every insertion, so its time grows with the
+// square of the keys; this many keys (far more than any settings file holds) take a few
+// milliseconds.
+constexpr std::size_t maximumXmlKeys = 20000;
 
-bool xmlContainersWithinBounds(std::string_view xml) {
+bool xmlWithinBounds(std::string_view xml) {
   std::size_t containers = 0;
+  std::size_t keys = 0;
   for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
     const std::string_view rest = xml.substr(at + 1);
     if ((rest.starts_with("array") || rest.starts_with("dict")) && ++containers > maximumXmlContainers) return false;
+    if (rest.starts_with("key") && ++keys > maximumXmlKeys) return false;
   }
   return true;
 }
@@ -512,7 +521,7 @@ std::optional<PropertyListValue> PropertyListCodec::decodeBinary(std::string_vie
 std::optional<PropertyListValue> PropertyListCodec::decode(std::string_view bytes) {
   if (bytes.substr(0, 6) == "bplist") return decodeBinary(bytes);
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  if (!xmlContainersWithinBounds(bytes)) return std::nullopt;
+  if (!xmlWithinBounds(bytes)) return std::nullopt;
   plist_t root = nullptr;
   plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   if (root == nullptr) return std::nullopt;

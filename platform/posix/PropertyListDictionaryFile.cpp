@@ -3,62 +3,76 @@
 #include "core/foundation/Uuid.h"
 #include "platform/posix/AtomicFileWriter.h"
 #include "platform/posix/PropertyListCodec.h"
+#include "platform/posix/RegularFileReader.h"
 #include "platform/posix/SetAsideRename.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <string>
-#include <system_error>
+#include <cstring>
+#include <new>
 
 namespace trovane {
 
 namespace {
 
-enum class ReadOutcome { read, missing, failed };
+std::string failure(const char* call, int error) { return std::string(call) + ": " + std::strerror(error); }
 
-ReadOutcome readWholeFile(const std::filesystem::path& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return ReadOutcome::failed;
-    }
-    if (count == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  return ReadOutcome::read;
+PropertyListDictionaryFile::Contents keptInPlace(std::string why) {
+  PropertyListDictionaryFile::Contents contents;
+  contents.writable = false;
+  contents.problem = std::move(why) + "; left in place and not written over";
+  return contents;
+}
+
+// Why a file that was read gives no values; no value when it gave them.
+std::optional<std::string> decodeInto(const std::string& bytes, PropertyListDictionary& values) {
+  auto root = PropertyListCodec::decode(bytes);
+  if (!root) return "not a property list";
+  auto* dictionary = std::get_if<PropertyListDictionary>(&root->storage);
+  if (!dictionary) return "holds no dictionary";
+  values = std::move(*dictionary);
+  return std::nullopt;
 }
 
 }  // namespace
 
-PropertyListDictionaryFile::Contents PropertyListDictionaryFile::load(const std::filesystem::path& path) {
-  Contents contents;
-  std::string bytes;
-  const ReadOutcome outcome = readWholeFile(path, bytes);
-  if (outcome == ReadOutcome::missing) return contents;
-  if (outcome == ReadOutcome::read) {
-    auto root = PropertyListCodec::decode(bytes);
-    if (auto* dictionary = root ? std::get_if<PropertyListDictionary>(&root->storage) : nullptr) {
-      contents.values = std::move(*dictionary);
-      return contents;
-    }
-  }
-  std::filesystem::path aside = path;
-  aside += ".unreadable-" + Uuid::random().uuidString();
+PropertyListDictionaryFile::Contents PropertyListDictionaryFile::load(const std::filesystem::path& path) noexcept {
   try {
-    SetAsideRename::move(path, aside);
-    contents.setAsideAs = aside;
-  } catch (const std::system_error&) {
-    contents.writable = false;
+    Contents contents;
+    const auto file = RegularFileReader::read(path, maximumSize);
+    switch (file.status) {
+      case RegularFileReader::Status::missing:
+        return contents;
+      case RegularFileReader::Status::failedTransiently:
+        return keptInPlace(file.reason());
+      case RegularFileReader::Status::tooLarge:
+        contents.problem = "larger than " + std::to_string(maximumSize) + " bytes";
+        break;
+      case RegularFileReader::Status::read:
+        if (auto why = decodeInto(file.bytes, contents.values)) {
+          contents.problem = std::move(*why);
+          break;
+        }
+        return contents;
+      case RegularFileReader::Status::notRegularFile:
+      case RegularFileReader::Status::failedPermanently:
+        contents.problem = file.reason();
+        break;
+    }
+    std::filesystem::path aside = path;
+    aside += ".unreadable-" + Uuid::random().uuidString();
+    const auto moved = SetAsideRename::move(path, aside);
+    if (moved.moved) {
+      contents.setAsideAs = aside;
+      contents.problem += "; set aside as " + aside.filename().string();
+      if (moved.error != 0) contents.problem += " (" + failure(moved.failedCall, moved.error) + ")";
+    } else {
+      contents.writable = false;
+      contents.problem += "; could not be set aside (" + failure(moved.failedCall, moved.error) +
+                          "), left in place and not written over";
+    }
+    return contents;
+  } catch (const std::bad_alloc&) {
+    return keptInPlace("out of memory while reading");
   }
-  return contents;
 }
 
 void PropertyListDictionaryFile::save(const std::filesystem::path& path, const PropertyListDictionary& values) {

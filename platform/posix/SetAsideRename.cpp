@@ -11,18 +11,29 @@
 
 namespace trovane {
 
-void SetAsideRename::move(const std::filesystem::path& from, const std::filesystem::path& to) {
+namespace {
+
+SetAsideRename::Result failed(bool moved, int error, const char* call) { return {moved, error, call}; }
+
+}  // namespace
+
+SetAsideRename::Result SetAsideRename::move(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) throw std::system_error(errno, std::generic_category(), "renameat2");
+    if (errno != EINVAL && errno != ENOSYS) return failed(false, errno, "renameat2");
     // No RENAME_NOREPLACE on this filesystem: a hard link fails on an existing name as well.
-    if (::link(from.c_str(), to.c_str()) != 0) throw std::system_error(errno, std::generic_category(), "link");
+    if (::link(from.c_str(), to.c_str()) != 0) return failed(false, errno, "link");
     if (::unlink(from.c_str()) != 0) {
       const int error = errno;
       ::unlink(to.c_str());
-      throw std::system_error(error, std::generic_category(), "unlink");
+      return failed(false, error, "unlink");
     }
   }
-  AtomicFileWriter::syncFolder(to.has_parent_path() ? to.parent_path() : std::filesystem::path("."));
+  try {
+    AtomicFileWriter::syncFolder(to.has_parent_path() ? to.parent_path() : std::filesystem::path("."));
+  } catch (const std::system_error& error) {
+    return failed(true, error.code().value(), "fsync folder");
+  }
+  return {true, 0, ""};
 }
 
 }  // namespace trovane

@@ -72,14 +72,20 @@ TEST(SetAsideRenameTest, MovesButNeverOverwrites) {
   const std::string from = folder.write("shelf-files.json", "unreadable");
   const std::string taken = folder.write("taken", "other");
 
-  EXPECT_EQ(testing::errnoThrownBy([&] { SetAsideRename::move(from, taken); }), EEXIST);
+  const auto refused = SetAsideRename::move(from, taken);
+  EXPECT_FALSE(refused.moved);
+  EXPECT_EQ(refused.error, EEXIST);
   EXPECT_EQ(contents(from), "unreadable");
   EXPECT_EQ(contents(taken), "other");
 
-  SetAsideRename::move(from, folder / "shelf-files.json.unreadable-1");
+  const auto moved = SetAsideRename::move(from, folder / "shelf-files.json.unreadable-1");
+  EXPECT_TRUE(moved.moved);
+  EXPECT_EQ(moved.error, 0);
   EXPECT_FALSE(fs::exists(from));
   EXPECT_EQ(contents(folder / "shelf-files.json.unreadable-1"), "unreadable");
-  EXPECT_EQ(testing::errnoThrownBy([&] { SetAsideRename::move(from, folder / "again"); }), ENOENT);
+  const auto missing = SetAsideRename::move(from, folder / "again");
+  EXPECT_FALSE(missing.moved);
+  EXPECT_EQ(missing.error, ENOENT);
 }
 
 TEST(PosixFileSystemTest, ReadsMountPointsFromTheMountTable) {

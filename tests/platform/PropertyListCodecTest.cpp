@@ -1,10 +1,17 @@
 #include "platform/posix/PropertyListCodec.h"
+#include "tests/support/HostilePropertyLists.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <new>
 
 namespace trovane {
 namespace {
@@ -316,6 +323,52 @@ TEST(PropertyListCodecTest, RefusesDamagedOrHostileBinaryForms) {
   for (const char* text : {"", "not a property list", "<plist><dict><key>a</key>", "bplist00"}) {
     EXPECT_EQ(PropertyListCodec::decode(text), std::nullopt) << text;
   }
+}
+
+// Runs `body` in a child process whose address space is limited to 1 GiB (not under the
+// address sanitizer, which needs far more); answers its exit status, or -1 when it crashed.
+int exitStatusWithinOneGibibyte(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+    const rlimit limit{std::size_t{1} << 30, std::size_t{1} << 30};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+#endif
+    ::_exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(PropertyListCodecTest, MakesNoRoomForCountsTheBytesCannotPayFor) {
+  const std::string chain = testing::reserveChain(524288);
+  ASSERT_LT(chain.size(), std::size_t{2} << 20);
+  EXPECT_EQ(exitStatusWithinOneGibibyte([&] {
+              try {
+                return PropertyListCodec::decode(chain) == std::nullopt ? 0 : 1;
+              } catch (const std::bad_alloc&) {
+                return 2;
+              }
+            }),
+            0);
+  // A large array that the bytes do hold is read.
+  const PropertyListValue large = PropertyListArray(200000, PropertyListValue(std::int64_t{70000}));
+  EXPECT_EQ(PropertyListCodec::decode(PropertyListCodec::encodeBinary(large)), large);
+}
+
+std::string xmlDictionaryOfKeys(std::size_t keys) {
+  std::string xml = "<plist version=\"1.0\"><dict>";
+  for (std::size_t i = 0; i < keys; ++i) xml += "<key>k" + std::to_string(i) + "</key><true/>";
+  return xml + "</dict></plist>";
+}
+
+TEST(PropertyListCodecTest, RefusesXmlWithMoreKeysThanAnySettingsFile) {
+  const auto most = PropertyListCodec::decode(xmlDictionaryOfKeys(20000));
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->get<PropertyListDictionary>()->size(), 20000u);
+  EXPECT_EQ(PropertyListCodec::decode(xmlDictionaryOfKeys(20001)), std::nullopt);
+  EXPECT_EQ(PropertyListCodec::decode(xmlDictionaryOfKeys(800000)), std::nullopt);
 }
 
 TEST(PropertyListCodecTest, RefusesNestingBeyondAnySettingsFile) {

@@ -4,12 +4,16 @@
 #include "core/foundation/Uuid.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/posix/PropertyListCodec.h"
+#include "tests/support/HostilePropertyLists.h"
+#include "tests/support/FailingFileCalls.h"
+#include "tests/support/RecordingLogger.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,12 +54,13 @@ class TemporaryFolderTest : public ::testing::Test {
  protected:
   testing::TemporaryFolder temporary_;
   const fs::path folder_ = temporary_.path();
+  mutable testing::RecordingLogger log_;
 };
 
 // One kind of store, opened on the files of a folder.
 struct StoreKind {
   const char* name;
-  std::function<std::unique_ptr<TrovanePreferences>(const fs::path& folder)> open;
+  std::function<std::unique_ptr<TrovanePreferences>(const fs::path& folder, Logger& logger)> open;
   // The file a persistent store keeps; no value for a store in memory.
   std::function<std::optional<fs::path>(const fs::path& folder)> file;
 };
@@ -63,14 +68,19 @@ struct StoreKind {
 void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
 
 const StoreKind ephemeralStore{
-    "Ephemeral", [](const fs::path&) { return std::make_unique<EphemeralTrovanePreferences>(); },
+    "Ephemeral", [](const fs::path&, Logger&) { return std::make_unique<EphemeralTrovanePreferences>(); },
     [](const fs::path&) { return std::optional<fs::path>(); }};
 const StoreKind qaFileStore{
-    "QAFile", [](const fs::path& folder) { return std::make_unique<QAFilePreferences>(folder / "onboarding-preferences.plist"); },
+    "QAFile",
+    [](const fs::path& folder, Logger& logger) {
+      return std::make_unique<QAFilePreferences>(folder / "onboarding-preferences.plist", logger);
+    },
     [](const fs::path& folder) { return std::optional<fs::path>(folder / "onboarding-preferences.plist"); }};
 const StoreKind userDefaultsStore{
     "UserDefaults",
-    [](const fs::path& folder) { return std::make_unique<UserDefaultsPreferences>(folder / "Trovane", "com.example.trovane"); },
+    [](const fs::path& folder, Logger& logger) {
+      return std::make_unique<UserDefaultsPreferences>(folder / "Trovane", "com.example.trovane", logger);
+    },
     [](const fs::path& folder) { return std::optional<fs::path>(folder / "Trovane" / "com.example.trovane.plist"); }};
 
 // Every value kind a property list holds, including kinds the program never stores itself.
@@ -90,7 +100,7 @@ const PropertyListDictionary everyKind{
 
 class PreferenceStoreContractTest : public TemporaryFolderTest, public ::testing::WithParamInterface<StoreKind> {
  protected:
-  std::unique_ptr<TrovanePreferences> open() const { return GetParam().open(folder_); }
+  std::unique_ptr<TrovanePreferences> open() const { return GetParam().open(folder_, log_); }
 };
 
 TEST_P(PreferenceStoreContractTest, SetsReadsAndRemovesValues) {
@@ -267,6 +277,147 @@ TEST_P(PersistentPreferenceStoreContractTest, AKillDuringWritesLeavesACompleteFi
   EXPECT_TRUE(PropertyListCodec::decode(contentsOf(file())).has_value());
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+const std::string soundXml =
+    "<plist version=\"1.0\"><dict><key>shelfTheme</key><string>warmShelf</string></dict></plist>";
+
+// What a store finds in place of its file, and what becomes of the file.
+struct HostileInput {
+  const char* name;
+  std::function<void(const fs::path& file)> make;
+  enum class Outcome { read, setAside, leftInPlace } outcome;
+  // An error of the system injected while the store reads the file.
+  std::optional<testing::FailingFileCalls::Call> failingCall = std::nullopt;
+  int error = 0;
+  // What the log says about it.
+  std::string logged = "";
+};
+
+std::vector<HostileInput> hostileInputs() {
+  using Call = testing::FailingFileCalls::Call;
+  using Outcome = HostileInput::Outcome;
+  const auto write = [](std::string bytes) { return [bytes](const fs::path& file) { writeFile(file, bytes); }; };
+  std::string manyKeys = "<plist><dict>";
+  for (int i = 0; i < 30000; ++i) manyKeys += "<key>" + std::to_string(i) + "</key><true/>";
+  manyKeys += "</dict></plist>";
+  return {
+      {"link to a sound file", [](const fs::path& file) {
+         writeFile(file.string() + ".real", soundXml);
+         fs::create_symlink(file.filename().string() + ".real", file);
+       }, Outcome::read},
+      {"FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, Outcome::setAside,
+       std::nullopt, 0, "not a regular file; set aside as "},
+      {"link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, Outcome::setAside,
+       std::nullopt, 0, "not a regular file"},
+      {"folder", [](const fs::path& file) { fs::create_directory(file); }, Outcome::setAside, std::nullopt, 0,
+       "not a regular file"},
+      {"over the size bound", write(soundXml + "<!--" + std::string(1 << 20, ' ') + "-->"), Outcome::setAside,
+       std::nullopt, 0, "larger than 1048576 bytes"},
+      {"deep nesting", write("<plist>" + repeated("<array>", 20000) + repeated("</array>", 20000) + "</plist>"),
+       Outcome::setAside, std::nullopt, 0, "not a property list"},
+      {"reserve chain", write(testing::reserveChain(200000)), Outcome::setAside, std::nullopt, 0, "not a property list"},
+      {"many keys", write(manyKeys), Outcome::setAside, std::nullopt, 0, "not a property list"},
+      {"no permission", write(soundXml), Outcome::setAside, Call::open, EACCES, "open: Permission denied"},
+      {"too many open files", write(soundXml), Outcome::leftInPlace, Call::open, EMFILE,
+       "open: Too many open files; left in place"},
+      {"out of memory", write(soundXml), Outcome::leftInPlace, Call::open, ENOMEM,
+       "open: Cannot allocate memory; left in place"},
+      {"input/output error", write(soundXml), Outcome::leftInPlace, Call::read, EIO,
+       "read: Input/output error; left in place"},
+  };
+}
+
+// Every hostile input gives a usable store at once; an unreadable file is set aside as it was
+// and the store writes a fresh one, while a file met by an error of the moment stays as it is
+// and is never written over.
+TEST_P(PersistentPreferenceStoreContractTest, HoldsUpAgainstHostileFilesAndTransientErrors) {
+  using Outcome = HostileInput::Outcome;
+  for (const auto& c : hostileInputs()) {
+    fs::remove_all(file().parent_path());
+    fs::create_directories(file().parent_path());
+    log_.lines.clear();
+    c.make(file());
+    const auto type = fs::symlink_status(file()).type();
+    const std::string bytes = fs::is_regular_file(fs::symlink_status(file())) ? contentsOf(file()) : "";
+
+    std::unique_ptr<TrovanePreferences> store;
+    {
+      std::optional<testing::FailingFileCalls> failing;
+      if (c.failingCall) failing.emplace(*c.failingCall, file().string(), c.error);
+      store = open();
+    }
+    EXPECT_EQ(store->string("shelfTheme"), c.outcome == Outcome::read ? std::optional<std::string>("warmShelf")
+                                                                      : std::nullopt)
+        << c.name;
+    EXPECT_NE(log_.text().find(c.logged), std::string::npos) << c.name << ": " << log_.text();
+    store->set("nativeTeal", "appearancePreference");
+    const auto copies = setAsideCopies(file());
+    switch (c.outcome) {
+      case Outcome::read:
+        EXPECT_TRUE(copies.empty()) << c.name;
+        EXPECT_EQ(open()->string("appearancePreference"), "nativeTeal") << c.name;
+        break;
+      case Outcome::setAside:
+        ASSERT_EQ(copies.size(), 1u) << c.name;
+        EXPECT_EQ(fs::symlink_status(copies[0]).type(), type) << c.name;
+        if (!bytes.empty()) {
+          EXPECT_EQ(contentsOf(copies[0]), bytes) << c.name;
+        }
+        EXPECT_EQ(open()->string("appearancePreference"), "nativeTeal") << c.name;
+        break;
+      case Outcome::leftInPlace:
+        EXPECT_TRUE(copies.empty()) << c.name;
+        EXPECT_EQ(contentsOf(file()), bytes) << c.name << ": never written over";
+        // The next run, without the error, finds the settings as they were.
+        EXPECT_EQ(open()->string("shelfTheme"), "warmShelf") << c.name;
+        break;
+    }
+  }
+}
+
+TEST_P(PersistentPreferenceStoreContractTest, SaysWhereAFileWentWhenOnlyTheFolderSyncFailed) {
+  writeFile(file(), "damaged");
+  std::unique_ptr<TrovanePreferences> store;
+  {
+    const testing::FailingFileCalls failing(testing::FailingFileCalls::Call::fsync, file().parent_path().string(), EIO);
+    store = open();
+  }
+  const auto copies = setAsideCopies(file());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(contentsOf(copies[0]), "damaged");
+  EXPECT_NE(log_.text().find("set aside as " + copies[0].filename().string() + " (fsync folder: Input/output error)"),
+            std::string::npos)
+      << log_.text();
+  store->set("nativeTeal", "shelfTheme");
+  EXPECT_EQ(open()->string("shelfTheme"), "nativeTeal");
+}
+
+TEST_P(PersistentPreferenceStoreContractTest, RemovesStaleTemporaryFilesOfItsOwnWhenMade) {
+  const fs::path folder = file().parent_path();
+  const std::string prefix = "." + file().filename().string() + ".";
+  writeFile(folder / (prefix + "Stale1"), "killed write");
+  writeFile(folder / (prefix + "Fresh1"), "write under way");
+  writeFile(folder / ".other.plist.Stale1", "not ours");
+  const auto old = std::chrono::duration_cast<std::chrono::seconds>(
+                       (std::chrono::system_clock::now() - std::chrono::minutes(5)).time_since_epoch())
+                       .count();
+  const timespec times[2] = {{old, 0}, {old, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / (prefix + "Stale1")).c_str(), times, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder / ".other.plist.Stale1").c_str(), times, 0), 0);
+
+  open();
+  EXPECT_FALSE(fs::exists(folder / (prefix + "Stale1")));
+  EXPECT_TRUE(fs::exists(folder / (prefix + "Fresh1")));
+  EXPECT_TRUE(fs::exists(folder / ".other.plist.Stale1"));
+  EXPECT_NE(log_.text().find("Removed 1 temporary files"), std::string::npos) << log_.text();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PersistentPreferenceStoreContractTest, ::testing::Values(qaFileStore, userDefaultsStore),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -299,7 +450,7 @@ TEST_F(QAFilePreferencesTest, ReadsSeededXmlAndRewritesTheWholeStoreAsBinaryOnEv
   <key>featureOnboardingCompletedV1</key><false/>
 </dict></plist>)";
   writeFile(file, xml);
-  QAFilePreferences store(file);
+  QAFilePreferences store(file, log_);
   EXPECT_EQ(store.url(), file);
   EXPECT_EQ(store.object("featureOnboardingStepV1"), PropertyListValue(2));
   EXPECT_EQ(store.string("appLanguage"), "en");
@@ -316,18 +467,18 @@ TEST_F(QAFilePreferencesTest, ReadsSeededXmlAndRewritesTheWholeStoreAsBinaryOnEv
 
 TEST_F(QAFilePreferencesTest, AMissingFileStartsEmptyAndIsCreatedOnFirstSet) {
   const fs::path file = folder_ / "onboarding-preferences.plist";
-  QAFilePreferences store(file);
+  QAFilePreferences store(file, log_);
   EXPECT_TRUE(store.values().empty());
   EXPECT_FALSE(fs::exists(file));
   store.set(true, "featureOnboardingCompletedV1");
-  EXPECT_EQ(QAFilePreferences(file).object("featureOnboardingCompletedV1"), PropertyListValue(true));
+  EXPECT_EQ(QAFilePreferences(file, log_).object("featureOnboardingCompletedV1"), PropertyListValue(true));
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 using UserDefaultsPreferencesTest = TemporaryFolderTest;
 
 TEST_F(UserDefaultsPreferencesTest, ReadsOtherKindsAsThePlatformDatabaseDoes) {
-  UserDefaultsPreferences store(std::nullopt, "com.example.trovane");
+  UserDefaultsPreferences store(std::nullopt, "com.example.trovane", log_);
   const struct {
     PropertyListValue value;
     bool asBool;
@@ -382,7 +533,7 @@ TEST_F(UserDefaultsPreferencesTest, LivesInTheXdgConfigurationFolder) {
 
 TEST_F(UserDefaultsPreferencesTest, MakesAPrivateFolderAndFileNamedForTheBundle) {
   const fs::path folder = folder_ / "config" / "Trovane";
-  UserDefaultsPreferences store(folder, "com.kelva.trovane.dev");
+  UserDefaultsPreferences store(folder, "com.kelva.trovane.dev", log_);
   EXPECT_FALSE(fs::exists(folder));
   store.set("ko", "appLanguage");
   EXPECT_EQ(store.file(), folder / "com.kelva.trovane.dev.plist");
@@ -391,13 +542,13 @@ TEST_F(UserDefaultsPreferencesTest, MakesAPrivateFolderAndFileNamedForTheBundle)
   // Nothing but the settings file is left in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   for (const char* bad : {"", ".", "..", "a/b", "../escape"}) {
-    EXPECT_THROW(UserDefaultsPreferences(folder, bad), std::invalid_argument) << bad;
+    EXPECT_THROW(UserDefaultsPreferences(folder, bad, log_), std::invalid_argument) << bad;
   }
 }
 
 TEST_F(UserDefaultsPreferencesTest, KeepsValuesWhenTheFileCannotBeWrittenAndWritesThemLater) {
   const fs::path folder = folder_ / "Trovane";
-  UserDefaultsPreferences store(folder, "com.example.trovane");
+  UserDefaultsPreferences store(folder, "com.example.trovane", log_);
   store.set("first", "a");
   // The settings folder turns into a file: no write can succeed.
   fs::remove_all(folder);
@@ -408,7 +559,7 @@ TEST_F(UserDefaultsPreferencesTest, KeepsValuesWhenTheFileCannotBeWrittenAndWrit
 
   fs::remove(folder);
   store.set("third", "c");
-  const UserDefaultsPreferences reopened(folder, "com.example.trovane");
+  const UserDefaultsPreferences reopened(folder, "com.example.trovane", log_);
   EXPECT_EQ(reopened.string("a"), "first");
   EXPECT_EQ(reopened.string("b"), "second");
   EXPECT_EQ(reopened.string("c"), "third");
@@ -417,7 +568,7 @@ TEST_F(UserDefaultsPreferencesTest, KeepsValuesWhenTheFileCannotBeWrittenAndWrit
 TEST_F(UserDefaultsPreferencesTest, ReportsWhereAnUnreadableFileWent) {
   const fs::path folder = folder_ / "Trovane";
   writeFile(folder / "com.example.trovane.plist", "damaged");
-  const UserDefaultsPreferences store(folder, "com.example.trovane");
+  const UserDefaultsPreferences store(folder, "com.example.trovane", log_);
   ASSERT_TRUE(store.setAsideFile());
   EXPECT_EQ(contentsOf(*store.setAsideFile()), "damaged");
   EXPECT_EQ(store.setAsideFile()->parent_path(), folder);

@@ -1,6 +1,7 @@
 #include "app/shell/EphemeralTrovanePreferences.h"
 #include "app/shell/ShelfSummonHotKeyPreference.h"
 #include "app/shell/UserDefaultsPreferences.h"
+#include "tests/support/RecordingLogger.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -121,17 +122,18 @@ TEST(ShelfSummonHotKeyPreferenceTest, AStoredKeyIsReadAndNeverRewritten) {
 TEST(ShelfSummonHotKeyPreferenceTest, MigrationIsKeptInTheSettingsFile) {
   const testing::TemporaryFolder temporary;
   const std::filesystem::path folder = temporary.path() / "Trovane";
+  testing::RecordingLogger log;
   {
-    UserDefaultsPreferences store(folder, "com.example.trovane");
+    UserDefaultsPreferences store(folder, "com.example.trovane", log);
     EXPECT_EQ(ShelfSummonHotKeyPreference(store).migrateIfNeeded(evidenceKeys), f6);
   }
   {
-    UserDefaultsPreferences store(folder, "com.example.trovane");
+    UserDefaultsPreferences store(folder, "com.example.trovane", log);
     EXPECT_EQ(store.string(current), "f6");
     EXPECT_EQ(store.string(last), "f6");
     ShelfSummonHotKeyPreference(store).save(ShelfSummonHotKey::none);
   }
-  UserDefaultsPreferences reopened(folder, "com.example.trovane");
+  UserDefaultsPreferences reopened(folder, "com.example.trovane", log);
   EXPECT_EQ(reopened.string(current), "none");
   EXPECT_EQ(ShelfSummonHotKeyPreference(reopened).lastSelected(), f6);
 }

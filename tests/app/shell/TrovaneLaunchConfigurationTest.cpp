@@ -1,6 +1,7 @@
 #include "app/shell/EphemeralTrovanePreferences.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -264,11 +265,12 @@ TEST_F(LaunchConfigurationTest, AFolderThatCannotBeMadeNamesTheSystemError) {
 }
 
 TEST_F(LaunchConfigurationTest, SeedsTheQAStoreWithTheForcedValues) {
+  trovane::testing::RecordingLogger log;
   const auto configuration = parse({"--trovane-qa-root", "$ROOT", "--trovane-qa-onboarding-step", "1",
                                     "--trovane-qa-appearance", "light", "--trovane-qa-language", "en",
                                     "--trovane-qa-theme", "warmShelf"});
-  const auto first = configuration.makePreferences(nullptr);
-  const auto second = configuration.makePreferences(nullptr);
+  const auto first = configuration.makePreferences(nullptr, log);
+  const auto second = configuration.makePreferences(nullptr, log);
   ASSERT_TRUE(first && second);
   EXPECT_NE(first, second);
   EXPECT_EQ(first->object(TrovanePreferenceKeys::featureOnboardingStepV1), PropertyListValue(1));
@@ -280,23 +282,25 @@ TEST_F(LaunchConfigurationTest, SeedsTheQAStoreWithTheForcedValues) {
 }
 
 TEST_F(LaunchConfigurationTest, APersistentStoreKeepsAFinishedGuide) {
+  trovane::testing::RecordingLogger log;
   parse({"--trovane-qa-root", "$ROOT", "--trovane-qa-persist-onboarding"})
-      .makePreferences(nullptr)
+      .makePreferences(nullptr, log)
       ->set(PropertyListValue(true), TrovanePreferenceKeys::featureOnboardingCompletedV1);
   ASSERT_TRUE(fs::exists(root_ / "onboarding-preferences.plist"));
 
   const auto configuration = parse({"--trovane-qa-root", "$ROOT", "--trovane-qa-persist-onboarding",
                                     "--trovane-qa-onboarding-step", "1", "--trovane-qa-theme", "nativeTeal"});
-  const auto reopened = configuration.makePreferences(nullptr);
+  const auto reopened = configuration.makePreferences(nullptr, log);
   EXPECT_TRUE(reopened->bool_(TrovanePreferenceKeys::featureOnboardingCompletedV1));
   EXPECT_FALSE(reopened->object(TrovanePreferenceKeys::featureOnboardingStepV1));
   EXPECT_EQ(reopened->string(TrovanePreferenceKeys::shelfTheme), "nativeTeal");
 }
 
 TEST_F(LaunchConfigurationTest, ANormalLaunchUsesTheUserStoreUntouched) {
+  trovane::testing::RecordingLogger log;
   auto userDefaults = std::make_shared<EphemeralTrovanePreferences>();
   userDefaults->set(PropertyListValue(std::string("dark")), TrovanePreferenceKeys::appearancePreference);
-  const auto store = TrovaneLaunchConfiguration{}.makePreferences(userDefaults);
+  const auto store = TrovaneLaunchConfiguration{}.makePreferences(userDefaults, log);
   EXPECT_EQ(store, userDefaults);
   EXPECT_EQ(userDefaults->values().size(), 1u);
 }

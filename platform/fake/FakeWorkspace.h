@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace trovane {
+
+// Files the test declared, with their kind and icon name; records what it was asked to open and
+// reveal. Unknown paths count as missing.
+class FakeWorkspace final : public Workspace {
+ public:
+  struct File {
+    std::string kindText;
+    std::string iconName;
+  };
+
+  void addFile(const std::string& path, File file) { files_[path] = std::move(file); }
+
+  bool open(const std::string& path) override {
+    if (!files_.contains(path)) return false;
+    opened_.push_back(path);
+    return true;
+  }
+  bool reveal(const std::string& path) override {
+    if (!files_.contains(path)) return false;
+    revealed_.push_back(path);
+    return true;
+  }
+  std::string kindText(const std::string& path) const override {
+    const auto found = files_.find(path);
+    return found == files_.end() ? std::string() : found->second.kindText;
+  }
+  std::string iconName(const std::string& path) const override {
+    const auto found = files_.find(path);
+    return found == files_.end() ? std::string() : found->second.iconName;
+  }
+
+  const std::vector<std::string>& opened() const { return opened_; }
+  const std::vector<std::string>& revealed() const { return revealed_; }
+
+ private:
+  std::map<std::string, File> files_;
+  std::vector<std::string> opened_;
+  std::vector<std::string> revealed_;
+};
+
+}  // namespace trovane

@@ -1,0 +1,106 @@
+#include "platform/qt/QtWorkspace.h"
+
+#include "platform/qt/SessionBus.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace trovane {
+
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The absolute path for a string of ours, or empty when nothing exists there (links are not
+// followed, so a dangling link still counts as a file to show).
+QString existingAbsolutePath(const std::string& path) {
+  if (path.empty()) return {};
+  const QFileInfo info(fromUtf8(path));
+  if (!info.exists() && !info.isSymLink()) return {};
+  return info.absoluteFilePath();
+}
+
+bool openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+}  // namespace
+
+QtWorkspace::QtWorkspace(const Environment& environment) : QtWorkspace(environment, SessionBus::address(environment)) {}
+
+QtWorkspace::QtWorkspace(const Environment&, std::optional<std::string> busAddress) {
+  if (!busAddress) return;
+  connectionName_ = SessionBus::uniqueConnectionName("workspace");
+  busPending_ = true;
+  SessionBus::connect(*busAddress, connectionName_, alive_, [this](std::optional<QDBusConnection> bus) {
+    busPending_ = false;
+    bus_ = bus;
+    auto pending = std::move(pendingReveals_);
+    pendingReveals_.clear();
+    for (const auto& [fileUrl, folder] : pending) showItems(fileUrl, folder);
+  });
+}
+
+QtWorkspace::~QtWorkspace() {
+  alive_.reset();
+  if (bus_) {
+    bus_.reset();
+    QDBusConnection::disconnectFromBus(connectionName_);
+  }
+}
+
+bool QtWorkspace::open(const std::string& path) {
+  const QString absolute = existingAbsolutePath(path);
+  if (absolute.isEmpty()) return false;
+  return openUrl(QUrl::fromLocalFile(absolute));
+}
+
+bool QtWorkspace::reveal(const std::string& path) {
+  const QString absolute = existingAbsolutePath(path);
+  if (absolute.isEmpty()) return false;
+  const QString folder = QFileInfo(absolute).absolutePath();
+  const QString fileUrl = QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded);
+  if (busPending_) {
+    pendingReveals_.emplace_back(fileUrl, folder);
+  } else {
+    showItems(fileUrl, folder);
+  }
+  return true;
+}
+
+void QtWorkspace::showItems(const QString& fileUrl, const QString& folder) {
+  if (!bus_) {
+    openUrl(QUrl::fromLocalFile(folder));
+    return;
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                     QStringLiteral("/org/freedesktop/FileManager1"),
+                                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  call << QStringList{fileUrl} << QString();
+  auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call, callTimeoutMilliseconds), this);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* finished) {
+    finished->deleteLater();
+    // No file manager on the bus (or it failed): at least open the folder.
+    if (finished->isError()) openUrl(QUrl::fromLocalFile(folder));
+  });
+}
+
+std::string QtWorkspace::kindText(const std::string& path) const {
+  return mimeTypes_.mimeTypeForFile(fromUtf8(path)).comment().toStdString();
+}
+
+std::string QtWorkspace::iconName(const std::string& path) const {
+  return mimeTypes_.mimeTypeForFile(fromUtf8(path)).iconName().toStdString();
+}
+
+QIcon QtWorkspace::icon(const std::string& path) const {
+  const auto type = mimeTypes_.mimeTypeForFile(fromUtf8(path));
+  QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+  if (!themed.isNull()) return themed;
+  return QFileIconProvider().icon(QFileInfo(fromUtf8(path)));
+}
+
+}  // namespace trovane

@@ -1,0 +1,104 @@
+#pragma once
+
+// A D-Bus session bus of the test's own (dbus-daemon), and services on it answered by lambdas.
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace trovane::testing {
+
+class PrivateSessionBus {
+ public:
+  PrivateSessionBus() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    daemon_ = ::fork();
+    if (daemon_ == 0) {
+      ::dup2(ends[1], 3);
+      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3", nullptr);
+      ::_exit(127);
+    }
+    ::close(ends[1]);
+    std::string line;
+    pollfd poller{ends[0], POLLIN, 0};
+    while (::poll(&poller, 1, 10000) == 1) {
+      char c;
+      if (::read(ends[0], &c, 1) != 1 || c == '\n') break;
+      line.push_back(c);
+    }
+    ::close(ends[0]);
+    if (!line.empty()) address_ = line;
+  }
+  ~PrivateSessionBus() {
+    if (daemon_ > 0) {
+      ::kill(daemon_, SIGTERM);
+      ::waitpid(daemon_, nullptr, 0);
+    }
+  }
+  PrivateSessionBus(const PrivateSessionBus&) = delete;
+  PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+  // The bus's address; none when dbus-daemon could not be started.
+  const std::optional<std::string>& address() const { return address_; }
+
+ private:
+  pid_t daemon_ = -1;
+  std::optional<std::string> address_;
+};
+
+// One object of a service on a bus; each method call goes to `handle`, which answers (or not).
+class ServiceObject final : public QDBusVirtualObject {
+ public:
+  using Handler = std::function<void(const QDBusMessage& call, const QDBusConnection& bus)>;
+
+  ServiceObject(const std::string& address, const QString& service, const QString& path, Handler handle)
+      : handle_(std::move(handle)),
+        path_(path),
+        connectionName_(QStringLiteral("trovane-test-service-%1").arg(++counter())),
+        bus_(QDBusConnection::connectToBus(QString::fromStdString(address), connectionName_)) {
+    registered_ = bus_.isConnected() && bus_.registerVirtualObject(path, this, QDBusConnection::SingleNode) &&
+                  bus_.registerService(service);
+  }
+  ~ServiceObject() override {
+    bus_.unregisterObject(path_);
+    QDBusConnection::disconnectFromBus(connectionName_);
+  }
+
+  bool registered() const { return registered_; }
+  QDBusConnection& bus() { return bus_; }
+
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    handle_(message, connection);
+    return true;
+  }
+
+ private:
+  static int& counter() {
+    static int value = 0;
+    return value;
+  }
+
+  Handler handle_;
+  QString path_;
+  QString connectionName_;
+  QDBusConnection bus_;
+  bool registered_ = false;
+};
+
+}  // namespace trovane::testing

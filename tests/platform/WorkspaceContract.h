@@ -1,0 +1,72 @@
+#pragma once
+
+// The behaviour every Workspace owes its callers. A factory per implementation:
+//
+//   struct MyWorkspaceFactory {
+//     static std::string unavailable();  // empty when the machine can run the suite
+//     static std::unique_ptr<trovane::contract::WorkspaceProbe> make();
+//   };
+//   INSTANTIATE_TYPED_TEST_SUITE_P(Mine, WorkspaceContract, MyWorkspaceFactory);
+
+#include "platform/Workspace.h"
+
+#include "tests/support/ProbedContract.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trovane::contract {
+
+// A workspace, files for it, and what the desktop was asked to do.
+class WorkspaceProbe {
+ public:
+  virtual ~WorkspaceProbe() = default;
+  virtual Workspace& workspace() = 0;
+  // Makes a file or folder of that name and gives its path; a path that does not exist else.
+  virtual std::string file(const std::string& name) = 0;
+  virtual std::string folder(const std::string& name) = 0;
+  virtual std::string missing(const std::string& name) = 0;
+  // The paths the desktop opened / showed selected, once `count` arrived or a deadline passed.
+  virtual std::vector<std::string> opened(std::size_t count) = 0;
+  virtual std::vector<std::string> revealed(std::size_t count) = 0;
+};
+
+}  // namespace trovane::contract
+
+namespace trovane {
+
+template <typename Factory>
+class WorkspaceContract : public testing::ProbedContract<Factory> {};
+
+TYPED_TEST_SUITE_P(WorkspaceContract);
+
+TYPED_TEST_P(WorkspaceContract, OpensFilesAndFoldersThatExist) {
+  Workspace& workspace = this->probe->workspace();
+  const std::string report = this->probe->file("report.pdf");
+  const std::string photos = this->probe->folder("Photos 2024");
+
+  EXPECT_TRUE(workspace.open(report));
+  EXPECT_FALSE(workspace.open(this->probe->missing("gone.txt")));
+  EXPECT_FALSE(workspace.open(""));
+  EXPECT_TRUE(workspace.open(photos));
+
+  EXPECT_EQ(this->probe->opened(2), (std::vector<std::string>{report, photos}));
+}
+
+TYPED_TEST_P(WorkspaceContract, RevealsAFileThatExists) {
+  Workspace& workspace = this->probe->workspace();
+  const std::string note = this->probe->file("note.txt");
+
+  EXPECT_FALSE(workspace.reveal(this->probe->missing("gone.txt")));
+  EXPECT_TRUE(workspace.reveal(note));
+
+  EXPECT_EQ(this->probe->revealed(1), (std::vector<std::string>{note}));
+  EXPECT_TRUE(this->probe->opened(0).empty());
+}
+
+REGISTER_TYPED_TEST_SUITE_P(WorkspaceContract, OpensFilesAndFoldersThatExist, RevealsAFileThatExists);
+
+}  // namespace trovane
