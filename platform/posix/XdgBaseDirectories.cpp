@@ -24,4 +24,8 @@ std::optional<std::filesystem::path> XdgBaseDirectories::dataHome(const Environm
   return baseDirectory(environment, "XDG_DATA_HOME", ".local/share");
 }
 
+std::optional<std::filesystem::path> XdgBaseDirectories::stateHome(const Environment& environment) {
+  return baseDirectory(environment, "XDG_STATE_HOME", ".local/state");
+}
+
 }  // namespace trovane

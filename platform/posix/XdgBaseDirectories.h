@@ -15,6 +15,9 @@ struct XdgBaseDirectories {
   // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; no value without an
   // absolute home folder.
   static std::optional<std::filesystem::path> dataHome(const Environment& environment);
+  // $XDG_STATE_HOME when it is an absolute path, else $HOME/.local/state; no value without an
+  // absolute home folder.
+  static std::optional<std::filesystem::path> stateHome(const Environment& environment);
 };
 
 }  // namespace trovane

@@ -30,5 +30,14 @@ TEST(XdgBaseDirectoriesTest, AbsoluteVariablesWinElseTheHomeFolderDefaults) {
   }
 }
 
+TEST(XdgBaseDirectoriesTest, StateHomeFollowsTheSameRules) {
+  using Variables = std::map<std::string, std::string, std::less<>>;
+  EXPECT_EQ(XdgBaseDirectories::stateHome(FakeEnvironment(Variables{{"HOME", "/home/a"}})), "/home/a/.local/state");
+  EXPECT_EQ(XdgBaseDirectories::stateHome(FakeEnvironment(Variables{{"HOME", "/home/a"}, {"XDG_STATE_HOME", "/st"}})), "/st");
+  EXPECT_EQ(XdgBaseDirectories::stateHome(FakeEnvironment(Variables{{"HOME", "/home/a"}, {"XDG_STATE_HOME", "st"}})),
+            "/home/a/.local/state");
+  EXPECT_EQ(XdgBaseDirectories::stateHome(FakeEnvironment()), std::nullopt);
+}
+
 }  // namespace
 }  // namespace trovane

@@ -1,12 +1,15 @@
 #include "app/shell/qt/TrovaneMain.h"
 
+#include "app/report/CrashSignalHandler.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/StandardErrorLogger.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/qt/PlaceholderShelfPanel.h"
 #include "app/shell/qt/QASnapshotTimer.h"
 #include "app/shell/qt/TerminationSignals.h"
+#include "platform/posix/InstalledBundle.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/ProcessEnvironment.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -108,6 +111,7 @@ int TrovaneMain::main(int argc, char** argv) {
   // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
   TerminationSignals terminationSignals;
   if (configuration->isQA()) isolateQARun(*configuration);
+  CrashSignalHandler::installForProgram(InstalledBundle::main(), ProcessEnvironment::shared(), configuration->qaStateRootURL);
   return runApplication(argc, argv, *configuration, logger, terminationSignals);
 }
 
