@@ -412,14 +412,27 @@ constexpr std::size_t maximumXmlContainers = 10000;
 // square of the keys; this many keys (far more than any settings file holds) take a few
 // milliseconds.
 constexpr std::size_t maximumXmlKeys = 20000;
+// libplist's tree takes well over a hundred bytes a value, many times what the text of a small
+// value takes; this many values (again far more than any settings file holds) take a few MiB.
+constexpr std::size_t maximumXmlValues = 25000;
 
+// Counts the opening tags before libplist sees them: a key is "<key", every value opens with a
+// tag of its own name, and anything else that opens with a letter counts as a value too, so
+// the counts bound what libplist would build.
 bool xmlWithinBounds(std::string_view xml) {
   std::size_t containers = 0;
   std::size_t keys = 0;
+  std::size_t values = 0;
   for (std::size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
     const std::string_view rest = xml.substr(at + 1);
+    const bool letter = !rest.empty() && ((rest[0] >= 'a' && rest[0] <= 'z') || (rest[0] >= 'A' && rest[0] <= 'Z'));
+    if (!letter || rest.starts_with("plist")) continue;
+    if (rest.starts_with("key")) {
+      if (++keys > maximumXmlKeys) return false;
+      continue;
+    }
+    if (++values > maximumXmlValues) return false;
     if ((rest.starts_with("array") || rest.starts_with("dict")) && ++containers > maximumXmlContainers) return false;
-    if (rest.starts_with("key") && ++keys > maximumXmlKeys) return false;
   }
   return true;
 }

@@ -11,8 +11,9 @@ namespace trovane {
 // Property lists as bytes. The binary form ("bplist00") is read and written here exactly,
 // every value kind included (dates keep their full double, integers their full range); the
 // XML form is read through libplist (its dates hold whole seconds; a document of more than
-// 10,000 arrays and dictionaries is refused, as libplist cannot take any depth, and one of more
-// than 20,000 keys, as libplist takes time that grows with their square).
+// 10,000 arrays and dictionaries is refused, as libplist cannot take any depth, one of more
+// than 20,000 keys, as libplist takes time that grows with their square, and one of more than
+// 25,000 values, as libplist takes well over a hundred bytes for each).
 //
 // Reading takes time and memory linear in the input: what it builds is bounded by a small
 // multiple of the input's size (see decodeBinary), and no room is made for a count read from

@@ -363,12 +363,24 @@ std::string xmlDictionaryOfKeys(std::size_t keys) {
   return xml + "</dict></plist>";
 }
 
-TEST(PropertyListCodecTest, RefusesXmlWithMoreKeysThanAnySettingsFile) {
-  const auto most = PropertyListCodec::decode(xmlDictionaryOfKeys(20000));
-  ASSERT_TRUE(most);
-  EXPECT_EQ(most->get<PropertyListDictionary>()->size(), 20000u);
+std::string xmlArrayOfTrues(std::size_t count) {
+  std::string xml = "<?xml version=\"1.0\"?><!-- trues --><plist version=\"1.0\"><array>";
+  for (std::size_t i = 0; i < count; ++i) xml += "<true/>";
+  return xml + "</array></plist>";
+}
+
+TEST(PropertyListCodecTest, RefusesXmlWithMoreKeysOrValuesThanAnySettingsFile) {
+  const auto mostKeys = PropertyListCodec::decode(xmlDictionaryOfKeys(20000));
+  ASSERT_TRUE(mostKeys);
+  EXPECT_EQ(mostKeys->get<PropertyListDictionary>()->size(), 20000u);
   EXPECT_EQ(PropertyListCodec::decode(xmlDictionaryOfKeys(20001)), std::nullopt);
   EXPECT_EQ(PropertyListCodec::decode(xmlDictionaryOfKeys(800000)), std::nullopt);
+
+  // The array is a value too.
+  const auto mostValues = PropertyListCodec::decode(xmlArrayOfTrues(24999));
+  ASSERT_TRUE(mostValues);
+  EXPECT_EQ(mostValues->get<PropertyListArray>()->size(), 24999u);
+  EXPECT_EQ(PropertyListCodec::decode(xmlArrayOfTrues(25000)), std::nullopt);
 }
 
 TEST(PropertyListCodecTest, RefusesNestingBeyondAnySettingsFile) {

@@ -3,10 +3,10 @@
 #include "app/shell/UserDefaultsPreferences.h"
 #include "core/foundation/Uuid.h"
 #include "platform/fake/FakeEnvironment.h"
+#include "platform/fake/FakeLogger.h"
 #include "platform/posix/PropertyListCodec.h"
-#include "tests/support/HostilePropertyLists.h"
 #include "tests/support/FailingFileCalls.h"
-#include "tests/support/RecordingLogger.h"
+#include "tests/support/HostilePropertyLists.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +50,19 @@ std::vector<fs::path> setAsideCopies(const fs::path& file) {
   return found;
 }
 
+// The lines logged from line `from` on, one per line.
+std::string logText(const FakeLogger& logger, std::size_t from = 0) {
+  std::string text;
+  const auto lines = logger.lines();
+  for (std::size_t i = from; i < lines.size(); ++i) text += lines[i].text + "\n";
+  return text;
+}
+
 class TemporaryFolderTest : public ::testing::Test {
  protected:
   testing::TemporaryFolder temporary_;
   const fs::path folder_ = temporary_.path();
-  mutable testing::RecordingLogger log_;
+  mutable FakeLogger log_;
 };
 
 // One kind of store, opened on the files of a folder.
@@ -323,6 +331,8 @@ std::vector<HostileInput> hostileInputs() {
        Outcome::setAside, std::nullopt, 0, "not a property list"},
       {"reserve chain", write(testing::reserveChain(200000)), Outcome::setAside, std::nullopt, 0, "not a property list"},
       {"many keys", write(manyKeys), Outcome::setAside, std::nullopt, 0, "not a property list"},
+      {"many values", write("<plist><array>" + repeated("<true/>", 100000) + "</array></plist>"), Outcome::setAside,
+       std::nullopt, 0, "not a property list"},
       {"no permission", write(soundXml), Outcome::setAside, Call::open, EACCES, "open: Permission denied"},
       {"too many open files", write(soundXml), Outcome::leftInPlace, Call::open, EMFILE,
        "open: Too many open files; left in place"},
@@ -341,7 +351,7 @@ TEST_P(PersistentPreferenceStoreContractTest, HoldsUpAgainstHostileFilesAndTrans
   for (const auto& c : hostileInputs()) {
     fs::remove_all(file().parent_path());
     fs::create_directories(file().parent_path());
-    log_.lines.clear();
+    const std::size_t linesBefore = log_.lines().size();
     c.make(file());
     const auto type = fs::symlink_status(file()).type();
     const std::string bytes = fs::is_regular_file(fs::symlink_status(file())) ? contentsOf(file()) : "";
@@ -355,7 +365,7 @@ TEST_P(PersistentPreferenceStoreContractTest, HoldsUpAgainstHostileFilesAndTrans
     EXPECT_EQ(store->string("shelfTheme"), c.outcome == Outcome::read ? std::optional<std::string>("warmShelf")
                                                                       : std::nullopt)
         << c.name;
-    EXPECT_NE(log_.text().find(c.logged), std::string::npos) << c.name << ": " << log_.text();
+    EXPECT_NE(logText(log_, linesBefore).find(c.logged), std::string::npos) << c.name << ": " << logText(log_, linesBefore);
     store->set("nativeTeal", "appearancePreference");
     const auto copies = setAsideCopies(file());
     switch (c.outcome) {
@@ -391,9 +401,9 @@ TEST_P(PersistentPreferenceStoreContractTest, SaysWhereAFileWentWhenOnlyTheFolde
   const auto copies = setAsideCopies(file());
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(contentsOf(copies[0]), "damaged");
-  EXPECT_NE(log_.text().find("set aside as " + copies[0].filename().string() + " (fsync folder: Input/output error)"),
+  EXPECT_NE(logText(log_).find("set aside as " + copies[0].filename().string() + " (fsync folder: Input/output error)"),
             std::string::npos)
-      << log_.text();
+      << logText(log_);
   store->set("nativeTeal", "shelfTheme");
   EXPECT_EQ(open()->string("shelfTheme"), "nativeTeal");
 }
@@ -415,7 +425,7 @@ TEST_P(PersistentPreferenceStoreContractTest, RemovesStaleTemporaryFilesOfItsOwn
   EXPECT_FALSE(fs::exists(folder / (prefix + "Stale1")));
   EXPECT_TRUE(fs::exists(folder / (prefix + "Fresh1")));
   EXPECT_TRUE(fs::exists(folder / ".other.plist.Stale1"));
-  EXPECT_NE(log_.text().find("Removed 1 temporary files"), std::string::npos) << log_.text();
+  EXPECT_NE(logText(log_).find("Removed 1 temporary files"), std::string::npos) << logText(log_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PersistentPreferenceStoreContractTest, ::testing::Values(qaFileStore, userDefaultsStore),

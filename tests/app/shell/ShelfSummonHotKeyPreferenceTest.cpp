@@ -1,7 +1,7 @@
 #include "app/shell/EphemeralTrovanePreferences.h"
 #include "app/shell/ShelfSummonHotKeyPreference.h"
 #include "app/shell/UserDefaultsPreferences.h"
-#include "tests/support/RecordingLogger.h"
+#include "platform/fake/FakeLogger.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ TEST(ShelfSummonHotKeyPreferenceTest, AStoredKeyIsReadAndNeverRewritten) {
 TEST(ShelfSummonHotKeyPreferenceTest, MigrationIsKeptInTheSettingsFile) {
   const testing::TemporaryFolder temporary;
   const std::filesystem::path folder = temporary.path() / "Trovane";
-  testing::RecordingLogger log;
+  FakeLogger log;
   {
     UserDefaultsPreferences store(folder, "com.example.trovane", log);
     EXPECT_EQ(ShelfSummonHotKeyPreference(store).migrateIfNeeded(evidenceKeys), f6);

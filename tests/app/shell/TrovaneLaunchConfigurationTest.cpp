@@ -1,7 +1,7 @@
 #include "app/shell/EphemeralTrovanePreferences.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
+#include "platform/fake/FakeLogger.h"
 #include "platform/posix/PosixFileSystem.h"
-#include "tests/support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +265,7 @@ TEST_F(LaunchConfigurationTest, AFolderThatCannotBeMadeNamesTheSystemError) {
 }
 
 TEST_F(LaunchConfigurationTest, SeedsTheQAStoreWithTheForcedValues) {
-  trovane::testing::RecordingLogger log;
+  FakeLogger log;
   const auto configuration = parse({"--trovane-qa-root", "$ROOT", "--trovane-qa-onboarding-step", "1",
                                     "--trovane-qa-appearance", "light", "--trovane-qa-language", "en",
                                     "--trovane-qa-theme", "warmShelf"});
@@ -282,7 +282,7 @@ TEST_F(LaunchConfigurationTest, SeedsTheQAStoreWithTheForcedValues) {
 }
 
 TEST_F(LaunchConfigurationTest, APersistentStoreKeepsAFinishedGuide) {
-  trovane::testing::RecordingLogger log;
+  FakeLogger log;
   parse({"--trovane-qa-root", "$ROOT", "--trovane-qa-persist-onboarding"})
       .makePreferences(nullptr, log)
       ->set(PropertyListValue(true), TrovanePreferenceKeys::featureOnboardingCompletedV1);
@@ -297,7 +297,7 @@ TEST_F(LaunchConfigurationTest, APersistentStoreKeepsAFinishedGuide) {
 }
 
 TEST_F(LaunchConfigurationTest, ANormalLaunchUsesTheUserStoreUntouched) {
-  trovane::testing::RecordingLogger log;
+  FakeLogger log;
   auto userDefaults = std::make_shared<EphemeralTrovanePreferences>();
   userDefaults->set(PropertyListValue(std::string("dark")), TrovanePreferenceKeys::appearancePreference);
   const auto store = TrovaneLaunchConfiguration{}.makePreferences(userDefaults, log);
