@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes to the state document reader. Reading may only fail with its two defined
 // errors; whatever it reads must write, read back equal, restore without touching the disk, and
-// be saved again in a form that reads back.
+// be saved again in a form that reads back. The text must be JSON exactly when a general strict
+// parser says so (within the reader's depth bound).
 #include "core/model/ShelfFileRestorationPolicy.h"
 #include "core/model/ShelfFilePersistenceState.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +13,24 @@
 
 using namespace trovane;
 
+namespace {
+
+void expectTheSameGrammar(std::string_view text) {
+  bool accepted = true;
+  try {
+    (void)JsonDocument::parse(text, ShelfFilePersistenceState::documentLimits());
+  } catch (const JsonDecodingError& error) {
+    if (std::string_view(error.debugDescription()).find("nested more than") != std::string_view::npos) return;
+    accepted = false;
+  }
+  if (accepted == nlohmann::json::parse(text.begin(), text.end(), nullptr, false).is_discarded()) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  expectTheSameGrammar(text);
   std::optional<ShelfFilePersistenceState> state;
   try {
     state = ShelfFilePersistenceState::decoded(text);

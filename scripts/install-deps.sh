@@ -6,7 +6,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   # core
-  nlohmann-json3-dev libicu-dev libplist-dev libplist-utils libxkbcommon-dev xkb-data
+  nlohmann-json3-dev libsimdjson-dev libicu-dev libplist-dev libplist-utils libxkbcommon-dev xkb-data
   # application
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libpcre2-dev xdg-utils
   libxcb1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-record0-dev libxcb-ewmh-dev libxcb-xkb-dev

@@ -2,7 +2,13 @@
 
 #include "core/model/JsonCoding.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 namespace trovane {
 
@@ -10,6 +16,9 @@ namespace {
 
 using Entry = ShelfFilePersistenceState::Entry;
 using ClipboardEntry = ShelfFilePersistenceState::ClipboardEntry;
+
+// Large enough that writes are few, small enough to stay in the cache.
+constexpr std::size_t encodingBufferSize = 256 * 1024;
 
 // A close upper estimate of the encoded size, so the output is allocated once: Base64 takes four
 // bytes for three, and each value carries some keys and punctuation.
@@ -126,14 +135,7 @@ std::vector<Url> ShelfFilePersistenceState::fileURLs() const {
   return urls;
 }
 
-std::string ShelfFilePersistenceState::encoded() const {
-  std::size_t estimate = 64;
-  for (const auto& entry : entries_) estimate += 512 + (entry.scrap ? estimatedJsonSize(*entry.scrap) : 0);
-  for (const auto& entry : clipboard_) estimate += 64 + estimatedJsonSize(entry.scrap);
-  std::string out;
-  out.reserve(estimate);
-
-  JsonWriter writer(out);
+void ShelfFilePersistenceState::write(JsonWriter& writer) const {
   writer.beginObject();
   writer.key("version").integer(version_);
   writer.key("entries").beginArray();
@@ -149,11 +151,35 @@ std::string ShelfFilePersistenceState::encoded() const {
     writer.endArray();
   }
   writer.endObject();
+}
+
+std::string ShelfFilePersistenceState::encoded() const {
+  std::size_t estimate = 64;
+  for (const auto& entry : entries_) estimate += 512 + (entry.scrap ? estimatedJsonSize(*entry.scrap) : 0);
+  for (const auto& entry : clipboard_) estimate += 64 + estimatedJsonSize(entry.scrap);
+  std::string out;
+  out.reserve(estimate);
+  JsonWriter writer(out);
+  write(writer);
   return out;
 }
 
-ShelfFilePersistenceState ShelfFilePersistenceState::decoded(std::string_view json) {
-  JsonReader::Value root = JsonReader::parse(json);
+void ShelfFilePersistenceState::encodeToFile(int fileDescriptor) const {
+  JsonWriter writer(encodingBufferSize, [fileDescriptor](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(fileDescriptor, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::generic_category(), "write");
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  });
+  write(writer);
+  writer.finish();
+}
+
+ShelfFilePersistenceState ShelfFilePersistenceState::read(const JsonDocument& root) {
   const JsonReader document(root);
 
   // A newer release's document is refused before anything else is read.
@@ -161,13 +187,12 @@ ShelfFilePersistenceState ShelfFilePersistenceState::decoded(std::string_view js
   if (const auto version = document.optionalMember("version")) storedVersion = version->integer();
   if (storedVersion && *storedVersion > supportedVersion) throw UnsupportedShelfStateVersion(*storedVersion, supportedVersion);
 
+  // No list is sized ahead from the document: its length says nothing of what its members hold.
   std::vector<Entry> entries;
   if (const auto entriesReader = document.optionalMember("entries")) {
-    entries.reserve(entriesReader->elementCount());
     entriesReader->forEachElement([&](const JsonReader& reader) { entries.push_back(readEntry(reader)); });
     std::vector<ClipboardEntry> clipboard;
     if (const auto clipboardReader = document.optionalMember("clipboard")) {
-      clipboard.reserve(clipboardReader->elementCount());
       clipboardReader->forEachElement([&](const JsonReader& reader) {
         const Uuid id = reader.member("id").uuid();
         clipboard.push_back({id, ShelfScrapArchive::read(reader.member("scrap"))});
@@ -176,10 +201,32 @@ ShelfFilePersistenceState ShelfFilePersistenceState::decoded(std::string_view js
     return ShelfFilePersistenceState(storedVersion.value_or(2), std::move(entries), std::move(clipboard));
   }
 
-  const JsonReader paths = document.member("filePaths");
-  entries.reserve(paths.elementCount());
-  paths.forEachElement([&](const JsonReader& reader) { entries.push_back(legacyEntry(reader)); });
+  document.member("filePaths").forEachElement([&](const JsonReader& reader) { entries.push_back(legacyEntry(reader)); });
   return ShelfFilePersistenceState(1, std::move(entries), {});
+}
+
+namespace {
+
+// Running out of memory while reading is one more way for a document not to read.
+template <typename Read>
+ShelfFilePersistenceState readingWithinMemory(Read read) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "", "There was not enough memory to read the document");
+  } catch (const std::length_error&) {
+    throw JsonDecodingError(JsonDecodingError::Kind::dataCorrupted, "", "There was not enough memory to read the document");
+  }
+}
+
+}  // namespace
+
+ShelfFilePersistenceState ShelfFilePersistenceState::decoded(std::string_view json) {
+  return readingWithinMemory([&] { return read(JsonDocument::parse(json, documentLimits())); });
+}
+
+ShelfFilePersistenceState ShelfFilePersistenceState::decodedFromFile(int fileDescriptor) {
+  return readingWithinMemory([&] { return read(JsonDocument::parseFile(fileDescriptor, documentLimits())); });
 }
 
 }  // namespace trovane

@@ -5,9 +5,11 @@
 #include "core/foundation/Uuid.h"
 #include "core/model/ClipboardHistory.h"
 #include "core/model/FileReference.h"
+#include "core/model/JsonCoding.h"
 #include "core/model/ShelfEntry.h"
 #include "core/model/ShelfScrapArchive.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -82,20 +84,45 @@ class ShelfFilePersistenceState {
   // The last known URLs of the entries that have a reference, in entry order.
   std::vector<Url> fileURLs() const;
 
+  // Bounds of a document that is read: far above the largest state the rules allow (about
+  // 50 MB: 40 scraps of 1,000,000 bytes, escaped or in Base64, plus the references) and the
+  // nesting of a real document. A larger file is refused without being read.
+  static constexpr std::size_t maximumDocumentByteCount = std::size_t{128} << 20;
+  static constexpr std::size_t maximumDocumentDepth = 64;
+  static JsonLimits documentLimits() { return {maximumDocumentByteCount, maximumDocumentDepth}; }
+
   // The JSON text: compact UTF-8, "version", "entries" and (when not empty) "clipboard" in this
   // order. Throws JsonEncodingError only for a date that is not a finite number.
   std::string encoded() const;
+  // The same text written to the file open at `fileDescriptor` through a small buffer reused for
+  // the whole document, so that saving never holds the document in memory. Throws
+  // std::system_error (with errno) when a write fails and JsonEncodingError as `encoded()`; the
+  // file then holds a part of the document, so write a temporary file and rename it. Does not
+  // sync.
+  void encodeToFile(int fileDescriptor) const;
+  void write(JsonWriter& writer) const;
+
   // Reads JSON text. Throws UnsupportedShelfStateVersion for version 5 and above, JsonDecodingError
-  // for everything else that does not read (not JSON, a missing or mistyped member, a value that
-  // is not the UUID, URL or Base64 it should be, a relative stored path, an entry with neither a
-  // reference nor a readable scrap).
+  // for everything else that does not read (not JSON, larger than `maximumDocumentByteCount`,
+  // nested deeper than `maximumDocumentDepth`, a missing or mistyped member, a value that is not
+  // the UUID, URL or Base64 it should be, a relative stored path, an entry with neither a
+  // reference nor a readable scrap, and running out of memory while reading). Nothing else
+  // escapes.
   static ShelfFilePersistenceState decoded(std::string_view json);
+  // The same for the file open at `fileDescriptor` (open it with O_NONBLOCK, so that a FIFO in its
+  // place cannot block): the file is mapped, not copied, and read as `decoded` reads text. A file
+  // that is not a regular file or is larger than `maximumDocumentByteCount` is a JsonDecodingError,
+  // found without reading it. Throws std::system_error as well when the file cannot be mapped (an
+  // I/O error, which says nothing of the file's content). The file must not be truncated while
+  // it is read; saves replace it by rename, which does no harm.
+  static ShelfFilePersistenceState decodedFromFile(int fileDescriptor);
 
   bool operator==(const ShelfFilePersistenceState&) const = default;
 
  private:
   ShelfFilePersistenceState(std::int64_t version, std::vector<Entry> entries, std::vector<ClipboardEntry> clipboard)
       : version_(version), entries_(std::move(entries)), clipboard_(std::move(clipboard)) {}
+  static ShelfFilePersistenceState read(const JsonDocument& document);
   // Archives the clipboard items and chooses the version by content.
   static ShelfFilePersistenceState built(std::vector<Entry> entries, const std::vector<ClipboardHistory::Item>& clipboardItems);
 

@@ -124,13 +124,9 @@ void ShelfScrapArchive::write(JsonWriter& writer) const {
 
 ShelfScrapArchive ShelfScrapArchive::read(const JsonReader& reader) {
   ShelfScrapArchive archive;
-  const JsonReader itemsReader = reader.member("items");
-  archive.items.reserve(itemsReader.elementCount());
-  itemsReader.forEachElement([&](const JsonReader& itemReader) {
+  reader.member("items").forEachElement([&](const JsonReader& itemReader) {
     Item item;
-    const JsonReader representationsReader = itemReader.member("representations");
-    item.representations.reserve(representationsReader.elementCount());
-    representationsReader.forEachElement([&](const JsonReader& representationReader) {
+    itemReader.member("representations").forEachElement([&](const JsonReader& representationReader) {
       Representation representation;
       representation.type = representationReader.member("type").takeString();
       if (const auto text = representationReader.optionalMember("string")) representation.string = SharedString(text->takeString());

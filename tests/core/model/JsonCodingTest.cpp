@@ -1,7 +1,9 @@
 #include "core/model/JsonCoding.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <limits>
 
 namespace trovane {
@@ -181,6 +183,143 @@ TEST(JsonReaderTest, TextValuesDecodeStrictly) {
   EXPECT_THROW((void)root.member("list").takeStrings(), JsonDecodingError);
   EXPECT_FALSE(root.optionalMember("missing"));
   EXPECT_TRUE(root.hasMember("url"));
+}
+
+// What a reader built on a general JSON library made of a stored integer: its exact value when
+// the library kept the token as a 64-bit integer, else the double when that is a whole number.
+std::optional<std::int64_t> libraryInteger(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(number);
+    return std::nullopt;
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  const double number = value.get<double>();
+  if (number >= -9223372036854775808.0 && number < 9223372036854775808.0 && std::trunc(number) == number) {
+    return static_cast<std::int64_t>(number);
+  }
+  return std::nullopt;
+}
+
+// Stored documents were read with a general JSON library before; the reader must accept exactly
+// the texts it accepted and give the same values (within its bounds of size and depth).
+TEST(JsonReaderTest, AcceptsWhatAStrictParserAcceptsWithTheSameValues) {
+  const std::string texts[] = {
+      // Text values, escapes and UTF-8.
+      R"({"v":"plain"})", R"({"v":""})", R"({"v":"esc \n\t\"\\\/\b\f\r"})", R"({"v":"\u0041\u00e9\u4E2D\u0000x"})",
+      R"({"v":"\ud83d\ude00 pair"})", R"({"v":"\ud800"})", R"({"v":"\udc00"})", R"({"v":"\ud800\u0041"})",
+      R"({"v":"\ud800\\udc00"})", R"({"v":"\uZZZZ"})", R"({"v":"\u12"})", R"({"v":"\x"})", R"({"v":"\)",
+      "{\"v\":\"raw \x01 control\"}", "{\"v\":\"raw \t tab\"}", "{\"v\":\"del \x7f\"}", "{\"v\":\"bad \xc3\x28\"}",
+      "{\"v\":\"surrogate \xed\xa0\x80\"}", "{\"v\":\"overlong \xc0\xaf\"}", "{\"v\":\"beyond \xf4\x90\x80\x80\"}",
+      "{\"v\":\"한국어 😀 e\xcc\x81\"}", "{\"v\":\"cut \xe2\x82\"}",
+      // Numbers.
+      R"({"v":0})", R"({"v":-0})", R"({"v":-0.0})", R"({"v":01})", R"({"v":-})", R"({"v":1.})", R"({"v":.5})",
+      R"({"v":+1})", R"({"v":1e5})", R"({"v":1E+5})", R"({"v":2.5e-3})", R"({"v":1e-400})", R"({"v":1e400})",
+      R"({"v":-1e400})", R"({"v":1e})", R"({"v":1e+})", R"({"v":0e0})", R"({"v":18446744073709551615})",
+      R"({"v":18446744073709551616})", R"({"v":-9223372036854775808})", R"({"v":-9223372036854775809})",
+      R"({"v":123456789012345678901234567890})", R"({"v":694224000.123456789})", R"({"v":4.0})",
+      "{\"v\":1" + std::string(400, '0') + "}", "{\"v\":0." + std::string(400, '0') + "1e400}",
+      // Literals and structure.
+      R"({"v":true})", R"({"v":false})", R"({"v":null})", R"({"v":tru})", R"({"v":True})", R"({"v":NaN})",
+      R"({"v":nul})", "  {\"v\":1}\r\n\t ", "\xEF\xBB\xBF{\"v\":1}", "\xEF\xBB{\"v\":1}", R"({"v":1}x)", R"({"v":1,})",
+      R"({,"v":1})", R"({"v" 1})", R"({"v":1}{)", R"({"v":[1,]})", R"({"v":[1 2]})", "\v{\"v\":1}", R"({"v":1,"v":2})",
+      R"({"v":"a","v":{"w":[]}})", R"({"\u0076":3})", R"(/*c*/{"v":1})", R"({"v":[[],{},[{}]]})", R"({'v':1})",
+      "", " ", "{", "}", "[]", "\"text\"", "7", "null",
+      // A NUL byte ends the text, whatever follows it.
+      std::string("{\"v\":1}\0", 8), std::string("{\"v\":1} \0\xff{", 11), std::string("{\"v\":\0 1}", 10),
+      std::string("{\"v\":\"a\0b\"}", 12),
+  };
+  for (const auto& text : texts) {
+    const auto expected = nlohmann::json::parse(text, nullptr, false);
+    std::optional<JsonDocument> document;
+    try {
+      document.emplace(JsonReader::parse(text));
+    } catch (const JsonDecodingError& error) {
+      EXPECT_TRUE(expected.is_discarded()) << "refused: " << text << " -> " << error.what();
+      EXPECT_EQ(error.kind(), Kind::dataCorrupted) << text;
+      EXPECT_EQ(error.codingPath(), "") << text;
+      continue;
+    }
+    ASSERT_FALSE(expected.is_discarded()) << "accepted: " << text;
+    const JsonReader root(*document);
+    if (!expected.is_object() || !expected.contains("v")) continue;
+    const auto& value = expected["v"];
+    const auto member = root.optionalMember("v");
+    ASSERT_EQ(member.has_value(), !value.is_null()) << text;
+    if (value.is_string()) {
+      EXPECT_EQ(member->takeString(), value.get<std::string>()) << text;
+    } else if (value.is_number()) {
+      const double number = member->number();
+      EXPECT_TRUE(number == value.get<double>() && std::signbit(number) == std::signbit(value.get<double>())) << text;
+      const auto integer = libraryInteger(value);
+      if (integer) {
+        EXPECT_EQ(member->integer(), *integer) << text;
+      } else {
+        EXPECT_THROW((void)member->integer(), JsonDecodingError) << text;
+      }
+    } else if (value.is_boolean()) {
+      EXPECT_EQ(member->boolean(), value.get<bool>()) << text;
+    } else if (value.is_object()) {
+      EXPECT_EQ(member->member("w").elementCount(), 0u) << text;
+    } else if (value.is_array()) {
+      EXPECT_EQ(member->elementCount(), value.size()) << text;
+    }
+  }
+}
+
+TEST(JsonReaderTest, RefusesTextBeyondItsBoundsBeforeLookingAtIt) {
+  const struct {
+    const char* name;
+    std::string text;
+    JsonLimits limits;
+    bool reads;
+  } cases[] = {
+      {"as large as allowed", R"({"v":"12345678"})", {16, 4}, true},
+      {"one byte larger", R"({"v":"123456789"})", {16, 4}, false},
+      {"as deep as allowed", "[[[[]]]]", {64, 4}, true},
+      {"one level deeper", "[[[[[]]]]]", {64, 4}, false},
+      {"deeper inside an object", R"({"a":{"b":[[[]]]}})", {64, 4}, false},
+      {"deep but unclosed", std::string(100000, '['), {1 << 20, 64}, false},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)JsonDocument::parse(c.text, c.limits);
+      EXPECT_TRUE(c.reads) << c.name;
+    } catch (const JsonDecodingError& error) {
+      EXPECT_FALSE(c.reads) << c.name << ": " << error.what();
+      EXPECT_EQ(error.kind(), Kind::dataCorrupted) << c.name;
+      EXPECT_EQ(error.codingPath(), "") << c.name;
+    }
+  }
+}
+
+// A long document goes through the stream in pieces no larger than the buffer, except long runs
+// of plain text, and comes out byte for byte as the string form.
+TEST(JsonWriterTest, StreamsTheSameBytesAsTheStringForm) {
+  const std::string longText = std::string(5000, 'a') + "\"\n" + std::string(3000, 'b') + "한";
+  const std::string bytes(4000, '\x7f');
+  const auto write = [&](JsonWriter& writer) {
+    writer.beginObject().key("text").string(longText).key("data").bytes(bytes).key("list").strings({"x", longText});
+    writer.key("n").number(1.5).key("bad").string("\xff").endObject();
+  };
+  std::string expected;
+  {
+    JsonWriter writer(expected);
+    write(writer);
+  }
+  std::string streamed;
+  std::size_t largestPiece = 0;
+  JsonWriter writer(300, [&](std::string_view piece) {
+    streamed.append(piece);
+    if (piece.size() < 3000) largestPiece = std::max(largestPiece, piece.size());
+  });
+  write(writer);
+  writer.finish();
+  EXPECT_EQ(streamed, expected);
+  EXPECT_LE(largestPiece, 300u);
+  auto parsed = JsonReader::parse(expected);
+  EXPECT_EQ(JsonReader(parsed).member("text").takeString(), longText);
+  EXPECT_EQ(JsonReader(parsed).member("data").bytes(), bytes);
 }
 
 }  // namespace

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <variant>
 
 namespace trovane {
@@ -264,7 +272,11 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
       {"null document", "null", Kind::valueNotFound, ""},
       {"an array", "[]", Kind::typeMismatch, ""},
       {"a number", "4", Kind::typeMismatch, ""},
-      {"deeply nested arrays", deeplyNested(100000, true), Kind::typeMismatch, ""},
+      {"arrays nested as deep as allowed", deeplyNested(ShelfFilePersistenceState::maximumDocumentDepth, true),
+       Kind::typeMismatch, ""},
+      {"arrays nested one level deeper", deeplyNested(ShelfFilePersistenceState::maximumDocumentDepth + 1, true),
+       Kind::dataCorrupted, ""},
+      {"deeply nested arrays", deeplyNested(100000, true), Kind::dataCorrupted, ""},
       {"deeply nested, unclosed", deeplyNested(100000, false), Kind::dataCorrupted, ""},
       {"version as text", R"({"version":"4","entries":[]})", Kind::typeMismatch, "version"},
       {"fractional version", R"({"version":4.5,"entries":[]})", Kind::dataCorrupted, "version"},
@@ -343,9 +355,146 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
   } catch (const JsonDecodingError& error) {
     EXPECT_EQ(error.debugDescription(), "Shelf entry carries neither a file reference nor a readable scrap");
   }
-  // Garbage under a key the reader does not know is ignored.
-  EXPECT_NO_THROW((void)ShelfFilePersistenceState::decoded(R"({"entries":[],"junk":)" + deeplyNested(100000, true) + "}"));
+  // Garbage under a key the reader does not know is ignored, as long as it keeps the bounds.
+  EXPECT_NO_THROW((void)ShelfFilePersistenceState::decoded(
+      R"({"entries":[],"junk":)" + deeplyNested(ShelfFilePersistenceState::maximumDocumentDepth - 1, true) + "}"));
 }
+
+// A folder of its own under the test's temporary folder, removed at the end.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() : path_(std::filesystem::path(::testing::TempDir()) / ("state-" + Uuid::random().uuidString())) {
+    std::filesystem::create_directories(path_);
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Reads the file at `path` as the store would open it; the error it raises, or none.
+std::optional<JsonDecodingError> fileDecodingError(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
+  std::optional<JsonDecodingError> error;
+  try {
+    (void)ShelfFilePersistenceState::decodedFromFile(fd);
+  } catch (const JsonDecodingError& caught) {
+    error = caught;
+  }
+  ::close(fd);
+  return error;
+}
+
+TEST(ShelfFilePersistenceStateTest, WritesToAndReadsFromFilesAsText) {
+  const TemporaryFolder folder;
+  const auto document = ShelfFilePersistenceState::fromEntries(
+      {fileEntry(idA, "/tmp/a.txt", Date{694224000.5}), scrapEntry(idB, textSnapshot(std::string(600000, 'x') + "\\"))},
+      {{idC, textSnapshot("한국어 \"clip\"")}});
+  const int out = ::open((folder / "state.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(out, 0);
+  document.encodeToFile(out);
+  ::close(out);
+
+  std::ifstream in(folder / "state.json", std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, document.encoded());
+  const int fd = ::open((folder / "state.json").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(ShelfFilePersistenceState::decodedFromFile(fd), document);
+  ::close(fd);
+
+  // A write that fails is the file system's error, not a document one.
+  EXPECT_THROW(document.encodeToFile(-1), std::system_error);
+}
+
+// Files that are damaged, hostile or not files at all are refused with a decoding error, early
+// and without reading more than they must.
+TEST(ShelfFilePersistenceStateTest, RefusesHostileFilesEarly) {
+  const TemporaryFolder folder;
+  const auto writeFile = [&](const std::string& name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+    return folder / name;
+  };
+  std::string zeros = R"({"entries":[)";
+  for (int i = 0; i < 2'000'000; ++i) zeros += "0,";
+  zeros += "0]}";
+  const auto oversized = folder / "oversized.json";
+  std::ofstream(oversized).close();
+  std::filesystem::resize_file(oversized, ShelfFilePersistenceState::maximumDocumentByteCount + 1);
+  const auto fifo = folder / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const struct {
+    const char* name;
+    std::filesystem::path path;
+    Kind kind;
+    const char* codingPath;
+  } cases[] = {
+      {"empty", writeFile("empty.json", ""), Kind::dataCorrupted, ""},
+      {"larger than the limit (sparse, never read)", oversized, Kind::dataCorrupted, ""},
+      {"20 MB of nested brackets", writeFile("nested.json", std::string(20'000'000, '[')), Kind::dataCorrupted, ""},
+      {"millions of entries that are numbers", writeFile("zeros.json", zeros), Kind::typeMismatch, "entries[0]"},
+      {"a FIFO", fifo, Kind::dataCorrupted, ""},
+      {"a folder", folder / ".", Kind::dataCorrupted, ""},
+      {"a device", "/dev/zero", Kind::dataCorrupted, ""},
+  };
+  for (const auto& c : cases) {
+    const auto error = fileDecodingError(c.path);
+    ASSERT_TRUE(error) << c.name;
+    EXPECT_EQ(error->kind(), c.kind) << c.name << ": " << error->what();
+    EXPECT_EQ(error->codingPath(), c.codingPath) << c.name << ": " << error->what();
+  }
+  EXPECT_THROW((void)ShelfFilePersistenceState::decoded(std::string(20'000'000, '[')), JsonDecodingError);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+constexpr const char* outOfMemoryChildVariable = "TROVANE_TEST_OUT_OF_MEMORY_CHILD";
+
+// Runs in a process of its own (started by the test below), whose heap holds nothing to spare:
+// the address space is capped just above what it uses, so reading the document runs out.
+TEST(ShelfFilePersistenceStateTest, OutOfMemoryChild) {
+  if (!std::getenv(outOfMemoryChildVariable)) GTEST_SKIP() << "runs only as the child of RunningOutOfMemoryIsADecodingError";
+  std::vector<ClipboardHistory::Item> clips;
+  for (int i = 0; i < 20; ++i) clips.push_back({Uuid::random(), textSnapshot(std::string(900000, static_cast<char>('a' + i)))});
+  const std::string text = ShelfFilePersistenceState::fromEntries({}, clips).encoded();
+  clips.clear();
+  ::malloc_trim(0);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  long long sizeKb = -1;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) sizeKb = std::stoll(line.substr(7));
+  }
+  ASSERT_GT(sizeKb, 0);
+  const auto cap = static_cast<rlim_t>(sizeKb + 4096) * 1024;
+  const rlimit limit{cap, cap};
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+  EXPECT_THROW((void)ShelfFilePersistenceState::decoded(text), JsonDecodingError);
+}
+
+// Running out of memory while reading is a decoding error like any other unreadable document.
+TEST(ShelfFilePersistenceStateTest, RunningOutOfMemoryIsADecodingError) {
+  if (std::getenv(outOfMemoryChildVariable)) GTEST_SKIP();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv(outOfMemoryChildVariable, "1", 1);
+    const char* const arguments[] = {"trovane_core_tests", "--gtest_filter=ShelfFilePersistenceStateTest.OutOfMemoryChild",
+                                     nullptr};
+    ::execv("/proc/self/exe", const_cast<char* const*>(arguments));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST(ShelfFilePersistenceStateTest, FileUrlsBecomeCapturedFileEntries) {
   const auto folder = std::filesystem::path(::testing::TempDir()) / ("state-" + Uuid::random().uuidString());

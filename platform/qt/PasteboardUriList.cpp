@@ -1,0 +1,102 @@
+#include "platform/qt/PasteboardUriList.h"
+
+#include "core/foundation/Url.h"
+
+namespace trovane {
+
+namespace {
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const char c = text[i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view trimmed(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+template <typename Visit>
+void forEachLine(std::string_view list, Visit visit) {
+  while (!list.empty()) {
+    const std::size_t newline = list.find('\n');
+    visit(trimmed(list.substr(0, newline)));
+    if (newline == std::string_view::npos) break;
+    list.remove_prefix(newline + 1);
+  }
+}
+
+// A line that is a URI or an absolute path; nothing for comments, blank lines and other text.
+std::optional<std::string> uriOfLine(std::string_view line) {
+  if (line.empty() || line.front() == '#') return std::nullopt;
+  if (line.front() == '/') {
+    if (auto url = Url::fileUrl(line)) return url->absoluteString();
+    return std::nullopt;
+  }
+  std::string uri = PasteboardUriList::normalized(line);
+  if (!Url::parse(uri)) return std::nullopt;
+  return uri;
+}
+
+}  // namespace
+
+std::vector<std::string> PasteboardUriList::parse(std::string_view list) {
+  std::vector<std::string> uris;
+  forEachLine(list, [&](std::string_view line) {
+    if (auto uri = uriOfLine(line)) uris.push_back(std::move(*uri));
+  });
+  return uris;
+}
+
+std::vector<std::string> PasteboardUriList::parseGnomeCopiedFiles(std::string_view list) {
+  std::vector<std::string> uris;
+  forEachLine(list, [&](std::string_view line) {
+    auto uri = uriOfLine(line);
+    if (uri && isFileUri(*uri)) uris.push_back(std::move(*uri));
+  });
+  return uris;
+}
+
+std::string PasteboardUriList::normalized(std::string_view uri) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(uri.size() + 2);
+  for (const char c : uri) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) {
+      text.push_back('%');
+      text.push_back(digits[byte >> 4]);
+      text.push_back(digits[byte & 0xF]);
+    } else {
+      text.push_back(c);
+    }
+  }
+  // "file:/path" has no authority; the URL of a local file has an empty one.
+  if (startsWithIgnoringCase(text, "file:/") && !startsWithIgnoringCase(text, "file://")) text.insert(5, "//");
+  const auto url = Url::parse(text);
+  if (!url || !url->isLocalFileUrl() || text.find_first_of("?#") != std::string::npos) return text;
+  if (auto canonical = Url::fileUrl(url->path(), url->hasDirectoryPath())) return canonical->absoluteString();
+  return text;
+}
+
+bool PasteboardUriList::isFileUri(std::string_view uri) { return startsWithIgnoringCase(uri, "file:"); }
+
+std::string PasteboardUriList::format(const std::vector<std::string>& uris) {
+  std::string list;
+  for (const auto& uri : uris) list.append(uri).append("\r\n");
+  return list;
+}
+
+std::string PasteboardUriList::formatGnomeCopiedFiles(const std::vector<std::string>& fileUris) {
+  std::string list = "copy";
+  for (const auto& uri : fileUris) list.append("\n").append(uri);
+  return list;
+}
+
+}  // namespace trovane

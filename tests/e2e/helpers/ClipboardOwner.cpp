@@ -1,0 +1,261 @@
+// Owns an X selection (CLIPBOARD unless told otherwise) and offers the given targets with the
+// given data, like another application that copied something. Large values go out in INCR pieces.
+//
+//   trovane-test-clipboard-owner [--selection NAME] [--never-answer | --never-answer-data]
+//                                (--text TARGET TEXT | --file TARGET PATH) ...
+//
+// --never-answer ignores every request, TARGETS included; --never-answer-data lists its targets
+// but ignores requests for their data, as a hung program would. Prints "ready" on standard output
+// once it owns the selection; exits 0 when another client takes the selection or on SIGTERM/SIGINT.
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+// Values above this size go out in INCR pieces of this size.
+constexpr std::size_t pieceSize = 256 * 1024;
+
+struct Target {
+  std::string name;
+  xcb_atom_t atom = XCB_ATOM_NONE;
+  std::string data;
+};
+
+struct Transfer {
+  xcb_window_t requestor;
+  xcb_atom_t property;
+  xcb_atom_t type;
+  const std::string* data;
+  std::size_t offset = 0;
+  bool finished = false;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "clipboard-owner: %s\n", message.c_str());
+  std::exit(2);
+}
+
+xcb_atom_t intern(xcb_connection_t* connection, const std::string& name) {
+  auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+  if (!reply) fail("cannot intern " + name);
+  return reply->atom;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class Owner {
+ public:
+  Owner(xcb_connection_t* connection, xcb_atom_t selection, std::vector<Target> targets, bool answersTargets, bool answersData)
+      : connection_(connection), selection_(selection), targets_(std::move(targets)),
+        answersTargets_(answersTargets), answersData_(answersData) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    window_ = xcb_generate_id(connection_);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    targetsAtom_ = intern(connection_, "TARGETS");
+    timestampAtom_ = intern(connection_, "TIMESTAMP");
+    incrAtom_ = intern(connection_, "INCR");
+    for (auto& target : targets_) target.atom = intern(connection_, target.name);
+  }
+
+  // Takes the selection with a real server time (ICCCM: never CurrentTime).
+  void own() {
+    const xcb_atom_t stamp = intern(connection_, "TROVANE_TEST_TIMESTAMP");
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(connection_);
+    while (time_ == XCB_CURRENT_TIME) {
+      std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_wait_for_event(connection_), &std::free);
+      if (!event) fail("the X connection closed");
+      if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        time_ = reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time;
+      }
+    }
+    xcb_set_selection_owner(connection_, window_, selection_, time_);
+    auto cookie = xcb_get_selection_owner(connection_, selection_);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+        xcb_get_selection_owner_reply(connection_, cookie, nullptr), &std::free);
+    if (!reply || reply->owner != window_) fail("could not own the selection");
+  }
+
+  // Answers false once the selection is lost.
+  bool handle(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7f) {
+      case XCB_SELECTION_CLEAR:
+        return false;
+      case XCB_SELECTION_REQUEST:
+        answer(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+        break;
+      case XCB_PROPERTY_NOTIFY:
+        continueTransfer(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+ private:
+  void answer(const xcb_selection_request_event_t& request) {
+    const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+    bool served = false;
+    if (request.target == targetsAtom_) {
+      if (!answersTargets_) return;
+      std::vector<xcb_atom_t> atoms{targetsAtom_, timestampAtom_};
+      for (const auto& target : targets_) atoms.push_back(target.atom);
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                          static_cast<std::uint32_t>(atoms.size()), atoms.data());
+      served = true;
+    } else if (request.target == timestampAtom_) {
+      if (!answersTargets_) return;
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1, &time_);
+      served = true;
+    } else if (const Target* target = find(request.target)) {
+      if (!answersData_) return;
+      served = true;
+      if (target->data.size() <= pieceSize) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, target->atom, 8,
+                            static_cast<std::uint32_t>(target->data.size()), target->data.data());
+      } else {
+        startTransfer(request.requestor, property, *target);
+      }
+    }
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = served ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_flush(connection_);
+  }
+
+  // ICCCM INCR: announce the size, then put one piece each time the requestor deletes the
+  // property, ending with an empty piece.
+  void startTransfer(xcb_window_t requestor, xcb_atom_t property, const Target& target) {
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &events);
+    const auto size = static_cast<std::uint32_t>(target.data.size());
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, incrAtom_, 32, 1, &size);
+    transfers_.push_back({requestor, property, target.atom, &target.data});
+  }
+
+  void continueTransfer(const xcb_property_notify_event_t& event) {
+    if (event.state != XCB_PROPERTY_DELETE) return;
+    for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+      if (it->requestor != event.window || it->property != event.atom) continue;
+      if (it->finished) {
+        transfers_.erase(it);
+        return;
+      }
+      const std::size_t length = std::min(pieceSize, it->data->size() - it->offset);
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8,
+                          static_cast<std::uint32_t>(length), it->data->data() + it->offset);
+      it->offset += length;
+      it->finished = length == 0;
+      xcb_flush(connection_);
+      return;
+    }
+  }
+
+  const Target* find(xcb_atom_t atom) const {
+    for (const auto& target : targets_) {
+      if (target.atom == atom) return &target;
+    }
+    return nullptr;
+  }
+
+  xcb_connection_t* connection_;
+  xcb_atom_t selection_;
+  std::vector<Target> targets_;
+  bool answersTargets_;
+  bool answersData_;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+  xcb_timestamp_t time_ = XCB_CURRENT_TIME;
+  xcb_atom_t targetsAtom_ = XCB_ATOM_NONE;
+  xcb_atom_t timestampAtom_ = XCB_ATOM_NONE;
+  xcb_atom_t incrAtom_ = XCB_ATOM_NONE;
+  std::list<Transfer> transfers_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string selectionName = "CLIPBOARD";
+  bool answersTargets = true;
+  bool answersData = true;
+  std::vector<Target> targets;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--selection" && i + 1 < argc) {
+      selectionName = argv[++i];
+    } else if (argument == "--never-answer") {
+      answersTargets = answersData = false;
+    } else if (argument == "--never-answer-data") {
+      answersData = false;
+    } else if (argument == "--text" && i + 2 < argc) {
+      targets.push_back({argv[i + 1], XCB_ATOM_NONE, argv[i + 2]});
+      i += 2;
+    } else if (argument == "--file" && i + 2 < argc) {
+      targets.push_back({argv[i + 1], XCB_ATOM_NONE, readFile(argv[i + 2])});
+      i += 2;
+    } else {
+      fail("unknown argument " + argument);
+    }
+  }
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+  if (signalFd < 0) fail("signalfd");
+
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) fail("cannot connect to the X server");
+  Owner owner(connection, intern(connection, selectionName), std::move(targets), answersTargets, answersData);
+  owner.own();
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  pollfd watched[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {signalFd, POLLIN, 0}};
+  for (;;) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+      const bool owning = owner.handle(*event);
+      std::free(event);
+      if (!owning) {
+        xcb_disconnect(connection);
+        return 0;
+      }
+    }
+    if (xcb_connection_has_error(connection)) fail("the X connection broke");
+    if (poll(watched, 2, -1) < 0) continue;
+    if (watched[1].revents & POLLIN) break;
+  }
+  xcb_disconnect(connection);
+  return 0;
+}
