@@ -121,7 +121,7 @@ std::size_t addressSpaceInUse() {
 
 // Loads the file at `path` of `size` bytes with room to read it but not to build its values,
 // and exits with 0 when the load answered as for an error of the moment.
-void loadWithTooLittleMemory(const std::string& path, std::size_t size) {
+[[maybe_unused]] void loadWithTooLittleMemory(const std::string& path, std::size_t size) {
   const rlim_t room = addressSpaceInUse() + size + (std::size_t{1} << 20);
   const rlimit limit{room, room};
   if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
