@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
+#include <cstring>
 #include <vector>
 
 namespace trovane {
@@ -47,6 +48,35 @@ xcb_atom_t X11Connection::atom(std::string_view name) {
   if (!answer) return XCB_ATOM_NONE;
   atoms_.emplace(key, answer->atom);
   return answer->atom;
+}
+
+std::vector<std::uint32_t> X11Property::items32() const {
+  std::vector<std::uint32_t> items;
+  if (format != 32) return items;
+  items.resize(bytes.size() / 4);
+  std::memcpy(items.data(), bytes.data(), items.size() * 4);
+  return items;
+}
+
+std::optional<X11Property> X11Connection::readProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                                       std::size_t maxBytes) {
+  // Pieces of 64 KiB (offsets and lengths count 4-byte units) until nothing is left.
+  constexpr std::uint32_t pieceUnits = 16384;
+  X11Property result;
+  std::uint32_t offsetUnits = 0;
+  for (;;) {
+    const auto piece = reply(xcb_get_property_reply,
+                             xcb_get_property(connection_, 0, window, property, type, offsetUnits, pieceUnits));
+    if (!piece || piece->type == XCB_ATOM_NONE) return std::nullopt;
+    if (type != XCB_ATOM_ANY && piece->type != type) return std::nullopt;
+    const auto length = std::size_t(xcb_get_property_value_length(piece.reply.get()));
+    if (result.bytes.size() + length + piece->bytes_after > maxBytes) return std::nullopt;
+    result.type = piece->type;
+    result.format = piece->format;
+    result.bytes.append(static_cast<const char*>(xcb_get_property_value(piece.reply.get())), length);
+    if (piece->bytes_after == 0) return result;
+    offsetUnits += std::uint32_t(length / 4);
+  }
 }
 
 std::optional<X11Error> X11Connection::check(xcb_void_cookie_t cookie) {

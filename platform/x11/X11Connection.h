@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -46,6 +47,17 @@ struct X11Reply {
 
   explicit operator bool() const { return reply != nullptr; }
   Reply* operator->() const { return reply.get(); }
+};
+
+// A window property as read: its type, format (8, 16 or 32) and bytes (format-32 items are
+// 4-byte native integers).
+struct X11Property {
+  xcb_atom_t type = XCB_ATOM_NONE;
+  std::uint8_t format = 0;
+  std::string bytes;
+
+  // The format-32 items (atoms, windows, cardinals); empty for other formats.
+  std::vector<std::uint32_t> items32() const;
 };
 
 // A private xcb connection for the services Qt does not give (global pointer, hot key, drag
@@ -100,6 +112,11 @@ class X11Connection final : public QObject {
     afterWaiting();
     return answer;
   }
+
+  // Reads a whole property of `window` in pieces, up to `maxBytes`; `type` XCB_ATOM_ANY takes any
+  // type. None when the window or the property does not exist (or has another type), when the
+  // value is longer than `maxBytes`, or on an error.
+  std::optional<X11Property> readProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::size_t maxBytes);
 
   // Waits until the server has handled a `_checked` request; its error when it failed.
   std::optional<X11Error> check(xcb_void_cookie_t cookie);

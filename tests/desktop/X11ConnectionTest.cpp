@@ -132,6 +132,45 @@ TEST(X11ConnectionTest, EventsReadWhileWaitingForAReplyStillReachTheHandlers) {
   EXPECT_EQ(notifications, 1);
 }
 
+TEST(X11ConnectionTest, ReadsWholePropertiesInPiecesWithinALimit) {
+  const auto x11 = X11Connection::open("");
+  ASSERT_TRUE(x11);
+  const xcb_window_t window = makeWatchedWindow(*x11);
+  const xcb_atom_t big = x11->atom("_TROVANE_BIG");
+  const xcb_atom_t list = x11->atom("_TROVANE_LIST");
+  std::string text(200000 + 3, 'a');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
+  ASSERT_FALSE(x11->check(xcb_change_property_checked(x11->raw(), XCB_PROP_MODE_REPLACE, window, big, XCB_ATOM_STRING, 8,
+                                                      std::uint32_t(text.size()), text.data())));
+  const std::uint32_t windows[] = {7, 0xffffffff, 42};
+  ASSERT_FALSE(x11->check(xcb_change_property_checked(x11->raw(), XCB_PROP_MODE_REPLACE, window, list, XCB_ATOM_WINDOW, 32, 3, windows)));
+
+  const auto read = x11->readProperty(window, big, XCB_ATOM_STRING, 1 << 20);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->format, 8);
+  EXPECT_EQ(read->type, XCB_ATOM_STRING);
+  EXPECT_TRUE(read->bytes == text) << "read " << read->bytes.size() << " of " << text.size() << " bytes";
+  EXPECT_TRUE(read->items32().empty());
+
+  EXPECT_EQ(x11->readProperty(window, list, XCB_ATOM_ANY, 64)->items32(), (std::vector<std::uint32_t>{7, 0xffffffff, 42}));
+
+  const struct {
+    const char* name;
+    xcb_window_t window;
+    xcb_atom_t property;
+    xcb_atom_t type;
+    std::size_t limit;
+  } refused[] = {
+      {"longer than the limit", window, big, XCB_ATOM_STRING, text.size() - 1},
+      {"another type", window, list, XCB_ATOM_CARDINAL, 64},
+      {"no such property", window, x11->atom("_TROVANE_ABSENT"), XCB_ATOM_ANY, 64},
+      {"no such window", 0x3fffff0, list, XCB_ATOM_ANY, 64},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(x11->readProperty(c.window, c.property, c.type, c.limit), std::nullopt) << c.name;
+  }
+}
+
 TEST(X11ConnectionTest, FindsExtensionEventsAndOpcodes) {
   const auto x11 = X11Connection::open("");
   ASSERT_TRUE(x11);
