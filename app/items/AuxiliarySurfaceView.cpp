@@ -1,7 +1,7 @@
 #include "app/items/AuxiliarySurfaceView.h"
 
 #include "app/items/AuxiliaryTheme.h"
-#include "app/items/DisplayOptions.h"
+#include "app/items/DesktopPreferencesCenter.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -37,11 +37,11 @@ void setTextColor(QWidget& widget, QPalette::ColorRole role, const QColor& color
 
 AuxiliarySurfaceView::AuxiliarySurfaceView(QWidget* parent) : QWidget(parent) {
   connect(&AuxiliaryTheme::instance(), &AuxiliaryTheme::changed, this, [this] { applyTheme(); });
-  connect(&DisplayOptionsCenter::instance(), &DisplayOptionsCenter::changed, this, [this] { applyTheme(); });
+  connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this, [this] { applyTheme(); });
 }
 
 ShelfThemePalette AuxiliarySurfaceView::themePalette() const {
-  return ShelfThemePalette::resolved(AuxiliaryTheme::current(), DisplayOptionsCenter::appearance());
+  return ShelfThemePalette::resolved(AuxiliaryTheme::current(), DesktopPreferencesCenter::appearance());
 }
 
 std::optional<TextRole> AuxiliarySurfaceView::firstSeenRole(const QWidget& widget) {
@@ -58,7 +58,7 @@ void AuxiliarySurfaceView::applyTheme() {
 }
 
 void AuxiliarySurfaceView::styleChildren(QWidget& root, const ShelfThemePalette& palette) {
-  const Appearance appearance = DisplayOptionsCenter::appearance();
+  const DesktopAppearance appearance = DesktopPreferencesCenter::appearance();
   const QColor ink = palette.ink.resolved(appearance);
   const QColor surface = palette.surface.resolved(appearance);
   const QColor mutedInk = palette.ink.blended(0.2, palette.surface).resolved(appearance);

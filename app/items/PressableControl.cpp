@@ -1,6 +1,6 @@
 #include "app/items/PressableControl.h"
 
-#include "app/items/DisplayOptions.h"
+#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfAccessibility.h"
 
 #include <QMouseEvent>
@@ -18,8 +18,8 @@ PressableControl::PressableControl(QWidget* parent) : QWidget(parent) {
   pulseAnimation_.setEndValue(1.0);
   connect(&pulseAnimation_, &QVariantAnimation::valueChanged, this, [this] { repaintWithSurroundings(); });
   connect(&pulseAnimation_, &QVariantAnimation::finished, this, [this] { repaintWithSurroundings(); });
-  connect(&DisplayOptionsCenter::instance(), &DisplayOptionsCenter::changed, this, [this] {
-    if (DisplayOptionsCenter::current().reduceMotion) pulseAnimation_.stop();
+  connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this, [this] {
+    if (DesktopPreferencesCenter::current().reduceMotion) pulseAnimation_.stop();
     appearanceStateDidChange();
     update();
   });
@@ -32,7 +32,7 @@ void PressableControl::repaintWithSurroundings() {
 }
 
 void PressableControl::pulse() {
-  if (DisplayOptionsCenter::current().reduceMotion) return;
+  if (DesktopPreferencesCenter::current().reduceMotion) return;
   pulseAnimation_.stop();
   pulseAnimation_.start();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/items/DisplayOptions.h"
+#include "app/items/DesktopPreferencesCenter.h"
 
 #include <QColor>
 
@@ -16,9 +16,9 @@ class ShelfColor {
   static ShelfColor rgb(int red, int green, int blue) { return fixed(QColor(red, green, blue)); }
   static ShelfColor dynamic(const QColor& light, const QColor& dark) { return ShelfColor(light, dark); }
 
-  QColor resolved(Appearance appearance) const { return appearance == Appearance::dark ? dark_ : light_; }
+  QColor resolved(DesktopAppearance appearance) const { return appearance == DesktopAppearance::dark ? dark_ : light_; }
   // The value for the appearance in force now.
-  QColor resolved() const { return resolved(DisplayOptionsCenter::appearance()); }
+  QColor resolved() const { return resolved(DesktopPreferencesCenter::appearance()); }
   bool isDynamic() const { return light_ != dark_; }
 
   // The same colour with its alpha component replaced.

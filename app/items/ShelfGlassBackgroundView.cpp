@@ -1,6 +1,6 @@
 #include "app/items/ShelfGlassBackgroundView.h"
 
-#include "app/items/ChildPlacement.h"
+#include "platform/qt/ChildFrame.h"
 #include "app/items/ShelfAccessibility.h"
 
 #include <QPainter>
@@ -40,7 +40,8 @@ void ShelfGlassBackgroundView::paintEvent(QPaintEvent*) {
     return;
   }
   painter.fillPath(shape, surface_.resolved());
-  painter.fillRect(ChildPlacement::toTopLeft(headerRect(), height()), headerSurface_.resolved());
+  const QRectF header = headerRect();
+  painter.fillRect(ChildFrame::toQt(ShelfRect{header.x(), header.y(), header.width(), header.height()}, height()), headerSurface_.resolved());
 }
 
 }  // namespace trovane

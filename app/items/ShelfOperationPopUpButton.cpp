@@ -1,6 +1,6 @@
 #include "app/items/ShelfOperationPopUpButton.h"
 
-#include "app/items/ChildPlacement.h"
+#include "platform/qt/ChildFrame.h"
 #include "app/items/ShelfAccessibility.h"
 #include "app/items/ShelfModeButton.h"
 #include "core/model/LocalizedText.h"
@@ -62,7 +62,8 @@ QRectF ShelfOperationPopUpButton::segmentFrame(int index, double width) {
 
 void ShelfOperationPopUpButton::layoutSegments() {
   for (std::size_t i = 0; i < controls_.size(); ++i) {
-    ChildPlacement::place(*controls_[i], segmentFrame(static_cast<int>(i), width()));
+    const QRectF frame = segmentFrame(static_cast<int>(i), width());
+    ChildFrame::place(*controls_[i], ShelfRect{frame.x(), frame.y(), frame.width(), frame.height()});
   }
 }
 

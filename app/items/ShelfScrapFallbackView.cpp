@@ -1,7 +1,7 @@
 #include "app/items/ShelfScrapFallbackView.h"
 
-#include "app/items/ChildPlacement.h"
-#include "app/items/DisplayOptions.h"
+#include "platform/qt/ChildFrame.h"
+#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfDecorationImageView.h"
 #include "app/items/ShelfSystemSymbols.h"
 
@@ -13,12 +13,12 @@ namespace trovane {
 ShelfScrapFallbackView::ShelfScrapFallbackView(QWidget* parent)
     : QWidget(parent), iconView_(new ShelfDecorationImageView(this)) {
   iconView_->setImage(ShelfSystemSymbols::image("doc", 28));
-  connect(&DisplayOptionsCenter::instance(), &DisplayOptionsCenter::changed, this, [this] { applyColors(); });
+  connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this, [this] { applyColors(); });
   applyColors();
 }
 
 void ShelfScrapFallbackView::applyColors() {
-  background_ = SystemColor::label().withAlpha(DisplayOptionsCenter::current().increaseContrast ? 0.16 : 0.08);
+  background_ = SystemColor::label().withAlpha(DesktopPreferencesCenter::current().increaseContrast ? 0.16 : 0.08);
   iconView_->setContentTint(SystemColor::secondaryLabel());
   update();
 }
@@ -36,7 +36,8 @@ QRectF ShelfScrapFallbackView::iconFrame(const QSizeF& bounds) {
 
 void ShelfScrapFallbackView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  ChildPlacement::place(*iconView_, iconFrame(QSizeF(size())));
+  const QRectF frame = iconFrame(QSizeF(size()));
+  ChildFrame::place(*iconView_, ShelfRect{frame.x(), frame.y(), frame.width(), frame.height()});
 }
 
 void ShelfScrapFallbackView::paintEvent(QPaintEvent*) {

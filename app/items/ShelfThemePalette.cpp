@@ -29,12 +29,12 @@ ShelfThemePalette fixedPalette(ShelfTheme theme, bool dark) {
 
 }  // namespace
 
-ShelfThemePalette ShelfThemePalette::resolved(ShelfTheme theme, Appearance appearance) {
+ShelfThemePalette ShelfThemePalette::resolved(ShelfTheme theme, DesktopAppearance appearance) {
   if (theme == ShelfTheme::systemGlass) {
     return {SystemColor::white(),  SystemColor::windowBackground(), SystemColor::clear(),
             SystemColor::label(),  SystemColor::controlAccent(),    SystemColor::secondaryLabel()};
   }
-  return fixedPalette(theme, appearance == Appearance::dark);
+  return fixedPalette(theme, appearance == DesktopAppearance::dark);
 }
 
 const ShelfColor& ShelfPalette::retentionRed() {

@@ -16,7 +16,7 @@ struct ShelfThemePalette {
 
   // The fixed themes give fixed colours for the appearance; systemGlass gives the desktop's
   // dynamic colours whatever the appearance, so they follow it when drawn.
-  static ShelfThemePalette resolved(ShelfTheme theme, Appearance appearance);
+  static ShelfThemePalette resolved(ShelfTheme theme, DesktopAppearance appearance);
 
   // `ink` blended 0.32 toward `surface`: headers, metadata and secondary glyphs.
   ShelfColor mutedInk() const { return ink.blended(0.32, surface); }

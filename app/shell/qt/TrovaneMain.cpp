@@ -2,12 +2,13 @@
 
 #include "app/report/CrashSignalHandler.h"
 #include "app/shell/StandardError.h"
-#include "app/shell/StandardErrorLogger.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/qt/PlaceholderShelfPanel.h"
 #include "app/shell/qt/QASnapshotTimer.h"
 #include "app/shell/qt/TerminationSignals.h"
+#include "core/policy/release/TrovaneRelease.h"
 #include "platform/posix/InstalledBundle.h"
+#include "platform/posix/JournalLogger.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/ProcessEnvironment.h"
 
@@ -27,6 +28,7 @@ namespace trovane {
 namespace {
 
 constexpr int refusedLaunchStatus = 2;
+constexpr int brokenInstallationStatus = 1;
 
 // The configuration this launch asks for; nothing when its QA arguments are refused, which has
 // then been said on standard error.
@@ -103,16 +105,22 @@ int runApplication(int argc, char** argv, const TrovaneLaunchConfiguration& conf
 
 int TrovaneMain::main(int argc, char** argv) {
   const std::vector<std::string> commandLine(argv, argv + argc);
-  StandardErrorLogger logger;
   const PosixFileSystem fileSystem;
 
   const auto configuration = parsedLaunchConfiguration(commandLine, fileSystem);
   if (!configuration) return refusedLaunchStatus;
   // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
   TerminationSignals terminationSignals;
+  std::unique_ptr<Logger> logger;
+  try {
+    logger = JournalLogger::withStandardErrorFallback(TrovaneRelease::bundleIdentifier());
+  } catch (const ReleaseIdentityError& error) {
+    writeToStandardError(std::string("trovane: ") + error.what() + "\n");
+    return brokenInstallationStatus;
+  }
   if (configuration->isQA()) isolateQARun(*configuration);
   CrashSignalHandler::installForProgram(InstalledBundle::main(), ProcessEnvironment::shared(), configuration->qaStateRootURL);
-  return runApplication(argc, argv, *configuration, logger, terminationSignals);
+  return runApplication(argc, argv, *configuration, *logger, terminationSignals);
 }
 
 }  // namespace trovane

@@ -4,7 +4,7 @@
 //
 //   build/dev/bin/trovane_app_tests --gtest_also_run_disabled_tests --gtest_filter='LookSheet.*'
 
-#include "app/items/DisplayOptions.h"
+#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfArtworkLabel.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/items/ShelfEmptyIllustrationView.h"
@@ -65,8 +65,8 @@ const char* const symbols[] = {"xmark", "pin", "pin.fill", "doc", "doc.on.doc", 
 
 // One sheet: the shelf backdrop with header controls, the operation control in each state,
 // icon buttons with every glyph, placeholders, file icons and the empty illustration.
-QImage renderSheet(ShelfTheme theme, Appearance appearance) {
-  DisplayOptionsCenter::instance().setCurrent({appearance, false, false});
+QImage renderSheet(ShelfTheme theme, DesktopAppearance appearance) {
+  DesktopPreferencesCenter::instance().setCurrent({appearance, false, false});
   const ShelfThemePalette palette = ShelfThemePalette::resolved(theme, appearance);
   QWidget root;
   root.resize(520, 760);
@@ -193,14 +193,14 @@ TEST(LookSheet, DISABLED_RendersEveryThemeAndAppearance) {
   ShelfBundleResources::setMainBundle(&bundle);
   const QString folder = lookFolder();
   for (auto theme : {ShelfTheme::systemGlass, ShelfTheme::warmShelf, ShelfTheme::nativeTeal, ShelfTheme::indigoStudio}) {
-    for (auto appearance : {Appearance::light, Appearance::dark}) {
+    for (auto appearance : {DesktopAppearance::light, DesktopAppearance::dark}) {
       const QString file = QStringLiteral("%1/%2-%3.png")
                                .arg(folder, QString::fromStdString(themeName(theme)),
-                                    appearance == Appearance::dark ? "dark" : "light");
+                                    appearance == DesktopAppearance::dark ? "dark" : "light");
       EXPECT_TRUE(renderSheet(theme, appearance).save(file)) << file.toStdString();
     }
   }
-  DisplayOptionsCenter::instance().setCurrent({});
+  DesktopPreferencesCenter::instance().setCurrent({});
   EXPECT_TRUE(renderGlyphs(1).save(folder + "/glyphs-1x.png"));
   EXPECT_TRUE(renderGlyphs(2).save(folder + "/glyphs-2x.png"));
   ShelfBundleResources::setMainBundle(nullptr);

@@ -1,5 +1,5 @@
-#include "app/items/ChildPlacement.h"
-#include "app/items/DisplayOptions.h"
+#include "platform/qt/ChildFrame.h"
+#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/items/ShelfIconButton.h"
 #include "app/items/ShelfModeButton.h"
@@ -31,11 +31,11 @@ class Controls : public ::testing::Test {
  protected:
   void SetUp() override {
     ShelfBundleResources::setMainBundle(&bundle);
-    DisplayOptionsCenter::instance().setCurrent({});
+    DesktopPreferencesCenter::instance().setCurrent({});
   }
   void TearDown() override {
     ShelfBundleResources::setMainBundle(nullptr);
-    DisplayOptionsCenter::instance().setCurrent({});
+    DesktopPreferencesCenter::instance().setCurrent({});
   }
   static void press(QWidget& widget) { QTest::mousePress(&widget, Qt::LeftButton, {}, widget.rect().center()); }
 
@@ -101,7 +101,7 @@ TEST_F(Controls, ReduceMotionSuppressesThePulseButNotTheAction) {
   button.pulse();
   ASSERT_TRUE(button.isPulsing());
   // Switched on while a pulse runs: it stops at once, and no new one starts.
-  DisplayOptionsCenter::instance().setCurrent({Appearance::light, true, false});
+  DesktopPreferencesCenter::instance().setCurrent({DesktopAppearance::light, true, false});
   EXPECT_FALSE(button.isPulsing());
   press(button);
   EXPECT_EQ(fired, 1);
@@ -146,7 +146,7 @@ TEST_F(Controls, OperationControlLaysOutThreeSegmentsFillingItsWidth) {
   const double xs[] = {0, 70, 140};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(control.controls()[static_cast<std::size_t>(i)]->operation(), expected[i]);
-    EXPECT_EQ(ChildPlacement::frameOf(*control.controls()[static_cast<std::size_t>(i)]), QRectF(xs[i], 3, 64, 30));
+    EXPECT_EQ(ChildFrame::of(*control.controls()[static_cast<std::size_t>(i)]), (ShelfRect{xs[i], 3, 64, 30}));
   }
   EXPECT_EQ(ShelfOperationPopUpButton::segmentFrame(2, 300), QRectF(2 * (96 + 6), 3, 96, 30));
 }
@@ -154,7 +154,7 @@ TEST_F(Controls, OperationControlLaysOutThreeSegmentsFillingItsWidth) {
 TEST_F(Controls, OperationControlMarksOnlyTheSelectedSegment) {
   AppLocalization::OverrideLanguage korean(AppLanguage::korean);
   ShelfOperationPopUpButton control;
-  const auto palette = ShelfThemePalette::resolved(ShelfTheme::warmShelf, Appearance::light);
+  const auto palette = ShelfThemePalette::resolved(ShelfTheme::warmShelf, DesktopAppearance::light);
   control.update(TransferOperation::copy, palette.accent, palette.mutedInk(), palette.onAccent);
   for (auto* segment : control.controls()) {
     const bool isCopy = segment->operation() == TransferOperation::copy;

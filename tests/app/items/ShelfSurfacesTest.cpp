@@ -1,7 +1,8 @@
 #include "app/items/AuxiliarySurfaceView.h"
 #include "app/items/AuxiliaryTheme.h"
-#include "app/items/ChildPlacement.h"
-#include "app/items/DisplayOptions.h"
+#include "platform/fake/FakeDesktopSettings.h"
+#include "platform/qt/ChildFrame.h"
+#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfDecorationImageView.h"
 #include "app/items/ShelfEmptyIllustrationView.h"
 #include "app/items/ShelfGlassBackgroundView.h"
@@ -28,9 +29,9 @@ void expectRectNear(const QRectF& actual, const QRectF& expected, double toleran
 
 class Surfaces : public ::testing::Test {
  protected:
-  void SetUp() override { DisplayOptionsCenter::instance().setCurrent({}); }
+  void SetUp() override { DesktopPreferencesCenter::instance().setCurrent({}); }
   void TearDown() override {
-    DisplayOptionsCenter::instance().setCurrent({});
+    DesktopPreferencesCenter::instance().setCurrent({});
     AuxiliaryTheme::setCurrent(ShelfTheme::nativeTeal);
   }
 };
@@ -42,14 +43,18 @@ TEST_F(Surfaces, PlaceholderPutsTheSymbolInTheMiddleOfTheTile) {
   auto* placeholder = new ShelfScrapFallbackView(&parent);
   placeholder->setGeometry(0, 0, 100, 100);
   parent.show();
-  EXPECT_EQ(ChildPlacement::frameOf(placeholder->iconView()), QRectF(22, 22, 56, 56));
+  EXPECT_EQ(ChildFrame::of(placeholder->iconView()), (ShelfRect{22, 22, 56, 56}));
   EXPECT_EQ(parent.childAt(50, 50), placeholder);  // the symbol never takes the click
 }
 
 TEST_F(Surfaces, PlaceholderFollowsIncreaseContrastLive) {
+  FakeDesktopSettings desktop;
+  DesktopPreferencesCenter::instance().follow(&desktop);
   ShelfScrapFallbackView placeholder;
   EXPECT_EQ(placeholder.backgroundColor(), SystemColor::label().withAlpha(0.08));
-  DisplayOptionsCenter::instance().setCurrent({Appearance::dark, false, true});
+  desktop.set({DesktopAppearance::dark, false, true});
+  DesktopPreferencesCenter::instance().follow(nullptr);
+  EXPECT_FALSE(desktop.onChanged);
   EXPECT_EQ(placeholder.backgroundColor(), SystemColor::label().withAlpha(0.16));
   EXPECT_EQ(placeholder.backgroundColor().resolved().red(), 255);  // white label ink in the dark
   EXPECT_EQ(placeholder.iconView().contentTint(), SystemColor::secondaryLabel());
@@ -63,7 +68,7 @@ TEST_F(Surfaces, BackdropHasAHeaderBandAndShowsThePaletteAfterApply) {
   EXPECT_EQ(backdrop->headerRect(), QRectF(0, 564, 400, 56));
   EXPECT_TRUE(backdrop->usesSystemGlass());
   EXPECT_EQ(backdrop->effectRect(), QRectF(0, 0, 400, 620));
-  backdrop->apply(ShelfTheme::systemGlass, ShelfThemePalette::resolved(ShelfTheme::systemGlass, Appearance::light));
+  backdrop->apply(ShelfTheme::systemGlass, ShelfThemePalette::resolved(ShelfTheme::systemGlass, DesktopAppearance::light));
   EXPECT_FALSE(backdrop->usesSystemGlass());
   EXPECT_TRUE(backdrop->isEffectHidden());
   EXPECT_EQ(backdrop->effectRect(), backdrop->headerRect());
@@ -101,7 +106,7 @@ TEST_F(Surfaces, IllustrationDrawsTheDesignSpaceStretchedToItsBounds) {
 TEST_F(Surfaces, IllustrationColoursFollowEveryPalette) {
   ShelfEmptyIllustrationView view;
   for (auto theme : {ShelfTheme::warmShelf, ShelfTheme::indigoStudio}) {
-    const auto palette = ShelfThemePalette::resolved(theme, Appearance::dark);
+    const auto palette = ShelfThemePalette::resolved(theme, DesktopAppearance::dark);
     view.apply(palette);
     const auto& art = view.illustration();
     using Shape = ShelfEmptyIllustration::Shape;
@@ -126,11 +131,11 @@ class AuxiliarySurface : public Surfaces {
  protected:
   static QColor textColor(const QLabel& label) { return label.palette().color(QPalette::WindowText); }
   static QColor mutedInk(ShelfTheme theme) {
-    const auto palette = ShelfThemePalette::resolved(theme, DisplayOptionsCenter::appearance());
+    const auto palette = ShelfThemePalette::resolved(theme, DesktopPreferencesCenter::appearance());
     return palette.ink.blended(0.2, palette.surface).resolved();
   }
   static QColor ink(ShelfTheme theme) {
-    return ShelfThemePalette::resolved(theme, DisplayOptionsCenter::appearance()).ink.resolved();
+    return ShelfThemePalette::resolved(theme, DesktopPreferencesCenter::appearance()).ink.resolved();
   }
 };
 
@@ -166,7 +171,7 @@ TEST_F(AuxiliarySurface, TextIsRecolouredFromTheRoleItWasFirstSeenWith) {
   EXPECT_EQ(AuxiliarySurfaceView::firstSeenRole(*secondary), TextRole::secondaryLabel);
 
   // Switching to dark repaints without a theme notification.
-  DisplayOptionsCenter::instance().setCurrent({Appearance::dark, false, false});
+  DesktopPreferencesCenter::instance().setCurrent({DesktopAppearance::dark, false, false});
   EXPECT_EQ(textColor(*plain), QColor(247, 246, 255));
 }
 
@@ -183,7 +188,7 @@ TEST_F(AuxiliarySurface, NestedSurfacesAndTextViewsAreHandledApart) {
   EXPECT_EQ(scroll->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(text->palette().color(QPalette::Base), QColor(241, 250, 248));
   EXPECT_EQ(text->palette().color(QPalette::Text), QColor(18, 63, 61));
-  EXPECT_EQ(outer.themePalette(), ShelfThemePalette::resolved(ShelfTheme::nativeTeal, Appearance::light));
+  EXPECT_EQ(outer.themePalette(), ShelfThemePalette::resolved(ShelfTheme::nativeTeal, DesktopAppearance::light));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct ExitStatus {
   bool operator==(const ExitStatus&) const = default;
   std::string description() const;
 };
+
+// How gtest shows an exit status in a failed expectation.
+inline void PrintTo(const ExitStatus& status, std::ostream* out) { *out << status.description(); }
 
 // A program the scenario starts (the real trovane, a helper, Xvfb), with its standard output
 // and standard error in files of the scenario. Killed and reaped when destroyed if still running.

@@ -34,8 +34,8 @@ std::optional<std::string> XDisplayConnection::property(xcb_window_t window, xcb
       xcb_get_property_reply(connection_, cookie, nullptr), &std::free);
   if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
   const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-  return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) *
-                                (reply->format / 8));
+  // The length is in bytes already, whatever the format.
+  return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
 std::optional<std::vector<std::uint32_t>> XDisplayConnection::cardinals(xcb_window_t window,
