@@ -164,6 +164,9 @@ void BM_FileURLsOfALargeDrop(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
   state.counters["files"] = static_cast<double>(found);
+  // The time per file, to compare across sizes: the goal is the same figure at every size.
+  state.counters["time_per_file"] =
+      benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FileURLsOfALargeDrop)->RangeMultiplier(10)->Range(100, 100'000)->Unit(benchmark::kMillisecond)->Complexity();

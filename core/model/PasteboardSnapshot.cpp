@@ -7,8 +7,9 @@
 #include "platform/memory/MemoryPasteboard.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <limits>
-#include <unordered_set>
 
 namespace trovane {
 
@@ -73,27 +74,81 @@ PasteboardSnapshot read(const Pasteboard& pasteboard, const ReadOptions& options
   return snapshot;
 }
 
-// Collects URLs in order, each once; a large drop of files costs one hash look-up per URL.
+// Collects URLs in order, each once. The set of seen URLs is a table of hashes and positions in
+// the list, so that a drop of many files costs one look-up and no copy per URL, and only a URL
+// whose hash matches is compared.
 class UniqueUrls {
  public:
-  void append(Url url) {
-    if (seen_.insert(url.absoluteString()).second) urls_.push_back(std::move(url));
+  explicit UniqueUrls(std::size_t expected) {
+    urls_.reserve(expected);
+    slots_.resize(std::bit_ceil(std::max<std::size_t>(16, expected * 2)));
   }
+
+  void append(Url url) {
+    if ((urls_.size() + 1) * 2 > slots_.size()) grow();
+    const std::string& text = url.absoluteString();
+    const std::uint32_t hash = hashOf(text);
+    std::size_t slot = hash & (slots_.size() - 1);
+    for (; slots_[slot].position != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot].hash == hash && urls_[slots_[slot].position - 1].absoluteString() == text) return;
+    }
+    urls_.push_back(std::move(url));
+    slots_[slot] = {hash, static_cast<std::uint32_t>(urls_.size())};
+  }
+
   std::vector<Url> take() { return std::move(urls_); }
 
  private:
+  // A position one past the URL's index; 0 marks a free slot.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t position = 0;
+  };
+
+  static std::uint32_t hashOf(std::string_view text) {
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& entry : old) {
+      if (entry.position == 0) continue;
+      std::size_t slot = entry.hash & (slots_.size() - 1);
+      while (slots_[slot].position != 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = entry;
+    }
+  }
+
   std::vector<Url> urls_;
-  std::unordered_set<std::string> seen_;
+  std::vector<Slot> slots_;
 };
+
+// The value of the first representation of this type, without copying it.
+const PasteboardValue* firstValue(const PasteboardSnapshot::Item& item, std::string_view type) {
+  for (const auto& representation : item.representations) {
+    if (representation.type == type) return &representation.value;
+  }
+  return nullptr;
+}
+
+// Whether a parsed URL names a local file, answered from its text in the common form (the file
+// scheme in lower case, no host, no escapes) and by the full check otherwise.
+bool isLocalFileUrl(const Url& url) {
+  const std::string_view text = url.absoluteString();
+  if (text.starts_with("file:///") && text.find('%') == std::string_view::npos) return true;
+  return url.isLocalFileUrl();
+}
 
 // A text value that is a file URL naming an absolute path on this machine. A relative path
 // ("file:name") would be resolved against whatever the working folder is, an encoded NUL would cut
 // the path short, and a URL of another host or with a broken escape names no file here; the stored
 // shelf state refuses all of them, so taking one in would make the whole state file unreadable.
-std::optional<Url> fileURL(const std::optional<PasteboardValue>& value) {
+std::optional<Url> fileURL(const PasteboardValue* value) {
   if (!value || !value->stringValue()) return std::nullopt;
   auto url = Url::parse(*value->stringValue());
-  if (!url || !url->isLocalFileUrl()) return std::nullopt;
+  if (!url || !isLocalFileUrl(*url)) return std::nullopt;
   return url;
 }
 
@@ -130,16 +185,16 @@ PasteboardSnapshot::PasteboardSnapshot(const Url& fileURL) {
 }
 
 std::vector<Url> PasteboardSnapshot::fileURLs() const {
-  UniqueUrls urls;
+  UniqueUrls urls(items.size());
   for (const auto& item : items) {
-    if (auto url = fileURL(item.value(PasteboardType::fileURL))) urls.append(std::move(*url));
-    if (auto url = fileURL(item.value(PasteboardType::url))) urls.append(std::move(*url));
-    const auto filenames = item.value(filenamesType);
+    if (auto url = fileURL(firstValue(item, PasteboardType::fileURL))) urls.append(std::move(*url));
+    if (auto url = fileURL(firstValue(item, PasteboardType::url))) urls.append(std::move(*url));
+    const auto* filenames = firstValue(item, filenamesType);
     if (filenames && filenames->stringArrayValue()) {
       // Only absolute paths name a file; a relative one is not resolved against any folder, and
       // one with a NUL in it is no path at all.
       for (const auto& path : *filenames->stringArrayValue()) {
-        if (auto url = Url::fileUrl(path); url && url->isLocalFileUrl()) urls.append(std::move(*url));
+        if (auto url = Url::fileUrl(path); url && isLocalFileUrl(*url)) urls.append(std::move(*url));
       }
     }
   }

@@ -225,6 +225,26 @@ TEST(PasteboardSnapshotTest, CollectsFileUrlsOnceInItemOrder) {
   for (const auto& c : cases) EXPECT_EQ(snapshot(c.items).fileURLs(), c.expected) << c.name;
 }
 
+// A large drop where most files arrive twice (as a file URL and again in a legacy list far longer
+// than the number of items) still gives each file once, at its first place.
+TEST(PasteboardSnapshotTest, CollectsEachFileOfALargeDropOnce) {
+  std::vector<std::string> paths;
+  std::vector<Item> items;
+  std::vector<Url> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string path = "/home/user/drop/file " + std::to_string(i) + ".txt";
+    paths.push_back(path);
+    if (i % 2 == 0) {
+      items.push_back(item({{Type::fileURL, text(file(path).absoluteString())}}));
+      expected.push_back(file(path));
+    }
+  }
+  for (int i = 1; i < 3000; i += 2) expected.push_back(file(paths[static_cast<std::size_t>(i)]));
+  paths.insert(paths.end(), paths.begin(), paths.begin() + 100);
+  items.push_back(item({{PasteboardSnapshot::filenamesType, list(paths)}}));
+  EXPECT_EQ(snapshot(items).fileURLs(), expected);
+}
+
 // Whatever a drop offers, every file it is taken to carry can be stored with the shelf and read
 // back: one file the stored state refuses would make the whole state file unreadable.
 TEST(PasteboardSnapshotTest, EveryFileUrlIsOneTheStoredStateAccepts) {
