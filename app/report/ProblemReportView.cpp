@@ -18,7 +18,7 @@ QString text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), st
 }  // namespace
 
 ProblemReportView::ProblemReportView(QWidget* parent)
-    : ProblemReportSurface(parent),
+    : AuxiliarySurfaceView(parent),
       textView_(new QPlainTextEdit(this)),
       sendButton_(new QPushButton(text(L("메일 작성…")), this)),
       cancelButton_(new QPushButton(text(L("취소")), this)),
@@ -71,7 +71,7 @@ void ProblemReportView::copyReport() {
 std::string ProblemReportView::currentText() const { return textView_->toPlainText().toStdString(); }
 
 void ProblemReportView::resizeEvent(QResizeEvent* event) {
-  ProblemReportSurface::resizeEvent(event);
+  AuxiliarySurfaceView::resizeEvent(event);
   layoutParts();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/items/AuxiliarySurfaceView.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,13 +12,10 @@
 
 namespace trovane {
 
-// What the report panel's content is drawn on. A plain widget for now; the program's themed
-// auxiliary surface takes its place once it exists, and the view keeps only its own layout.
-using ProblemReportSurface = QWidget;
-
-// The report panel's content: the editable report text, the send, cancel and copy buttons, and
-// a line for a failed hand-over. Laid out from the bottom left as the panel's design gives it.
-class ProblemReportView : public ProblemReportSurface {
+// The report panel's content, on the themed surface of the secondary windows (which paints and
+// recolours it): the editable report text, the send, cancel and copy buttons, and a line for a
+// failed hand-over. The view adds only its layout, from the bottom left as the design gives it.
+class ProblemReportView : public AuxiliarySurfaceView {
  public:
   static constexpr int defaultWidth = 620;
   static constexpr int defaultHeight = 520;

@@ -74,7 +74,8 @@ TEST_F(CrashSignalHandlerDeathTest, WritesALogAndStillDiesOfTheSignal) {
     const auto text = contents(log);
     EXPECT_TRUE(text.starts_with("Trovane crash report\nSignal: ")) << text;
     EXPECT_NE(text.find("\nVersion: 1.4 (212)\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nFrames:\n00 trovane+0x"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nFrames:\n00 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" trovane+0x"), std::string::npos) << text;
     EXPECT_NE(text.find("\nBacktrace:\n"), std::string::npos) << text;
     all += text;
   }

@@ -37,6 +37,15 @@ TEST(ProblemReportDiagnosticsTest, ReportWithACrashAddsTheExcerptVerbatim) {
       << report;
 }
 
+TEST(ProblemReportDiagnosticsTest, EnglishReportSaysSystemWhereTheKeySaysMacOS) {
+  const AppLocalization::OverrideLanguage english(AppLanguage::english);
+  EXPECT_EQ(sample(RecentCrashReport{"frame"}).formattedReport(),
+            "Problem description\n\n\nSteps to reproduce\n1.\n\nDiagnostics\n"
+            "System: Debian GNU/Linux 12 (bookworm), Linux 6.1.0\nProcessor: x86_64\nTrovane: 1.4 (212)\n"
+            "Input Monitoring: Allowed\nAdd screenshots automatically: Off\nAdd clipboard automatically: On\n"
+            "Recent crash log: Yes\n\nCrash log excerpt\nframe");
+}
+
 TEST(ProblemReportDiagnosticsTest, CollectReadsTheCrashFirstThenTheValuesInOrder) {
   testing::TemporaryFolder folder;
   folder.write("Trovane.crash", "Thread 0 crashed\nUser: kim\n");

@@ -1,4 +1,9 @@
+#include "app/report/ProblemReportCommand.h"
 #include "app/report/ProblemReportEmailComposer.h"
+
+#include "app/shell/EphemeralTrovanePreferences.h"
+#include "core/model/AppLocalization.h"
+#include "platform/memory/MemoryPasteboard.h"
 
 #include "tests/support/TemporaryFolder.h"
 
@@ -144,6 +149,49 @@ TEST(ProblemReportEmailComposerTest, NoXdgEmailIsAFailure) {
   ProblemReportEmailComposer composer(nullptr);
   EXPECT_EQ(composeAndWait(composer, draft("text")), false);
   qputenv("PATH", previousPath);
+}
+
+TEST(ProblemReportEmailComposerTest, ThePanelWaitsForXdgEmailAndKeepsTheTextWhenItFails) {
+  const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
+  const FakeXdgEmail xdgEmail;
+  MemoryPasteboard pasteboard("general");
+  ProblemReportPanelController panel(pasteboard);
+  ProblemReportEmailComposer composer(nullptr);
+  EphemeralTrovanePreferences preferences;
+  ProblemReportCommand command(panel, composer, preferences);
+  testing::TemporaryFolder folder;
+  command.open(ProblemReportDiagnosticsCollector{
+      [] { return std::string("Linux"); }, [] { return MachineArchitecture{"x86_64"}; },
+      [] { return std::string("1.0"); },   [] { return true; },
+      [] { return true; },                 [] { return true; },
+      CrashReportReader(folder.path(), [] { return Date::now(); }, CrashLogRedactor::standard()),
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.view()->sendButton()->isEnabled(); }, 10000));
+  panel.view()->textView()->setPlainText("내 설명");
+
+  xdgEmail.exitWith(1);
+  xdgEmail.hold();
+  panel.view()->send();
+  // Until xdg-email has ended the panel stays open, waiting.
+  EXPECT_FALSE(panel.view()->sendButton()->isEnabled());
+  xdgEmail.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.view()->sendButton()->isEnabled(); }, 10000));
+  EXPECT_FALSE(panel.view()->copyButton()->isHidden());
+  EXPECT_EQ(panel.view()->textView()->toPlainText().toStdString(), "내 설명");
+  EXPECT_EQ(xdgEmail.calls(), (std::vector<std::vector<std::string>>{
+                                  {"--utf8", "--subject", "Trovane 문제 신고", "--body", "내 설명",
+                                   std::string(ProblemReportCommand::defaultSupportAddress)}}));
+
+  // Too large for one argument: refused at once, the same way.
+  panel.view()->textView()->setPlainText(QString(int(ProblemReportEmailComposer::maximumBodyBytes) + 1, 'a'));
+  panel.view()->send();
+  EXPECT_TRUE(panel.view()->sendButton()->isEnabled());
+  EXPECT_EQ(xdgEmail.calls().size(), 1u);
+
+  xdgEmail.exitWith(0);
+  panel.view()->textView()->setPlainText("짧은 설명");
+  panel.view()->send();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.view() == nullptr; }, 10000));
 }
 
 TEST(ProblemReportEmailComposerTest, AReplacementAnswersInstead) {

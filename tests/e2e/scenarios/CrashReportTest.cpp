@@ -29,8 +29,14 @@ TEST(CrashReportTest, ASegmentationFaultLeavesAMaskedCrashLog) {
   trovane.process().signal(SIGSEGV);
   const auto status = trovane.process().waitForExit(programDeadline);
   ASSERT_TRUE(status);
-  // The handler lets the signal end the process as before.
+  // The handler lets the signal end the process as before: by the signal itself, or under
+  // AddressSanitizer, whose own handler was there first, by its report.
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(status->exited ? status->code != 0 : status->code == SIGSEGV || status->code == SIGABRT)
+      << status->description();
+#else
   EXPECT_EQ(*status, (ExitStatus{false, SIGSEGV})) << status->description();
+#endif
 
   const auto reports = *trovane.stateFolder() / "DiagnosticReports";
   std::vector<std::filesystem::path> logs;
