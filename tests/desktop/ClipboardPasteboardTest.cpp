@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -40,9 +41,13 @@ class ClipboardPasteboardTest : public ::testing::Test {
  protected:
   void TearDown() override {
     if (!copier_ || copier_->process().state() == QProcess::NotRunning) return;
+    // Once we wrote, the copier no longer owns the clipboard and its end changes nothing.
+    const bool copierOwns = !QGuiApplication::clipboard()->ownsClipboard();
     const auto before = pasteboard.changeCount();
     copier_->stop();
-    EXPECT_TRUE(changedSince(before));
+    if (copierOwns) {
+      EXPECT_TRUE(changedSince(before));
+    }
   }
 
   // Waits until the clipboard changed after `count`, as it does when another client copies.
@@ -111,6 +116,21 @@ TEST_F(ClipboardPasteboardTest, RepairsInvalidUtf8TextThatXclipCopied) {
   ASSERT_TRUE(text);
   EXPECT_TRUE(Unicode::isValidUtf8(*text));
   EXPECT_EQ(*text, "bad \xEF\xBF\xBD\xEF\xBF\xBD text \xED\x95\x9C");
+}
+
+TEST_F(ClipboardPasteboardTest, ReadsTheClipboardNeverThePrimarySelection) {
+  xclipCopies("UTF8_STRING", "copied");
+  const auto before = pasteboard.changeCount();
+  const auto selected = clipboardOwner({"--selection", "PRIMARY", "--text", "UTF8_STRING", "only selected"});
+  EXPECT_EQ(pasteboard.string(0, PasteboardType::string), SharedString("copied"));
+  pasteboard.clearContents();
+  ASSERT_TRUE(pasteboard.writeObjects({itemWriter(Item{{{std::string(PasteboardType::string), PasteboardValue::string("ours")}}})}));
+  EXPECT_EQ(xclipPaste("UTF8_STRING"), QByteArray("ours"));
+  EXPECT_GT(pasteboard.changeCount(), before);
+  QProcess primary;
+  primary.start("xclip", {"-o", "-selection", "primary"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return primary.state() == QProcess::NotRunning; }, deadlineMilliseconds));
+  EXPECT_EQ(primary.readAllStandardOutput(), QByteArray("only selected"));
 }
 
 TEST_F(ClipboardPasteboardTest, ReadsOneItemPerUriOfTheFileListsOtherProgramsCopy) {
