@@ -76,13 +76,19 @@ bool PreferencesFile::save(const PropertyListDictionary& values, bool makeFolder
     }
     PropertyListDictionaryFile::save(path_, values);
     return true;
+  } catch (const std::filesystem::filesystem_error& error) {
+    // Its text names the paths; only the reason goes out in the clear.
+    logSaveFailure(error.code().message());
+    return false;
   } catch (const std::system_error& error) {
-    logger_->error(logCategory, LogMessage("Could not save settings to ")
-                                    .privateValue(path_.string())
-                                    .append(": ")
-                                    .publicValue(error.what()));
+    logSaveFailure(error.what());
     return false;
   }
+}
+
+void PreferencesFile::logSaveFailure(std::string_view reason) const {
+  logger_->error(logCategory,
+                 LogMessage("Could not save settings to ").privateValue(path_.string()).append(": ").publicValue(reason));
 }
 
 }  // namespace trovane

@@ -48,6 +48,8 @@ class PreferencesFile {
   const std::optional<std::filesystem::path>& setAsideFile() const { return setAsideFile_; }
 
  private:
+  void logSaveFailure(std::string_view reason) const;
+
   std::filesystem::path path_;
   PropertyListDictionary loaded_;
   std::optional<std::filesystem::path> setAsideFile_;

@@ -1,6 +1,8 @@
 // How the readers of the program's own files hold up against what a broken disk or another
 // program may put in their place, and against errors of the moment.
 #include "platform/posix/AtomicFileWriter.h"
+#include "platform/posix/PropertyListCodec.h"
+#include "platform/posix/PropertyListDictionaryFile.h"
 #include "platform/posix/RegularFileReader.h"
 #include "platform/posix/SetAsideRename.h"
 #include "platform/posix/XdgUserDirectories.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -104,6 +107,49 @@ TEST(RegularFileReaderTest, ReadsTheWholeFileAndNamesWhatFailed) {
 
   const FailingFileCalls failing(FailingFileCalls::Call::read, path, EIO);
   EXPECT_EQ(RegularFileReader::read(path, content.size() + 3).reason(), "read: Input/output error");
+}
+
+// The address space the process takes now, from /proc/self/status.
+std::size_t addressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// Loads the file at `path` of `size` bytes with room to read it but not to build its values,
+// and exits with 0 when the load answered as for an error of the moment.
+[[maybe_unused]] void loadWithTooLittleMemory(const std::string& path, std::size_t size) {
+  const rlim_t room = addressSpaceInUse() + size + (std::size_t{1} << 20);
+  const rlimit limit{room, room};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+  const auto contents = PropertyListDictionaryFile::load(path);
+  ::_exit(!contents.writable && contents.values.empty() && !contents.setAsideAs &&
+                  contents.problem == "out of memory while reading; left in place and not written over"
+              ? 0
+              : 1);
+}
+
+// Memory running out while a sound file is decoded says nothing about the file: it stays in
+// place and is not written over, and no exception escapes.
+TEST(PropertyListDictionaryFileTest, RunningOutOfMemoryWhileReadingLeavesTheFileInPlace) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer needs far more address space than any limit here";
+#else
+  const TemporaryFolder folder;
+  PropertyListDictionary values;
+  for (int i = 0; i < 12000; ++i) values.emplace("key " + std::to_string(i), PropertyListArray{true, 1.5, "text"});
+  const std::string bytes = PropertyListCodec::encodeBinary(values);
+  ASSERT_LE(bytes.size(), PropertyListDictionaryFile::maximumSize);
+  const auto path = folder.write("settings.plist", bytes);
+  // A process of its own, whose memory holds nothing freed by earlier tests.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(loadWithTooLittleMemory(path, bytes.size()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(contentsOf(path), bytes);
+  EXPECT_EQ(PropertyListDictionaryFile::load(path).values, values) << "read in full with memory to spare";
+#endif
 }
 
 TEST(SetAsideRenameTest, AMoveWhoseFolderSyncFailsStillCountsAsMoved) {

@@ -566,6 +566,15 @@ TEST_F(UserDefaultsPreferencesTest, KeepsValuesWhenTheFileCannotBeWrittenAndWrit
   store.set("second", "b");
   EXPECT_EQ(store.string("b"), "second");
   EXPECT_EQ(contentsOf(folder), "in the way");
+  // The log says why, and keeps the user's folders to itself.
+  EXPECT_NE(logText(log_).find("Could not save settings to <private>: mkstemp: Not a directory"), std::string::npos)
+      << logText(log_);
+  EXPECT_EQ(logText(log_).find(folder_.string()), std::string::npos) << logText(log_);
+  writeFile(folder_ / "blocker", "a file where a folder should be");
+  UserDefaultsPreferences blocked(folder_ / "blocker/deeper/Trovane", "com.example.trovane", log_);
+  blocked.set("value", "key");
+  EXPECT_EQ(blocked.string("key"), "value");
+  EXPECT_EQ(logText(log_).find(folder_.string()), std::string::npos) << logText(log_);
 
   fs::remove(folder);
   store.set("third", "c");
