@@ -1,17 +1,17 @@
 #include "app/shell/qt/TrovaneMain.h"
 
 #include "app/report/CrashSignalHandler.h"
+#include "app/items/DesktopPreferencesCenter.h"
+#include "app/items/ShelfBundleResources.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
+#include "app/shell/TrovaneServices.h"
 #include "app/shell/qt/PlaceholderShelfPanel.h"
 #include "app/shell/qt/QASnapshotTimer.h"
 #include "app/shell/qt/TerminationSignals.h"
-#include "core/model/CoreResources.h"
 #include "core/policy/release/TrovaneRelease.h"
-#include "platform/posix/InstalledBundle.h"
 #include "platform/posix/JournalLogger.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/posix/ProcessEnvironment.h"
+#include "platform/qt/PortalDesktopSettings.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -66,9 +66,14 @@ QStringList fixtureNames(const TrovaneLaunchConfiguration& configuration) {
 }
 
 // Everything between the application object and the end of its event loop.
-int runApplication(int argc, char** argv, const TrovaneLaunchConfiguration& configuration, Logger& logger,
+int runApplication(int argc, char** argv, const TrovaneServices& services,
+                   const TrovaneLaunchConfiguration& configuration, Logger& logger,
                    TerminationSignals& terminationSignals) {
   QApplication application(argc, argv);
+  // Our own artwork comes from the installed bundle; views follow the desktop's appearance.
+  ShelfBundleResources::setMainBundle(&services.mainBundle());
+  PortalDesktopSettings desktopSettings(services.environment());
+  DesktopPreferencesCenter::instance().follow(&desktopSettings);
   QApplication::setApplicationName(QStringLiteral("Trovane"));
   // A tray utility: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -99,6 +104,8 @@ int runApplication(int argc, char** argv, const TrovaneLaunchConfiguration& conf
   QApplication::exec();
   snapshots.reset();
   shelf.reset();
+  DesktopPreferencesCenter::instance().follow(nullptr);
+  ShelfBundleResources::setMainBundle(nullptr);
   return 0;
 }
 
@@ -106,23 +113,23 @@ int runApplication(int argc, char** argv, const TrovaneLaunchConfiguration& conf
 
 int TrovaneMain::main(int argc, char** argv) {
   const std::vector<std::string> commandLine(argv, argv + argc);
-  const PosixFileSystem fileSystem;
-
-  const auto configuration = parsedLaunchConfiguration(commandLine, fileSystem);
-  if (!configuration) return refusedLaunchStatus;
-  // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
-  TerminationSignals terminationSignals;
-  const InstalledBundle mainBundle(InstalledBundle::runningExecutable());
-  std::unique_ptr<Logger> logger;
+  // The one place the real services are made; everything below is handed what it needs.
+  std::unique_ptr<TrovaneServices> services;
   try {
-    logger = JournalLogger::withStandardErrorFallback(TrovaneRelease::bundleIdentifier(CoreResources(mainBundle)));
+    services = std::make_unique<TrovaneServices>();
   } catch (const ReleaseIdentityError& error) {
     writeToStandardError(std::string("trovane: ") + error.what() + "\n");
     return brokenInstallationStatus;
   }
+
+  const auto configuration = parsedLaunchConfiguration(commandLine, services->fileSystem());
+  if (!configuration) return refusedLaunchStatus;
+  // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
+  TerminationSignals terminationSignals;
+  const std::unique_ptr<Logger> logger = JournalLogger::withStandardErrorFallback(services->releaseBundleIdentifier());
   if (configuration->isQA()) isolateQARun(*configuration);
-  CrashSignalHandler::installForProgram(mainBundle, ProcessEnvironment::shared(), configuration->qaStateRootURL);
-  return runApplication(argc, argv, *configuration, *logger, terminationSignals);
+  CrashSignalHandler::installForProgram(services->mainBundle(), services->environment(), configuration->qaStateRootURL);
+  return runApplication(argc, argv, *services, *configuration, *logger, terminationSignals);
 }
 
 }  // namespace trovane
