@@ -38,6 +38,8 @@ class ProcessTable {
   virtual std::vector<std::int32_t> processIDs(std::string_view executableName) const = 0;
   // The process's arguments, argument 0 included; none when they cannot be read.
   virtual std::optional<std::vector<std::string>> arguments(std::int32_t pid) const = 0;
+  // The environment the process started with ("NAME=value" each); none when it cannot be read.
+  virtual std::optional<std::vector<std::string>> environment(std::int32_t pid) const = 0;
 
   // The command name the kernel gives a program with this file name.
   static std::string commandName(std::string_view executableName) {

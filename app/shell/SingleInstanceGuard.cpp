@@ -9,6 +9,15 @@ namespace trovane {
 namespace {
 
 constexpr std::string_view logCategory = "single-instance";
+constexpr std::string_view sessionVariable = "XDG_RUNTIME_DIR=";
+
+// The "XDG_RUNTIME_DIR=…" entry of an environment; empty when it has none.
+std::string_view sessionEntry(const std::vector<std::string>& environment) {
+  for (const auto& entry : environment) {
+    if (std::string_view(entry).starts_with(sessionVariable)) return entry;
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -91,8 +100,9 @@ SingleInstanceDecision SingleInstanceGuard::decision() {
   const auto own = processTable_.process(ownPid);
   if (!own) return SingleInstanceDecision::proceed();
   std::vector<TrovaneProcess> others;
+  const auto ownEnvironment = processTable_.environment(ownPid);
   for (const std::int32_t pid : processTable_.processIDs(executableName_)) {
-    if (pid == ownPid) continue;
+    if (pid == ownPid || !sharesSession(pid, ownEnvironment)) continue;
     const auto other = processTable_.process(pid);
     if (!other) continue;
     const auto arguments = processTable_.arguments(pid);
@@ -101,6 +111,13 @@ SingleInstanceDecision SingleInstanceGuard::decision() {
     startTimes_[pid] = other->startTime;
   }
   return SingleInstancePolicy::decide({ownPid, own->startTime, false}, others);
+}
+
+bool SingleInstanceGuard::sharesSession(std::int32_t pid,
+                                        const std::optional<std::vector<std::string>>& ownEnvironment) const {
+  if (!ownEnvironment) return true;
+  const auto environment = processTable_.environment(pid);
+  return !environment || sessionEntry(*environment) == sessionEntry(*ownEnvironment);
 }
 
 bool SingleInstanceGuard::isAlive(std::int32_t pid) const {

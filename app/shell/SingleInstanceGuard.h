@@ -19,7 +19,9 @@ namespace trovane {
 // tells that instance ("<release identifier>.anotherLaunchYielded") and ends. Every launch that
 // goes on tells the running instances that it launched ("<release identifier>.didLaunch"), and
 // each of them checks again, so of two launches at nearly the same moment only the older stays.
-// QA launches take no part: they always go on, and the others never count them.
+// QA launches take no part: they always go on, and the others never count them. The instances
+// that count are those of the user's session: started with the same runtime folder
+// ($XDG_RUNTIME_DIR, one per user on a desktop), where the instances also talk.
 //
 // One guard per process, made by the entry and kept for the life of the process; everything
 // runs on the main thread. Messages arrive when the owner calls `receive()` (the entry watches
@@ -74,6 +76,8 @@ class SingleInstanceGuard {
  private:
   // The process still runs our program: not gone, not a zombie, not a new process under its pid.
   bool isAlive(std::int32_t pid) const;
+  // Whether a process started in this process's session (an unreadable environment counts).
+  bool sharesSession(std::int32_t pid, const std::optional<std::vector<std::string>>& ownEnvironment) const;
   void handle(const std::string& message);
 
   ProcessTable& processTable_;

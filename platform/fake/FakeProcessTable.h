@@ -13,6 +13,7 @@ class FakeProcessTable final : public ProcessTable {
     ProcessTableEntry entry;
     std::optional<std::vector<std::string>> arguments;
     bool zombie = false;
+    std::optional<std::vector<std::string>> environment = std::vector<std::string>{};
   };
 
   explicit FakeProcessTable(std::int32_t currentPid = 100, std::uint32_t currentUser = 1000)
@@ -44,9 +45,16 @@ class FakeProcessTable final : public ProcessTable {
     return found->second.arguments;
   }
 
+  std::optional<std::vector<std::string>> environment(std::int32_t pid) const override {
+    const auto found = processes_.find(pid);
+    if (found == processes_.end()) return std::nullopt;
+    return found->second.environment;
+  }
+
   // Adds (or replaces) a process.
-  void add(ProcessTableEntry entry, std::optional<std::vector<std::string>> arguments = std::vector<std::string>{}) {
-    processes_[entry.pid] = Process{std::move(entry), std::move(arguments), false};
+  void add(ProcessTableEntry entry, std::optional<std::vector<std::string>> arguments = std::vector<std::string>{},
+           std::optional<std::vector<std::string>> environment = std::vector<std::string>{}) {
+    processes_[entry.pid] = Process{std::move(entry), std::move(arguments), false, std::move(environment)};
   }
   void makeZombie(std::int32_t pid) { processes_.at(pid).zombie = true; }
   void remove(std::int32_t pid) { processes_.erase(pid); }

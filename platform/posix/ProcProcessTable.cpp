@@ -157,4 +157,11 @@ std::optional<std::vector<std::string>> ProcProcessTable::arguments(std::int32_t
   return parseCommandLine(*bytes);
 }
 
+std::optional<std::vector<std::string>> ProcProcessTable::environment(std::int32_t pid) const {
+  if (pid <= 0) return std::nullopt;
+  const auto bytes = readProcFile(procFolder_ / std::to_string(pid) / "environ");
+  if (!bytes) return std::nullopt;
+  return parseCommandLine(*bytes);
+}
+
 }  // namespace trovane

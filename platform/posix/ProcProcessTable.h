@@ -9,7 +9,7 @@ namespace trovane {
 // The process table read from /proc: the effective user from "Uid:" in status, the command name
 // and state from stat (the name sits between the first "(" and the last ")", since a name may
 // hold either), the start time from stat's 22nd field in clock ticks since boot, the arguments
-// from cmdline. States Z (zombie) and X (dead) count as gone.
+// from cmdline, the environment from environ. States Z (zombie) and X (dead) count as gone.
 class ProcProcessTable final : public ProcessTable {
  public:
   explicit ProcProcessTable(std::filesystem::path procFolder = "/proc");
@@ -19,6 +19,7 @@ class ProcProcessTable final : public ProcessTable {
   std::optional<ProcessTableEntry> process(std::int32_t pid) const override;
   std::vector<std::int32_t> processIDs(std::string_view executableName) const override;
   std::optional<std::vector<std::string>> arguments(std::int32_t pid) const override;
+  std::optional<std::vector<std::string>> environment(std::int32_t pid) const override;
 
   struct StatFields {
     std::string commandName;

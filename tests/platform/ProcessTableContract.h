@@ -26,7 +26,7 @@ class ProcessTableProbe {
   // The file name of the programs `start` and `startZombie` run.
   virtual std::string executableName() const = 0;
   // Starts a process of this user that keeps running, with `extraArguments` at the end of its
-  // arguments; answers its pid.
+  // arguments and TROVANE_CONTRACT=yes in its environment; answers its pid.
   virtual std::int32_t start(const std::vector<std::string>& extraArguments) = 0;
   // Starts a process that ends at once and is never collected; answers once it is a zombie.
   virtual std::int32_t startZombie() = 0;
@@ -59,6 +59,9 @@ TYPED_TEST_P(ProcessTableContract, ShowsARunningProcessOfThisUserWithItsNameStar
   ASSERT_GE(arguments->size(), 3u);
   EXPECT_EQ(std::vector<std::string>(arguments->end() - 2, arguments->end()),
             (std::vector<std::string>{"--trovane-qa-root", "/tmp/a b"}));
+  const auto environment = probe.table().environment(pid);
+  ASSERT_TRUE(environment);
+  EXPECT_NE(std::find(environment->begin(), environment->end(), "TROVANE_CONTRACT=yes"), environment->end());
   probe.end(pid);
 }
 

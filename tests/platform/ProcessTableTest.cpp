@@ -70,7 +70,9 @@ class ProcProcessTableProbe final : public ProcessTableProbe {
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (input >= 0) ::dup2(input, 0);
-      ::execv(argv[0], argv.data());
+      char variable[] = "TROVANE_CONTRACT=yes";
+      char* environment[] = {variable, nullptr};
+      ::execve(argv[0], argv.data(), environment);
       ::_exit(127);
     }
     children_.push_back(pid);
@@ -111,7 +113,8 @@ class FakeProcessTableProbe final : public ProcessTableProbe {
   std::int32_t start(const std::vector<std::string>& extraArguments) override {
     std::vector<std::string> arguments = {"/tmp/" + executableName()};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    table_.add({++lastPid_, 1000, ProcessTable::commandName(executableName()), 20.0}, arguments);
+    table_.add({++lastPid_, 1000, ProcessTable::commandName(executableName()), 20.0}, arguments,
+               std::vector<std::string>{"HOME=/home/u", "TROVANE_CONTRACT=yes"});
     return lastPid_;
   }
   std::int32_t startZombie() override {

@@ -15,6 +15,7 @@ const std::string yielded = release + ".anotherLaunchYielded";
 const std::string launched = release + ".didLaunch";
 
 std::vector<std::string> normalArguments() { return {"/usr/bin/trovane"}; }
+std::vector<std::string> ownSession() { return {"HOME=/home/u", "XDG_RUNTIME_DIR=/run/user/1000"}; }
 std::vector<std::string> qaArguments() { return {"/usr/bin/trovane", "--trovane-qa-root", "/tmp/qa"}; }
 
 TrovaneLaunchConfiguration qaConfiguration() {
@@ -27,7 +28,7 @@ TrovaneLaunchConfiguration qaConfiguration() {
 // test may change the table after a given number of sleeps.
 class SingleInstanceGuardTest : public ::testing::Test {
  protected:
-  SingleInstanceGuardTest() { table_.add({ownPid, ownUser, "trovane", 100.0}, normalArguments()); }
+  SingleInstanceGuardTest() { table_.add({ownPid, ownUser, "trovane", 100.0}, normalArguments(), ownSession()); }
 
   SingleInstanceGuard& guard() {
     if (!guard_) {
@@ -43,7 +44,7 @@ class SingleInstanceGuardTest : public ::testing::Test {
     return *guard_;
   }
   void addInstance(std::int32_t pid, double startTime, std::vector<std::string> arguments = normalArguments()) {
-    table_.add({pid, ownUser, "trovane", startTime}, std::move(arguments));
+    table_.add({pid, ownUser, "trovane", startTime}, std::move(arguments), ownSession());
   }
 
   FakeProcessTable table_{ownPid, ownUser};
@@ -62,7 +63,10 @@ TEST_F(SingleInstanceGuardTest, DecidesFromTheProcessTable) {
   using Arrange = std::function<void(FakeProcessTable&)>;
   const auto instance = [](std::int32_t pid, double start, std::vector<std::string> arguments = normalArguments(),
                            std::uint32_t user = ownUser, std::string name = "trovane") {
-    return Arrange([=](FakeProcessTable& table) { table.add({pid, user, name, start}, arguments); });
+    return Arrange([=](FakeProcessTable& table) { table.add({pid, user, name, start}, arguments, ownSession()); });
+  };
+  const auto inSession = [](std::int32_t pid, double start, std::optional<std::vector<std::string>> environment) {
+    return Arrange([=](FakeProcessTable& table) { table.add({pid, ownUser, "trovane", start}, normalArguments(), environment); });
   };
   const struct {
     const char* name;
@@ -82,13 +86,19 @@ TEST_F(SingleInstanceGuardTest, DecidesFromTheProcessTable) {
        SingleInstanceDecision::proceed()},
       {"another user's instance", {instance(450, 95.0, normalArguments(), 1001)}, SingleInstanceDecision::proceed()},
       {"unreadable arguments count as normal", {instance(450, 95.0, {})}, SingleInstanceDecision::yield(450)},
+      {"an instance of another session", {inSession(450, 95.0, std::vector<std::string>{"XDG_RUNTIME_DIR=/run/b"})},
+       SingleInstanceDecision::proceed()},
+      {"an instance started without a runtime folder", {inSession(450, 95.0, std::vector<std::string>{"HOME=/"})},
+       SingleInstanceDecision::proceed()},
+      {"an instance whose environment is unreadable", {inSession(450, 95.0, std::nullopt)},
+       SingleInstanceDecision::yield(450)},
       {"a zombie of an older instance", {instance(450, 95.0), [](FakeProcessTable& t) { t.makeZombie(450); }},
        SingleInstanceDecision::proceed()},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     FakeProcessTable table(ownPid, ownUser);
-    table.add({ownPid, ownUser, "trovane", 100.0}, normalArguments());
+    table.add({ownPid, ownUser, "trovane", 100.0}, normalArguments(), ownSession());
     for (const auto& arrange : testCase.arrange) arrange(table);
     SingleInstanceGuard guard(table, channel_, logger_, release, "trovane", SingleInstanceGuard::Waiting::system(), {});
     EXPECT_EQ(guard.decision(), testCase.expected);
