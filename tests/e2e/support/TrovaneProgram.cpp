@@ -18,13 +18,20 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
   folder.folder("root/clips");
   folder.folder("snapshots");
   folder.folder("home");
-  std::vector<std::string> arguments = {BuiltPrograms::trovane().string(), "--trovane-qa-root", fixtureRoot().string()};
-  if (options.openShelf) arguments.push_back("--trovane-qa-open-shelf");
-  if (options.snapshots) {
-    arguments.push_back("--trovane-qa-snapshot-dir");
-    arguments.push_back(snapshotFolder().string());
+  std::filesystem::create_directory(runtimeFolder());
+  std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
+  std::vector<std::string> arguments = {BuiltPrograms::trovane().string()};
+  if (options.qa) {
+    arguments.insert(arguments.end(), {"--trovane-qa-root", fixtureRoot().string()});
+    if (options.openShelf) arguments.push_back("--trovane-qa-open-shelf");
+    if (options.snapshots) {
+      arguments.push_back("--trovane-qa-snapshot-dir");
+      arguments.push_back(snapshotFolder().string());
+    }
   }
   arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
+  std::optional<std::string> runtime;
+  if (!options.qa) runtime = runtimeFolder().string();
   // A home of its own shows whether anything escapes the QA run's private state folder.
   process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
       arguments,
@@ -35,9 +42,9 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
        {"XDG_DATA_HOME", std::nullopt},
        {"XDG_CACHE_HOME", std::nullopt},
        {"XDG_STATE_HOME", std::nullopt},
-       {"XDG_RUNTIME_DIR", std::nullopt}},
-      folder / "trovane.out",
-      folder / "trovane.err"});
+       {"XDG_RUNTIME_DIR", runtime}},
+      folder / (options.name + ".out"),
+      folder / (options.name + ".err")});
 }
 
 TrovaneProgram::~TrovaneProgram() {

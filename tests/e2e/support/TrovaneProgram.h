@@ -21,6 +21,7 @@ struct BuiltPrograms {
 // The real trovane program in QA mode on the scenario's display: its fixture root is
 // folder/"root" (fill root/"source" and root/"clips" before starting), its snapshots go to
 // folder/"snapshots", its home is folder/"home" and its standard error to folder/"trovane.err".
+// Started with `qa` false it is a normal launch of the same user, home and display.
 class TrovaneProgram {
  public:
   struct Options {
@@ -29,6 +30,11 @@ class TrovaneProgram {
     bool snapshots = true;
     // Appended after the QA arguments above.
     std::vector<std::string> extraArguments = {};
+    // False: a normal launch, with no QA argument at all, whose runtime folder is
+    // folder/"runtime" (shared by every normal launch of the scenario, as one user's session).
+    bool qa = true;
+    // Names its output files ("<name>.out", "<name>.err"), for several programs in one scenario.
+    std::string name = "trovane";
   };
 
   TrovaneProgram(const ScenarioFolder& folder, Options options);
@@ -43,6 +49,7 @@ class TrovaneProgram {
   std::filesystem::path fixtureRoot() const { return folder_ / "root"; }
   std::filesystem::path snapshotFolder() const { return folder_ / "snapshots"; }
   std::filesystem::path home() const { return folder_ / "home"; }
+  std::filesystem::path runtimeFolder() const { return folder_ / "runtime"; }
 
   static constexpr const char* readyText = "Trovane is ready";
 
