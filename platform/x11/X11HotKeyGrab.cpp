@@ -68,7 +68,8 @@ std::optional<HotKeyRegistrationFailure> X11HotKeyGrab::registerHotKey(std::uint
     return failure;
   }
   makeAutoRepeatDetectable();
-  grab_ = Grab{xcb_keycode_t(keycode), base, locks, std::uint16_t(masks.lock | masks.numLock | masks.scrollLock)};
+  grab_ = Grab{evdevCode, modifiers, xcb_keycode_t(keycode), base, locks,
+               std::uint16_t(masks.lock | masks.numLock | masks.scrollLock)};
   handler_ = std::move(onPressed);
   keyDown_ = false;
   return std::nullopt;
@@ -101,11 +102,29 @@ void X11HotKeyGrab::makeAutoRepeatDetectable() {
       xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
                                XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0));
   autoRepeatDetectable_ = flags && (flags->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT) != 0;
+  // A connection that speaks XKB gets no core MappingNotify: ask for XKB's own note of a new
+  // modifier mapping instead.
+  xkbFirstEvent_ = connection_.firstEvent(&xcb_xkb_id);
+  xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_MAP_NOTIFY, 0, XCB_XKB_EVENT_TYPE_MAP_NOTIFY,
+                        XCB_XKB_MAP_PART_MODIFIER_MAP, XCB_XKB_MAP_PART_MODIFIER_MAP, nullptr);
+  connection_.flush();
 }
 
 void X11HotKeyGrab::handle(const xcb_generic_event_t& event) {
   if (!grab_) return;
   const std::uint8_t code = event.response_type & 0x7f;
+  const bool xkbMapChanged = xkbFirstEvent_ != 0 && code == xkbFirstEvent_ &&
+                             reinterpret_cast<const xcb_xkb_map_notify_event_t&>(event).xkbType == XCB_XKB_MAP_NOTIFY;
+  const bool coreMapChanged =
+      code == XCB_MAPPING_NOTIFY &&
+      reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request == XCB_MAPPING_MODIFIER;
+  if (xkbMapChanged || coreMapChanged) {
+    // Num Lock or Alt may sit on another modifier now: the old grabs would miss the key.
+    const Grab old = *grab_;
+    Handler handler = handler_;
+    registerHotKey(old.evdevCode, old.keys, std::move(handler));
+    return;
+  }
   if (code != XCB_KEY_PRESS && code != XCB_KEY_RELEASE) return;
   const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
   if (key.detail != grab_->keycode) return;

@@ -13,6 +13,7 @@ namespace trovane {
 // for the modifiers with each combination of Caps Lock, Num Lock (and Scroll Lock where a modifier
 // holds it), every grab checked. Any grab that fails releases all of them. Auto-repeat is made
 // detectable, and presses of a key already down are dropped, so holding the key calls back once.
+// When the keyboard's modifier mapping changes, the key is grabbed again with the new masks.
 // GUI thread only; the connection must outlive it.
 class X11HotKeyGrab final : public GlobalHotKeyRegistrar {
  public:
@@ -32,6 +33,8 @@ class X11HotKeyGrab final : public GlobalHotKeyRegistrar {
 
  private:
   struct Grab {
+    std::uint32_t evdevCode = 0;
+    ModifierKeys keys;
     xcb_keycode_t keycode = 0;
     std::uint16_t modifiers = 0;
     std::vector<std::uint16_t> lockMasks;
@@ -48,6 +51,7 @@ class X11HotKeyGrab final : public GlobalHotKeyRegistrar {
   Handler handler_;
   bool keyDown_ = false;
   bool autoRepeatDetectable_ = false;
+  std::uint8_t xkbFirstEvent_ = 0;
 };
 
 }  // namespace trovane

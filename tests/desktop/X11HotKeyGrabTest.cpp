@@ -90,6 +90,48 @@ TEST(X11HotKeyGrabTest, TheModifierMapOfTheServerPutsAltOnMod1AndNumLockOnMod2) 
   EXPECT_EQ(masks.mask(ModifierKeys::shift | ModifierKeys::control), 0x5);
 }
 
+// Whether another program can take F6 with these modifiers now (it lets go at once).
+bool freeElsewhere(std::uint16_t modifiers) {
+  xcb_connection_t* c = connectRaw();
+  auto* error = xcb_request_check(c, xcb_grab_key_checked(c, 1, rootOf(c), modifiers, xcb_keycode_t(contract::evdevF6 + 8),
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  const bool free = error == nullptr;
+  std::free(error);
+  xcb_disconnect(c);
+  return free;
+}
+
+// Moves the keys of one modifier row to another (rows 3 to 7 are Mod1 to Mod5).
+void moveModifierRow(int from, int to) {
+  xcb_connection_t* c = connectRaw();
+  XcbPointer<xcb_get_modifier_mapping_reply_t> mapping(
+      xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+  ASSERT_TRUE(mapping);
+  const int perRow = mapping->keycodes_per_modifier;
+  std::vector<xcb_keycode_t> keycodes(xcb_get_modifier_mapping_keycodes(mapping.get()),
+                                      xcb_get_modifier_mapping_keycodes(mapping.get()) + 8 * perRow);
+  for (int i = 0; i < perRow; ++i) std::swap(keycodes[from * perRow + i], keycodes[to * perRow + i]);
+  XcbPointer<xcb_set_modifier_mapping_reply_t> set(xcb_set_modifier_mapping_reply(
+      c, xcb_set_modifier_mapping(c, std::uint8_t(perRow), keycodes.data()), nullptr));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->status, XCB_MAPPING_STATUS_SUCCESS);
+  xcb_disconnect(c);
+}
+
+TEST(X11HotKeyGrabTest, AMovedNumLockIsGrabbedAgainWithItsNewModifier) {
+  ConnectedGrab grab;
+  ASSERT_EQ(grab.registerHotKey(contract::evdevF6, {}, [] {}), std::nullopt);
+  EXPECT_FALSE(freeElsewhere(0x10));  // Num Lock on Mod2: held by us
+  EXPECT_TRUE(freeElsewhere(0x20));   // Mod3: nobody's
+
+  moveModifierRow(4, 5);  // Num Lock from Mod2 to Mod3
+  EXPECT_TRUE(QTest::qWaitFor([] { return !freeElsewhere(0x20); }, 2000));
+  EXPECT_TRUE(freeElsewhere(0x10));
+  EXPECT_TRUE(grab.isRegistered());
+  moveModifierRow(5, 4);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !freeElsewhere(0x10); }, 2000));
+}
+
 }  // namespace
 
 namespace contract {
