@@ -3,7 +3,7 @@
 #include "app/report/CrashSignalHandler.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfBundleResources.h"
-#include "app/shell/ArgumentDomain.h"
+#include "app/shell/LaunchLanguage.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
@@ -66,13 +66,7 @@ void configureInterfaceLanguage(const TrovaneServices& services, const TrovaneLa
     userDefaults = std::make_shared<UserDefaultsPreferences>(UserDefaultsPreferences::folder(services.environment()),
                                                              services.identity().preferencesDomain(), logger);
   }
-  const auto stored = configuration.makePreferences(userDefaults, logger)->string(TrovanePreferenceKeys::appLanguage);
-  const auto language = stored == "ko" ? AppLanguage::korean : stored == "en" ? AppLanguage::english : AppLanguage::system;
-  AppLocalization::configure(language);
-  const std::string code = rawValueString(AppLocalization::language());
-  PropertyListDictionary domain = ArgumentDomain::values();
-  domain["AppleLanguages"] = PropertyListArray{PropertyListValue(code)};
-  ArgumentDomain::setValues(std::move(domain));
+  const std::string code = LaunchLanguage::apply(*configuration.makePreferences(userDefaults, logger));
   QLocale::setDefault(QLocale(QString::fromStdString(code)));
 }
 
