@@ -1,5 +1,6 @@
 #include "app/capture/DragOfferReadability.h"
 #include "app/capture/GlobalDragMonitor.h"
+#include "core/model/AppLocalization.h"
 #include "platform/fake/FakeDragSelection.h"
 #include "platform/fake/FakeFrontmostApplication.h"
 #include "platform/fake/FakeGlobalPointerSource.h"
@@ -225,6 +226,11 @@ TEST_F(GlobalDragMonitorTest, StartingTwiceLeavesOneSourceAndForgetsThePress) {
 TEST_F(GlobalDragMonitorTest, StartResultsSayTheirStatusLine) {
   using Result = GlobalDragMonitorStartResult;
   using EventSource = GlobalDragMonitorEventSource;
+  {
+    const AppLocalization::OverrideLanguage english(AppLanguage::english);
+    EXPECT_EQ(Result::running(EventSource::eventTap()).userMessage(), "Detection running");
+  }
+  const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
   EXPECT_EQ(Result::running(EventSource::eventTap()).userMessage(), "감지 실행 중");
   EXPECT_EQ(Result::running(EventSource::appKitFallback(true)).userMessage(), "대체 감지 실행 중");
   EXPECT_EQ(Result::running(EventSource::appKitFallback(false)).userMessage(),
