@@ -20,6 +20,7 @@ std::unique_ptr<GlobalInputServices> GlobalInputServices::open(Options options) 
   X11GlobalPointerSource::Options pointerOptions;
   pointerOptions.display = options.display;
   pointerOptions.forceFallback = options.forcePointerFallback;
+  pointerOptions.clock = &services->clock_;
   // The server counts physical pixels; the window-system coordinates are the toolkit's.
   pointerOptions.toWindowSystem = [](double x, double y) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -28,7 +29,7 @@ std::unique_ptr<GlobalInputServices> GlobalInputServices::open(Options options) 
   };
   services->pointer_ = std::make_unique<X11GlobalPointerSource>(*services->pointerConnection_, pointerOptions);
   services->dragSelection_ = std::make_unique<X11DragSelection>(*services->pointerConnection_,
-                                                                X11DragSelection::Options{options.display});
+                                                                X11DragSelection::Options{.display = options.display, .clock = &services->clock_});
   services->frontmost_ = std::make_unique<X11FrontmostApplication>(*services->pointerConnection_);
   services->hotKeys_ = std::make_unique<X11HotKeyGrab>(*services->keyConnection_);
   return services;

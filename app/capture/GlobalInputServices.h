@@ -2,6 +2,7 @@
 
 #include "app/capture/GlobalDragMonitor.h"
 #include "app/capture/GlobalHotkeyMonitor.h"
+#include "platform/x11/X11EventClock.h"
 
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ class GlobalInputServices {
   std::unique_ptr<X11Connection> pointerConnection_;
   // The hot key's grabs and its detectable auto-repeat live on a connection of their own.
   std::unique_ptr<X11Connection> keyConnection_;
+  // The server time of the pointer event being handled, which orders the drag data's take-overs
+  // against the pointer events when the fallback reads them on another connection.
+  X11EventClock clock_;
   std::unique_ptr<X11GlobalPointerSource> pointer_;
   std::unique_ptr<X11DragSelection> dragSelection_;
   std::unique_ptr<X11FrontmostApplication> frontmost_;

@@ -13,6 +13,7 @@ constexpr std::uint32_t ownerEvents = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECT
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
 constexpr std::size_t maxTypeListBytes = 64 * 1024;
+constexpr std::size_t maxRecentTakeOvers = 8;
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
   XcbPointer<xcb_intern_atom_reply_t> reply(
@@ -78,11 +79,22 @@ void X11DragSelection::handle(const xcb_generic_event_t& event) {
   if (notify.selection != selection_ || notify.window != window_) return;
   if (notify.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && notify.owner != XCB_WINDOW_NONE) {
     ++changeCount_;
+    recentTakeOvers_.push_back(notify.timestamp);
+    if (recentTakeOvers_.size() > maxRecentTakeOvers) recentTakeOvers_.erase(recentTakeOvers_.begin());
     owner_ = notify.owner;
     ownerSince_ = notify.selection_timestamp;
     return;
   }
   owner_ = XCB_WINDOW_NONE;
+}
+
+std::int64_t X11DragSelection::changeCount() {
+  if (options_.clock == nullptr || options_.clock->now == 0) return changeCount_;
+  std::int64_t count = changeCount_;
+  for (const std::uint32_t time : recentTakeOvers_) {
+    if (!X11EventClock::before(time, options_.clock->now)) --count;
+  }
+  return count;
 }
 
 DragOffer X11DragSelection::currentOffer() {

@@ -2,6 +2,7 @@
 
 #include "platform/DragSelection.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11EventClock.h"
 
 #include <chrono>
 #include <string>
@@ -22,6 +23,9 @@ class X11DragSelection final : public DragSelection {
     std::string display;
     // How long the owner has to answer TARGETS.
     std::chrono::milliseconds targetsTimeout{250};
+    // The server time of the pointer event being handled: a take-over that happened at or after
+    // it is not counted yet, even when its note was read first. May be null.
+    const X11EventClock* clock = nullptr;
   };
 
   X11DragSelection(X11Connection& connection, Options options);
@@ -32,7 +36,7 @@ class X11DragSelection final : public DragSelection {
 
   bool startWatching() override;
   void stopWatching() override;
-  std::int64_t changeCount() override { return changeCount_; }
+  std::int64_t changeCount() override;
   DragOffer currentOffer() override;
 
   bool isWatching() const { return window_ != XCB_WINDOW_NONE; }
@@ -53,6 +57,9 @@ class X11DragSelection final : public DragSelection {
   xcb_atom_t selection_ = XCB_ATOM_NONE;
   std::uint8_t firstEvent_ = 0;
   std::int64_t changeCount_ = 0;
+  // The server times of the latest take-overs, oldest first (a pointer event is never older than
+  // a few of them).
+  std::vector<std::uint32_t> recentTakeOvers_;
   xcb_window_t owner_ = XCB_WINDOW_NONE;
   xcb_timestamp_t ownerSince_ = 0;
   // The reading connection and its requestor window, made at the first question.

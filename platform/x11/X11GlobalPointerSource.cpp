@@ -38,7 +38,13 @@ X11PointerReportHandler X11GlobalPointerSource::reportHandler(Handler handler) {
     event.location = options_.toWindowSystem ? options_.toWindowSystem(report.rootX, report.rootY)
                                              : WindowSystemPoint{double(report.rootX), double(report.rootY)};
     event.modifiers = masks_.keys(report.state);
+    if (options_.clock == nullptr) {
+      handler(event);
+      return;
+    }
+    options_.clock->now = report.time;
     handler(event);
+    options_.clock->now = 0;
   };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GlobalPointerSource.h"
+#include "platform/x11/X11EventClock.h"
 #include "platform/x11/X11ModifierMasks.h"
 #include "platform/x11/X11RawPointerWatcher.h"
 #include "platform/x11/X11RecordPointerWatcher.h"
@@ -22,6 +23,8 @@ class X11GlobalPointerSource final : public GlobalPointerSource {
     bool forceFallback = false;
     // Physical pixels to device-independent ones (the desktop's scale); kept as is when empty.
     std::function<WindowSystemPoint(double x, double y)> toWindowSystem;
+    // Set to each event's server time while the handler runs; may be null.
+    X11EventClock* clock = nullptr;
   };
 
   X11GlobalPointerSource(X11Connection& connection, Options options);

@@ -14,6 +14,8 @@ struct X11PointerReport {
   std::int16_t rootX = 0;
   std::int16_t rootY = 0;
   std::uint16_t state = 0;
+  // The server time of the event (milliseconds).
+  std::uint32_t time = 0;
 };
 
 using X11PointerReportHandler = std::function<void(const X11PointerReport& report)>;

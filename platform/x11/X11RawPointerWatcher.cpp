@@ -79,6 +79,10 @@ void X11RawPointerWatcher::handle(const xcb_generic_event_t& event) {
   const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
   if (generic.extension != opcode_) return;
   const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+  if (generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS || generic.event_type == XCB_INPUT_RAW_BUTTON_RELEASE ||
+      generic.event_type == XCB_INPUT_RAW_MOTION) {
+    if (leftDown_ || generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS) lastTime_ = raw.time;
+  }
   switch (generic.event_type) {
     case XCB_INPUT_RAW_BUTTON_PRESS:
       if (!isLeftButton(raw.detail) || leftDown_) return;
@@ -90,7 +94,7 @@ void X11RawPointerWatcher::handle(const xcb_generic_event_t& event) {
       if (!isLeftButton(raw.detail) || !leftDown_) return;
       reportPending();  // the movement before the release comes first
       leftDown_ = false;
-      if (handler_) handler_({GlobalPointerEvent::Kind::leftMouseUp, lastX_, lastY_, lastState_});
+      if (handler_) handler_({GlobalPointerEvent::Kind::leftMouseUp, lastX_, lastY_, lastState_, lastTime_});
       return;
     case XCB_INPUT_RAW_MOTION:
       if (!leftDown_) return;
@@ -124,7 +128,7 @@ void X11RawPointerWatcher::report(GlobalPointerEvent::Kind kind) {
     lastY_ = pointer->root_y;
     lastState_ = pointer->mask;
   }
-  if (handler_ && running_) handler_({kind, lastX_, lastY_, lastState_});
+  if (handler_ && running_) handler_({kind, lastX_, lastY_, lastState_, lastTime_});
 }
 
 }  // namespace trovane

@@ -47,6 +47,7 @@ class X11RawPointerWatcher final : public QObject {
   std::int16_t lastX_ = 0;
   std::int16_t lastY_ = 0;
   std::uint16_t lastState_ = 0;
+  std::uint32_t lastTime_ = 0;
 };
 
 }  // namespace trovane

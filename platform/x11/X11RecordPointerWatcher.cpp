@@ -12,6 +12,12 @@ namespace {
 
 constexpr std::size_t wireEventSize = 32;
 
+std::uint32_t read32(const std::uint8_t* bytes, bool swapped) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, bytes, 4);
+  return swapped ? __builtin_bswap32(value) : value;
+}
+
 std::uint16_t read16(const std::uint8_t* bytes, bool swapped) {
   std::uint16_t value = 0;
   std::memcpy(&value, bytes, 2);
@@ -108,7 +114,7 @@ void X11RecordPointerWatcher::handleEvent(const std::uint8_t* wire, bool swapped
   const auto rootX = std::int16_t(read16(wire + 20, swapped));
   const auto rootY = std::int16_t(read16(wire + 22, swapped));
   const std::uint16_t state = read16(wire + 28, swapped);
-  X11PointerReport report{GlobalPointerEvent::Kind::leftMouseDown, rootX, rootY, state};
+  X11PointerReport report{GlobalPointerEvent::Kind::leftMouseDown, rootX, rootY, state, read32(wire + 4, swapped)};
   switch (type) {
     case XCB_BUTTON_PRESS:
       if (button != 1 || leftDown_) return;

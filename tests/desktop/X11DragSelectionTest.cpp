@@ -71,6 +71,25 @@ TEST(X11DragSelectionTest, AnOwnerThatRefusesTargetsHasUnknownTypesAfterABounded
   xcb_disconnect(c);
 }
 
+TEST(X11DragSelectionTest, ATakeOverIsCountedOnlyForPointerEventsThatCameAfterIt) {
+  // The fallback reads pointer events on another connection: a take-over noted first may still
+  // have happened after the press being handled, and must not be part of that press's baseline.
+  const auto connection = X11Connection::open("");
+  ASSERT_TRUE(connection);
+  X11EventClock clock;
+  X11DragSelection selection(*connection, {.display = {}, .clock = &clock});
+  ASSERT_TRUE(selection.startWatching());
+  const auto drag = X11SelectionFactory::takeOver(selection, {"text/plain"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return selection.changeCount() == 1; }, 2000));
+
+  clock.now = 1;  // a press one millisecond after the server started
+  EXPECT_EQ(selection.changeCount(), 0);
+  clock.now = 0x40000000;  // a drag event long after
+  EXPECT_EQ(selection.changeCount(), 1);
+  clock.now = 0;  // no event being handled
+  EXPECT_EQ(selection.changeCount(), 1);
+}
+
 TEST(X11FrontmostApplicationTest, TheIdentifierIsTheClassOfWmClassElseItsInstance) {
   struct Case {
     const char* name;

@@ -18,7 +18,8 @@
 //
 // --record forces the fallback watcher. --hot-key registers a stored hot key ("f6",
 // "v1:0:8", ...). --self-drag shows a window that starts a drag of its own when pressed and
-// moved, marked as the program's own drag-out while it runs, as the shelf's drag-out is.
+// moved (titled "trovane-test-self-drag"), marked as the program's own drag-out while it runs, as
+// the shelf's drag-out is.
 
 #include "app/capture/DragOfferReadability.h"
 #include "app/capture/GlobalInputServices.h"
@@ -96,6 +97,9 @@ class ReportingPointerSource final : public trovane::GlobalPointerSource {
 
 // A window whose drag counts as the program's own drag-out.
 class SelfDragWindow : public QWidget {
+ public:
+  SelfDragWindow() { setWindowTitle(QStringLiteral("trovane-test-self-drag")); }
+
  protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x99, 0x66, 0x33)); }
   void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }

@@ -29,6 +29,20 @@ int occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
+// The shown window with this title: Qt programs also keep a hidden 1-pixel window of the same
+// title, which may come first in the tree.
+std::optional<ClientWindow> waitForShownWindow(const std::string& display, const std::string& title) {
+  const WindowTree tree(display);
+  std::optional<ClientWindow> shown;
+  waitUntil(programDeadline, [&] {
+    for (const auto& client : tree.clientWindows()) {
+      if (client.title == title && client.viewable && client.width > 10 && client.height > 10) shown = client;
+    }
+    return shown.has_value();
+  });
+  return shown;
+}
+
 class GlobalInputScenario {
  public:
   explicit GlobalInputScenario(const ScenarioFolder& folder) : folder_(folder), x_({folder.path()}), input_(x_.display()) {}
@@ -94,7 +108,7 @@ TEST_P(ShakeScenario, AQtDragShakenSidewaysIsSeenThoughItsSourceRefusesToTellIts
   EXPECT_TRUE(monitor->waitForOutput(expectedStatus(), programDeadline)) << monitor->standardOutput();
   auto source = scenario.start("drag-source", {"--geometry", "300,300,300,200", "--text", "shaken"}, "source");
   ASSERT_TRUE(source->waitForOutput("ready", programDeadline)) << source->standardError();
-  const auto window = WindowTree(scenario.x().display()).waitForViewableTitle("trovane-test-drag-source");
+  const auto window = waitForShownWindow(scenario.x().display(), "trovane-test-drag-source");
   ASSERT_TRUE(window);
 
   scenario.pressAndShake(*monitor, window->centerX(), window->centerY());
@@ -141,7 +155,7 @@ TEST_P(ShakeScenario, AShakeDuringTheProgramsOwnDragOutSummonsNothing) {
   arguments.insert(arguments.end(), {"--self-drag", "300,300,300,200"});
   auto monitor = scenario.monitor(arguments);
   ASSERT_TRUE(monitor->waitForOutput("self-drag ready", programDeadline)) << monitor->standardError();
-  const auto window = WindowTree(scenario.x().display()).waitForViewableTitle("trovane-test-global-input-monitor");
+  const auto window = waitForShownWindow(scenario.x().display(), "trovane-test-self-drag");
   ASSERT_TRUE(window);
 
   scenario.pressAndShake(*monitor, window->centerX(), window->centerY());
