@@ -1,6 +1,7 @@
 #include "app/shell/qt/TrovaneMain.h"
 
 #include "app/report/CrashSignalHandler.h"
+#include "app/shelf/ShelfWindowController.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/shell/ArgumentDomain.h"
@@ -9,7 +10,6 @@
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/TrovaneServices.h"
 #include "app/shell/UserDefaultsPreferences.h"
-#include "app/shell/qt/PlaceholderShelfPanel.h"
 #include "app/shell/qt/QASnapshotTimer.h"
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
@@ -19,6 +19,7 @@
 #include "platform/posix/ProcessHeap.h"
 #include "platform/posix/UnixSocketInstanceChannel.h"
 #include "platform/qt/PortalDesktopSettings.h"
+#include "platform/qt/QtScreenSpace.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -60,14 +61,20 @@ void reexecute(const std::vector<std::string>& arguments) {
 // The interface language from the stored "appLanguage" (a store made only for this), and the
 // same language for this run's volatile argument domain and for Qt's own texts. LANGUAGE is left
 // alone: the programs we start would inherit it.
-void configureInterfaceLanguage(const TrovaneServices& services, const TrovaneLaunchConfiguration& configuration,
-                                Logger& logger) {
+// The preference store of this run (see TrovaneLaunchConfiguration::makePreferences).
+std::shared_ptr<TrovanePreferences> launchPreferences(const TrovaneServices& services,
+                                                      const TrovaneLaunchConfiguration& configuration, Logger& logger) {
   std::shared_ptr<TrovanePreferences> userDefaults;
   if (!configuration.isQA()) {
     userDefaults = std::make_shared<UserDefaultsPreferences>(UserDefaultsPreferences::folder(services.environment()),
                                                              services.identity().preferencesDomain(), logger);
   }
-  const auto stored = configuration.makePreferences(userDefaults, logger)->string(TrovanePreferenceKeys::appLanguage);
+  return configuration.makePreferences(userDefaults, logger);
+}
+
+void configureInterfaceLanguage(const TrovaneServices& services, const TrovaneLaunchConfiguration& configuration,
+                                Logger& logger) {
+  const auto stored = launchPreferences(services, configuration, logger)->string(TrovanePreferenceKeys::appLanguage);
   const auto language = stored == "ko" ? AppLanguage::korean : stored == "en" ? AppLanguage::english : AppLanguage::system;
   AppLocalization::configure(language);
   const std::string code = rawValueString(AppLocalization::language());
@@ -105,10 +112,15 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
   }
 }
 
-QStringList fixtureNames(const TrovaneLaunchConfiguration& configuration) {
-  QStringList names;
-  for (const auto& fixture : configuration.qaShelfFixtureURLs) names << QString::fromStdString(fixture.filename());
-  return names;
+// The QA root's shelf fixtures as shelf entries.
+std::vector<ShelfEntry> fixtureEntries(const TrovaneLaunchConfiguration& configuration, const TrovaneServices& services) {
+  std::vector<ShelfEntry> entries;
+  for (const auto& fixture : configuration.qaShelfFixtureURLs) {
+    if (const auto url = Url::fileUrl(fixture.string(), std::filesystem::is_directory(fixture))) {
+      entries.emplace_back(Uuid::random(), *url, services.fileSystem(), services.bookmarks());
+    }
+  }
+  return entries;
 }
 
 // Everything between the application object and the end of its event loop.
@@ -129,24 +141,25 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
     QApplication::quit();
   });
 
-  std::unique_ptr<PlaceholderShelfPanel> shelf;
+  const QtScreenSpace screens;
+  const auto preferences = launchPreferences(services, configuration, logger);
+  ShelfWindowController shelf(ShelfWindowLayoutStore(*preferences), screens);
   std::unique_ptr<QASnapshotTimer> snapshots;
+  if (configuration.isQA()) shelf.shelfView()->restoreEntries(fixtureEntries(configuration, services));
   if (configuration.isQA() && configuration.qaOpensShelfAtLaunch) {
-    shelf = std::make_unique<PlaceholderShelfPanel>(fixtureNames(configuration));
-    shelf->present();
+    shelf.show(ShelfSummonSource::menu, screens.pointer(), TransferOperation::auto_);
   }
   // A later launch that yielded to this one shows the shelf when it is hidden.
   const SingleInstanceListener otherInstances(instanceChannel, singleInstanceGuard);
   if (SingleInstanceGuard::participatingBundleIdentifier(configuration, services.mainBundle().bundleIdentifier(),
                                                          services.releaseBundleIdentifier())) {
-    singleInstanceGuard.setOnAnotherLaunchYielded([&shelf, &configuration] {
-      if (!shelf) shelf = std::make_unique<PlaceholderShelfPanel>(fixtureNames(configuration));
-      if (!shelf->isVisible()) shelf->present();
+    singleInstanceGuard.setOnAnotherLaunchYielded([&shelf, &screens] {
+      if (!shelf.isVisible()) shelf.show(ShelfSummonSource::menu, screens.pointer(), TransferOperation::auto_);
     });
   }
   if (configuration.qaSnapshotDirectoryURL) {
     snapshots = std::make_unique<QASnapshotTimer>(*configuration.qaSnapshotDirectoryURL);
-    snapshots->addView([&shelf] { return static_cast<QWidget*>(shelf.get()); }, "shelf.png");
+    snapshots->addView([&shelf] { return static_cast<QWidget*>(shelf.window()); }, "shelf.png");
     snapshots->start();
   }
 
@@ -160,7 +173,6 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   QApplication::exec();
   singleInstanceGuard.setOnAnotherLaunchYielded({});
   snapshots.reset();
-  shelf.reset();
   DesktopPreferencesCenter::instance().follow(nullptr);
   ShelfBundleResources::setMainBundle(nullptr);
   return 0;

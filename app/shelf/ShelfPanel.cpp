@@ -1,0 +1,78 @@
+#include "app/shelf/ShelfPanel.h"
+
+#include "app/shelf/FloatingWindowHints.h"
+#include "core/model/LocalizedText.h"
+
+#include <QCloseEvent>
+#include <QWindow>
+
+namespace trovane {
+
+ShelfPanel::ShelfPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::NoFocus);
+  setWindowTitle(QString::fromStdString(L(LocalizedText("Trovane 선반"))));
+}
+
+void ShelfPanel::orderFront() {
+  if (!preparedForDesktops_) {
+    // The properties the window manager reads when it takes the window.
+    FloatingWindowHints::prepareForAllDesktops(*this);
+  }
+  const bool wasVisible = isVisible();
+  show();
+  raise();
+  if (!wasVisible) FloatingWindowHints::requestAllDesktops(*this);
+  preparedForDesktops_ = true;
+}
+
+void ShelfPanel::orderOut() {
+  whenExposed_ = nullptr;
+  hide();
+}
+
+void ShelfPanel::whenExposed(std::function<void()> action) {
+  QWindow* window = windowHandle();
+  if (window == nullptr || window->isExposed()) {
+    whenExposed_ = nullptr;
+    action();
+    return;
+  }
+  if (!whenExposed_) window->installEventFilter(this);
+  whenExposed_ = std::move(action);
+}
+
+bool ShelfPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && whenExposed_) {
+    watched->removeEventFilter(this);
+    auto action = std::move(whenExposed_);
+    whenExposed_ = nullptr;
+    // After the window system's own handling of the exposure.
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ShelfPanel::setContentView(QWidget* content) {
+  content_ = content;
+  if (content_) {
+    content_->setParent(this);
+    content_->setGeometry(rect());
+  }
+}
+
+void ShelfPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (content_) content_->setGeometry(rect());
+  FloatingWindowHints::roundCorners(*this, cornerRadius);
+}
+
+void ShelfPanel::closeEvent(QCloseEvent* event) {
+  // A window manager's close only hides the shelf.
+  event->ignore();
+  orderOut();
+}
+
+}  // namespace trovane
