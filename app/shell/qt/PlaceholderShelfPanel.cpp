@@ -30,6 +30,11 @@ void PlaceholderShelfPanel::present() {
   show();
 }
 
+void PlaceholderShelfPanel::setItemNames(QStringList itemNames) {
+  itemNames_ = std::move(itemNames);
+  update();
+}
+
 void PlaceholderShelfPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

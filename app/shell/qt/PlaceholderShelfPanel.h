@@ -14,6 +14,8 @@ class PlaceholderShelfPanel final : public QWidget {
 
   // Shows the panel centred on the primary screen without activating it.
   void present();
+  void setItemNames(QStringList itemNames);
+  const QStringList& itemNames() const { return itemNames_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,13 +1,11 @@
 #include "app/shell/qt/TrovaneMain.h"
 
 #include "app/report/CrashSignalHandler.h"
-#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/TrovaneServices.h"
-#include "app/shell/qt/PlaceholderShelfPanel.h"
-#include "app/shell/qt/QASnapshotTimer.h"
+#include "app/shell/qt/AppDelegate.h"
 #include "app/shell/qt/TerminationSignals.h"
 #include "core/policy/release/TrovaneRelease.h"
 #include "platform/posix/JournalLogger.h"
@@ -59,12 +57,6 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
   }
 }
 
-QStringList fixtureNames(const TrovaneLaunchConfiguration& configuration) {
-  QStringList names;
-  for (const auto& fixture : configuration.qaShelfFixtureURLs) names << QString::fromStdString(fixture.filename());
-  return names;
-}
-
 // Everything between the application object and the end of its event loop.
 int runApplication(int argc, char** argv, const TrovaneServices& services,
                    const TrovaneLaunchConfiguration& configuration, Logger& logger,
@@ -73,7 +65,6 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   // Our own artwork comes from the installed bundle; views follow the desktop's appearance.
   ShelfBundleResources::setMainBundle(&services.mainBundle());
   PortalDesktopSettings desktopSettings(services.environment());
-  DesktopPreferencesCenter::instance().follow(&desktopSettings);
   QApplication::setApplicationName(QStringLiteral("Trovane"));
   // A tray utility: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -82,19 +73,14 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
     QApplication::quit();
   });
 
-  std::unique_ptr<PlaceholderShelfPanel> shelf;
-  std::unique_ptr<QASnapshotTimer> snapshots;
-  if (configuration.isQA() && configuration.qaOpensShelfAtLaunch) {
-    shelf = std::make_unique<PlaceholderShelfPanel>(fixtureNames(configuration));
-    shelf->present();
-  }
-  if (configuration.qaSnapshotDirectoryURL) {
-    snapshots = std::make_unique<QASnapshotTimer>(*configuration.qaSnapshotDirectoryURL);
-    snapshots->addView([&shelf] { return static_cast<QWidget*>(shelf.get()); }, "shelf.png");
-    snapshots->start();
-  }
-
-  QTimer::singleShot(0, &application, [&logger, &configuration] {
+  // The delegate owns and wires everything else; it launches once the event loop runs.
+  AppDelegate delegate(configuration, AppDelegate::Context{.services = &services,
+                                                          .logger = &logger,
+                                                          .desktopSettings = &desktopSettings,
+                                                          .relaunchApplication = {},
+                                                          .terminate = [] { QApplication::quit(); }});
+  QTimer::singleShot(0, &application, [&delegate, &logger, &configuration] {
+    delegate.applicationDidFinishLaunching();
     LogMessage ready("Trovane is ready");
     if (configuration.isQA()) {
       ready.append(" in QA mode, state folder ").publicValue(configuration.qaStateRootURL->string());
@@ -102,9 +88,7 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
     logger.info("launch", ready);
   });
   QApplication::exec();
-  snapshots.reset();
-  shelf.reset();
-  DesktopPreferencesCenter::instance().follow(nullptr);
+  delegate.applicationWillTerminate();
   ShelfBundleResources::setMainBundle(nullptr);
   return 0;
 }

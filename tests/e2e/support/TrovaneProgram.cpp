@@ -18,26 +18,37 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
   folder.folder("root/clips");
   folder.folder("snapshots");
   folder.folder("home");
-  std::vector<std::string> arguments = {BuiltPrograms::trovane().string(), "--trovane-qa-root", fixtureRoot().string()};
-  if (options.openShelf) arguments.push_back("--trovane-qa-open-shelf");
-  if (options.snapshots) {
+  std::vector<std::string> arguments = {BuiltPrograms::trovane().string()};
+  if (options.qa) {
+    arguments.push_back("--trovane-qa-root");
+    arguments.push_back(fixtureRoot().string());
+  }
+  if (options.qa && options.openShelf) arguments.push_back("--trovane-qa-open-shelf");
+  if (options.qa && options.snapshots) {
     arguments.push_back("--trovane-qa-snapshot-dir");
     arguments.push_back(snapshotFolder().string());
   }
   arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
   // A home of its own shows whether anything escapes the QA run's private state folder.
-  process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
-      arguments,
-      {{"DISPLAY", options.display},
-       {"HOME", home().string()},
-       {"QT_QPA_PLATFORM", "xcb"},
-       {"XDG_CONFIG_HOME", std::nullopt},
-       {"XDG_DATA_HOME", std::nullopt},
-       {"XDG_CACHE_HOME", std::nullopt},
-       {"XDG_STATE_HOME", std::nullopt},
-       {"XDG_RUNTIME_DIR", std::nullopt}},
-      folder / "trovane.out",
-      folder / "trovane.err"});
+  std::map<std::string, std::optional<std::string>> environment{{"DISPLAY", options.display},
+                                                                {"HOME", home().string()},
+                                                                {"QT_QPA_PLATFORM", "xcb"},
+                                                                {"XDG_CONFIG_HOME", std::nullopt},
+                                                                {"XDG_DATA_HOME", std::nullopt},
+                                                                {"XDG_CACHE_HOME", std::nullopt},
+                                                                {"XDG_STATE_HOME", std::nullopt},
+                                                                {"XDG_RUNTIME_DIR", std::nullopt}};
+  if (!options.qa) {
+    for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
+                                         std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_STATE_HOME", "state"},
+                                         std::pair{"XDG_RUNTIME_DIR", "runtime"}}) {
+      environment[variable] = folder.folder(name).string();
+    }
+    std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
+  }
+  for (const auto& [variable, value] : options.environment) environment[variable] = value;
+  process_ = std::make_unique<ChildProcess>(
+      ChildProcess::Launch{arguments, environment, folder / "trovane.out", folder / "trovane.err"});
 }
 
 TrovaneProgram::~TrovaneProgram() {

@@ -4,6 +4,7 @@
 #include "tests/e2e/support/ScenarioFolder.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,11 @@ class TrovaneProgram {
     bool snapshots = true;
     // Appended after the QA arguments above.
     std::vector<std::string> extraArguments = {};
+    // False: a normal launch (no QA arguments) whose XDG folders all lie in the scenario's
+    // folder ("config", "data", "state", ...), so nothing reaches the user's own.
+    bool qa = true;
+    // Set (or, with no value, removed) last.
+    std::map<std::string, std::optional<std::string>> environment = {};
   };
 
   TrovaneProgram(const ScenarioFolder& folder, Options options);
@@ -43,6 +49,8 @@ class TrovaneProgram {
   std::filesystem::path fixtureRoot() const { return folder_ / "root"; }
   std::filesystem::path snapshotFolder() const { return folder_ / "snapshots"; }
   std::filesystem::path home() const { return folder_ / "home"; }
+  // $XDG_CONFIG_HOME of a normal launch.
+  std::filesystem::path configHome() const { return folder_ / "config"; }
 
   static constexpr const char* readyText = "Trovane is ready";
 
