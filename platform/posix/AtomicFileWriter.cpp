@@ -40,6 +40,20 @@ std::chrono::system_clock::time_point modificationTime(const struct stat& status
 }  // namespace
 
 void AtomicFileWriter::write(const std::filesystem::path& path, std::string_view bytes) {
+  write(path, [bytes](int fd) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        fail(errno, "write");
+      }
+      written += static_cast<std::size_t>(count);
+    }
+  });
+}
+
+void AtomicFileWriter::write(const std::filesystem::path& path, const std::function<void(int fileDescriptor)>& writeContent) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string pattern = (folder / (temporaryPrefix(path) + std::string(temporarySuffix))).string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -51,14 +65,12 @@ void AtomicFileWriter::write(const std::filesystem::path& path, std::string_view
     ::unlink(name.data());
     fail(error, what);
   };
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      abandon(errno, "write");
-    }
-    written += static_cast<std::size_t>(count);
+  try {
+    writeContent(fd);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(name.data());
+    throw;
   }
   if (::fsync(fd) != 0) abandon(errno, "fsync");
   if (::close(fd) != 0) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct AtomicFileWriter {
   // on failure and the old file stays as it was; when only the folder's sync fails, the new
   // content is already in place.
   static void write(const std::filesystem::path& path, std::string_view bytes);
+  // The same with the content written by `writeContent` straight into the open temporary file
+  // (which it must leave open), so that a large document is never held whole in memory.
+  // Whatever it throws abandons the write as a failed write does, and is passed on.
+  static void write(const std::filesystem::path& path, const std::function<void(int fileDescriptor)>& writeContent);
 
   // Removes the temporary files that writes of `path` killed before their rename left in its
   // folder: regular files of this user named as `write` names them for `path`, not modified

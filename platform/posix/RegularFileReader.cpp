@@ -80,14 +80,21 @@ std::string RegularFileReader::Result::reason() const {
   return {};
 }
 
-RegularFileReader::Result RegularFileReader::read(const std::filesystem::path& path, std::size_t maximumSize) noexcept {
+RegularFileReader::Result RegularFileReader::read(const std::filesystem::path& path, std::size_t maximumSize,
+                                                 Links links) noexcept {
   // Looked at before opening, so that no device is ever opened (some act on open); checked again
   // on the open descriptor, as the path may change in between.
+  const bool follow = links == Links::follow;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return failure(errno, "stat");
+  if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return failure(errno, "stat");
   if (!S_ISREG(status.st_mode)) return withStatus(Status::notRegularFile);
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) return failure(errno, "open");
+  const int noFollow = follow ? 0 : O_NOFOLLOW;
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow));
+  if (file.get() < 0) {
+    // A link put in place since the look above.
+    if (!follow && errno == ELOOP) return withStatus(Status::notRegularFile);
+    return failure(errno, "open");
+  }
   if (::fstat(file.get(), &status) != 0) return failure(errno, "fstat");
   if (!S_ISREG(status.st_mode)) return withStatus(Status::notRegularFile);
   if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > maximumSize) {

@@ -43,7 +43,11 @@ struct RegularFileReader {
     std::string reason() const;
   };
 
-  static Result read(const std::filesystem::path& path, std::size_t maximumSize) noexcept;
+  // Whether a symbolic link at the path itself is followed. Refused, a link reads as
+  // `notRegularFile` (a file whose place must not be redirected: the shelf's state).
+  enum class Links { follow, refuse };
+
+  static Result read(const std::filesystem::path& path, std::size_t maximumSize, Links links = Links::follow) noexcept;
 
   // Whether an errno from opening or reading a file says something about the file itself
   // rather than the moment.

@@ -96,6 +96,24 @@ TEST(RegularFileReaderTest, ReadsOnlyRegularFilesWithinTheBoundAndTellsLastingEr
   }
 }
 
+TEST(RegularFileReaderTest, RefusingLinksReadsALinkAtThePathAsNoRegularFileAndLeavesItsTarget) {
+  const TemporaryFolder folder;
+  const auto target = folder.write("elsewhere.json", "private");
+  const fs::path path = folder.path() / "state.json";
+  fs::create_symlink(target, path);
+  const auto refused = RegularFileReader::read(path, 100, RegularFileReader::Links::refuse);
+  EXPECT_EQ(refused.status, Status::notRegularFile);
+  EXPECT_TRUE(refused.unreadable());
+  EXPECT_EQ(refused.bytes, "");
+  EXPECT_EQ(RegularFileReader::read(path, 100).bytes, "private");
+
+  // A regular file reads the same either way.
+  const auto plain = folder.write("plain.json", "content");
+  EXPECT_EQ(RegularFileReader::read(plain, 100, RegularFileReader::Links::refuse).bytes, "content");
+  EXPECT_EQ(RegularFileReader::read(folder.path() / "none", 100, RegularFileReader::Links::refuse).status,
+            Status::missing);
+}
+
 TEST(RegularFileReaderTest, ReadsTheWholeFileAndNamesWhatFailed) {
   const TemporaryFolder folder;
   const std::string content(300000, 'x');

@@ -12,11 +12,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace trovane {
 namespace {
@@ -65,6 +67,23 @@ TEST(AtomicFileWriterTest, FailureLeavesNoTemporaryFileAndTheOldContent) {
   EXPECT_EQ(contents(folder / "occupied/keep.txt"), "kept");
 
   EXPECT_EQ(testing::errnoThrownBy([&] { AtomicFileWriter::write(folder / "no-such-folder/state.json", "new"); }), ENOENT);
+}
+
+TEST(AtomicFileWriterTest, StreamedContentReplacesTheFileOnlyWhenWhollyWritten) {
+  const TemporaryFolder folder;
+  const std::string target = folder.write("state.json", "old");
+  AtomicFileWriter::write(target, [](int fd) { ASSERT_EQ(::write(fd, "streamed", 8), 8); });
+  EXPECT_EQ(contents(target), "streamed");
+
+  // A writer that fails half way leaves the old file and no temporary file.
+  EXPECT_THROW(AtomicFileWriter::write(target,
+                                       [](int fd) {
+                                         ASSERT_EQ(::write(fd, "half", 4), 4);
+                                         throw std::runtime_error("encoding failed");
+                                       }),
+               std::runtime_error);
+  EXPECT_EQ(contents(target), "streamed");
+  EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"state.json"});
 }
 
 TEST(SetAsideRenameTest, MovesButNeverOverwrites) {

@@ -9,6 +9,7 @@
 #include "app/report/ProblemReportPanelController.h"
 #include "app/report/ProblemReportSources.h"
 #include "app/shell/ShelfSummonHotKeyPreference.h"
+#include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StatusMenuBuilder.h"
 #include "app/shell/TrovaneServices.h"
 #include "app/shell/UserDefaultsPreferences.h"
@@ -32,6 +33,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
@@ -150,6 +152,16 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
   startAutoCaptureWatchersFromPreferences();
   restartMonitor(false, false);
+  // A later launch that yields to this one shows the shelf; a QA run never answers.
+  if (context_.singleInstanceGuard &&
+      SingleInstanceGuard::participatingBundleIdentifier(launchConfiguration_,
+                                                         context_.services->mainBundle().bundleIdentifier(),
+                                                         context_.services->releaseBundleIdentifier())) {
+    const QPointer<AppDelegate> self(this);
+    context_.singleInstanceGuard->setOnAnotherLaunchYielded([self] {
+      if (self) self->showShelfForRepeatedLaunch();
+    });
+  }
   restoreShelfFileStateIfNeeded();
   seedQAClipboardFixturesIfNeeded();
   if (launchConfiguration_.isQA() && launchConfiguration_.qaOpensShelfAtLaunch) {
@@ -166,6 +178,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationWillTerminate() {
   qaSnapshotTimer_.reset();
+  if (context_.singleInstanceGuard) context_.singleInstanceGuard->setOnAnotherLaunchYielded({});
 }
 
 void AppDelegate::setupStatusItem() {

@@ -30,6 +30,7 @@ class ProblemReportCommand;
 class ProblemReportEmailComposer;
 class ProblemReportPanelController;
 class QASnapshotTimer;
+class SingleInstanceGuard;
 class TrovaneServices;
 class X11Connection;
 class X11KeyboardLayoutSource;
@@ -46,6 +47,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
     Logger* logger = nullptr;
     // The desktop's appearance and accessibility settings.
     DesktopSettings* desktopSettings = nullptr;
+    // Tells of later launches that yielded to this one; none in tests.
+    SingleInstanceGuard* singleInstanceGuard = nullptr;
     // Relaunches the program; false when it could not.
     std::function<bool()> relaunchApplication;
     // Ends the event loop (the quit command).

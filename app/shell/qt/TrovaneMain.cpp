@@ -2,21 +2,30 @@
 
 #include "app/report/CrashSignalHandler.h"
 #include "app/items/ShelfBundleResources.h"
+#include "app/shell/ArgumentDomain.h"
+#include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/TrovaneServices.h"
+#include "app/shell/UserDefaultsPreferences.h"
 #include "app/shell/qt/AppDelegate.h"
+#include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
 #include "core/policy/release/TrovaneRelease.h"
 #include "platform/posix/JournalLogger.h"
+#include "platform/posix/ProcProcessTable.h"
+#include "platform/posix/UnixSocketInstanceChannel.h"
 #include "platform/qt/PortalDesktopSettings.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -28,6 +37,42 @@ namespace {
 
 constexpr int refusedLaunchStatus = 2;
 constexpr int brokenInstallationStatus = 1;
+constexpr int failedQARelaunchStatus = 3;
+constexpr std::string_view qaRootArgument = "--trovane-qa-root";
+
+bool containsQARoot(const std::vector<std::string>& arguments) {
+  return std::find(arguments.begin(), arguments.end(), qaRootArgument) != arguments.end();
+}
+
+// Replaces this process with the program itself (/proc/self/exe: argument 0 may be a bare name
+// that execv would not look up, or another file of that name in the working folder), run with
+// `arguments`. Returns only when that failed.
+void reexecute(const std::vector<std::string>& arguments) {
+  std::vector<char*> vector;
+  for (const auto& argument : arguments) vector.push_back(const_cast<char*>(argument.c_str()));
+  vector.push_back(nullptr);
+  ::execv(InstalledBundle::runningExecutable().c_str(), vector.data());
+}
+
+// The interface language from the stored "appLanguage" (a store made only for this), and the
+// same language for this run's volatile argument domain and for Qt's own texts. LANGUAGE is left
+// alone: the programs we start would inherit it.
+void configureInterfaceLanguage(const TrovaneServices& services, const TrovaneLaunchConfiguration& configuration,
+                                Logger& logger) {
+  std::shared_ptr<TrovanePreferences> userDefaults;
+  if (!configuration.isQA()) {
+    userDefaults = std::make_shared<UserDefaultsPreferences>(UserDefaultsPreferences::folder(services.environment()),
+                                                             services.identity().preferencesDomain(), logger);
+  }
+  const auto stored = configuration.makePreferences(userDefaults, logger)->string(TrovanePreferenceKeys::appLanguage);
+  const auto language = stored == "ko" ? AppLanguage::korean : stored == "en" ? AppLanguage::english : AppLanguage::system;
+  AppLocalization::configure(language);
+  const std::string code = rawValueString(AppLocalization::language());
+  PropertyListDictionary domain = ArgumentDomain::values();
+  domain["AppleLanguages"] = PropertyListArray{PropertyListValue(code)};
+  ArgumentDomain::setValues(std::move(domain));
+  QLocale::setDefault(QLocale(QString::fromStdString(code)));
+}
 
 // The configuration this launch asks for; nothing when its QA arguments are refused, which has
 // then been said on standard error.
@@ -60,7 +105,8 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
 // Everything between the application object and the end of its event loop.
 int runApplication(int argc, char** argv, const TrovaneServices& services,
                    const TrovaneLaunchConfiguration& configuration, Logger& logger,
-                   TerminationSignals& terminationSignals) {
+                   TerminationSignals& terminationSignals, SingleInstanceGuard& singleInstanceGuard,
+                   const InstanceChannel& instanceChannel) {
   QApplication application(argc, argv);
   // Our own artwork comes from the installed bundle; views follow the desktop's appearance.
   ShelfBundleResources::setMainBundle(&services.mainBundle());
@@ -73,10 +119,13 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
     QApplication::quit();
   });
 
+  // A later launch that yielded to this one asks the delegate to show the shelf.
+  const SingleInstanceListener otherInstances(instanceChannel, singleInstanceGuard);
   // The delegate owns and wires everything else; it launches once the event loop runs.
   AppDelegate delegate(configuration, AppDelegate::Context{.services = &services,
                                                           .logger = &logger,
                                                           .desktopSettings = &desktopSettings,
+                                                          .singleInstanceGuard = &singleInstanceGuard,
                                                           .relaunchApplication = {},
                                                           .terminate = [] { QApplication::quit(); }});
   QTimer::singleShot(0, &application, [&delegate, &logger, &configuration] {
@@ -106,14 +155,48 @@ int TrovaneMain::main(int argc, char** argv) {
     return brokenInstallationStatus;
   }
 
-  const auto configuration = parsedLaunchConfiguration(commandLine, services->fileSystem());
+  // QA arguments may also come from the information dictionary, unless the command line has a root.
+  const auto infoArguments = services->mainBundle().infoDictionary().strings("TrovaneQAArguments").value_or(
+      std::vector<std::string>{});
+  const bool commandLineHasRoot = containsQARoot(commandLine);
+  std::vector<std::string> argumentsToParse = commandLine;
+  if (!commandLineHasRoot) argumentsToParse.insert(argumentsToParse.end(), infoArguments.begin(), infoArguments.end());
+  const auto configuration = parsedLaunchConfiguration(argumentsToParse, services->fileSystem());
   if (!configuration) return refusedLaunchStatus;
+  if (!infoArguments.empty() && !commandLineHasRoot) {
+    // Not a normal start: a QA run goes on with its arguments on its real command line.
+    if (!configuration->isQA()) return 0;
+    // The new image makes its own state folder; this one was never used.
+    ::rmdir(configuration->qaStateRootURL->c_str());
+    reexecute(argumentsToParse);
+    writeToStandardError("trovane: could not relaunch isolated QA process\n");
+    return failedQARelaunchStatus;
+  }
+
+  const std::unique_ptr<Logger> logger = JournalLogger::withStandardErrorFallback(services->releaseBundleIdentifier());
+  // One normal instance per user; the instances talk over sockets in the user's runtime folder.
+  ProcProcessTable processTable;
+  UnixSocketInstanceChannel instanceChannel(
+      UnixSocketInstanceChannel::folder(services->environment(), services->releaseBundleIdentifier())
+          .value_or(std::filesystem::path()));
+  SingleInstanceGuard singleInstanceGuard(
+      processTable, instanceChannel, *logger, services->releaseBundleIdentifier(),
+      InstalledBundle::runningExecutable().filename().string(), SingleInstanceGuard::Waiting::system(), [] {
+        if (auto* application = QCoreApplication::instance()) {
+          QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+      });
+  if (!singleInstanceGuard.shouldContinueLaunching(*configuration, services->mainBundle().bundleIdentifier())) {
+    return 0;
+  }
+
   // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
   TerminationSignals terminationSignals;
-  const std::unique_ptr<Logger> logger = JournalLogger::withStandardErrorFallback(services->releaseBundleIdentifier());
   if (configuration->isQA()) isolateQARun(*configuration);
+  configureInterfaceLanguage(*services, *configuration, *logger);
   CrashSignalHandler::installForProgram(services->mainBundle(), services->environment(), configuration->qaStateRootURL);
-  return runApplication(argc, argv, *services, *configuration, *logger, terminationSignals);
+  return runApplication(argc, argv, *services, *configuration, *logger, terminationSignals, singleInstanceGuard,
+                        instanceChannel);
 }
 
 }  // namespace trovane

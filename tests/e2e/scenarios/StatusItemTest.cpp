@@ -18,8 +18,8 @@
 namespace trovane::e2e {
 namespace {
 
-// The texts of the program are its Korean source texts.
-const std::map<std::string, std::optional<std::string>> korean{{"TROVANE_TEST_LANGUAGE", "ko"}};
+// The desktop's language is Korean: the program shows its Korean source texts.
+const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"}};
 
 // The docked icon: the program's small window inside the tray at the top right.
 std::optional<ClientWindow> dockedIcon(const WindowTree& windows) {
@@ -151,9 +151,12 @@ TEST(StatusItemTest, FilesDroppedOnTheIconLandOnTheShelf) {
 TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path(), .tray = true});
-  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = korean});
+  const auto configHome = folder.folder("config");
+  auto environment = korean;
+  environment["XDG_CONFIG_HOME"] = configHome.string();
+  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = environment});
   ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
-  const auto entry = trovane.configHome() / "autostart" / "com.kelva.trovane.dev.desktop";
+  const auto entry = configHome / "autostart" / "com.kelva.trovane.dev.desktop";
   const WindowTree windows(x.display());
 
   // Enabled rows: open shelf, default operation, restart, input monitoring, hot key, screenshots,
@@ -175,7 +178,7 @@ TEST(StatusItemTest, TheProblemReportOfTheNextRunShowsTheCrash) {
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path(), .tray = true});
   {
-    TrovaneProgram crashing(folder, {.display = x.display(), .qa = false, .environment = korean});
+    TrovaneProgram crashing(folder, {.display = x.display(), .qa = false, .name = "crashing", .environment = korean});
     ASSERT_TRUE(crashing.waitForReady()) << crashing.process().standardError();
     crashing.process().signal(SIGSEGV);
     ASSERT_TRUE(crashing.process().waitForExit(programDeadline));

@@ -18,17 +18,20 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
   folder.folder("root/clips");
   folder.folder("snapshots");
   folder.folder("home");
+  std::filesystem::create_directory(runtimeFolder());
+  std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
   std::vector<std::string> arguments = {BuiltPrograms::trovane().string()};
   if (options.qa) {
-    arguments.push_back("--trovane-qa-root");
-    arguments.push_back(fixtureRoot().string());
-  }
-  if (options.qa && options.openShelf) arguments.push_back("--trovane-qa-open-shelf");
-  if (options.qa && options.snapshots) {
-    arguments.push_back("--trovane-qa-snapshot-dir");
-    arguments.push_back(snapshotFolder().string());
+    arguments.insert(arguments.end(), {"--trovane-qa-root", fixtureRoot().string()});
+    if (options.openShelf) arguments.push_back("--trovane-qa-open-shelf");
+    if (options.snapshots) {
+      arguments.push_back("--trovane-qa-snapshot-dir");
+      arguments.push_back(snapshotFolder().string());
+    }
   }
   arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
+  std::optional<std::string> runtime;
+  if (!options.qa) runtime = runtimeFolder().string();
   // A home of its own shows whether anything escapes the QA run's private state folder.
   std::map<std::string, std::optional<std::string>> environment{{"DISPLAY", options.display},
                                                                 {"HOME", home().string()},
@@ -37,18 +40,10 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
                                                                 {"XDG_DATA_HOME", std::nullopt},
                                                                 {"XDG_CACHE_HOME", std::nullopt},
                                                                 {"XDG_STATE_HOME", std::nullopt},
-                                                                {"XDG_RUNTIME_DIR", std::nullopt}};
-  if (!options.qa) {
-    for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
-                                         std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_STATE_HOME", "state"},
-                                         std::pair{"XDG_RUNTIME_DIR", "runtime"}}) {
-      environment[variable] = folder.folder(name).string();
-    }
-    std::filesystem::permissions(folder_ / "runtime", std::filesystem::perms::owner_all);
-  }
+                                                                {"XDG_RUNTIME_DIR", runtime}};
   for (const auto& [variable, value] : options.environment) environment[variable] = value;
-  process_ = std::make_unique<ChildProcess>(
-      ChildProcess::Launch{arguments, environment, folder / "trovane.out", folder / "trovane.err"});
+  process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
+      arguments, environment, folder / (options.name + ".out"), folder / (options.name + ".err")});
 }
 
 TrovaneProgram::~TrovaneProgram() {

@@ -22,6 +22,7 @@ struct BuiltPrograms {
 // The real trovane program in QA mode on the scenario's display: its fixture root is
 // folder/"root" (fill root/"source" and root/"clips" before starting), its snapshots go to
 // folder/"snapshots", its home is folder/"home" and its standard error to folder/"trovane.err".
+// Started with `qa` false it is a normal launch of the same user, home and display.
 class TrovaneProgram {
  public:
   struct Options {
@@ -30,10 +31,12 @@ class TrovaneProgram {
     bool snapshots = true;
     // Appended after the QA arguments above.
     std::vector<std::string> extraArguments = {};
-    // False: a normal launch (no QA arguments) whose XDG folders all lie in the scenario's
-    // folder ("config", "data", "state", ...), so nothing reaches the user's own.
+    // False: a normal launch, with no QA argument at all, whose runtime folder is
+    // folder/"runtime" (shared by every normal launch of the scenario, as one user's session).
     bool qa = true;
-    // Set (or, with no value, removed) last.
+    // Names its output files ("<name>.out", "<name>.err"), for several programs in one scenario.
+    std::string name = "trovane";
+    // Set (or, with no value, removed) after the variables above.
     std::map<std::string, std::optional<std::string>> environment = {};
   };
 
@@ -49,8 +52,7 @@ class TrovaneProgram {
   std::filesystem::path fixtureRoot() const { return folder_ / "root"; }
   std::filesystem::path snapshotFolder() const { return folder_ / "snapshots"; }
   std::filesystem::path home() const { return folder_ / "home"; }
-  // $XDG_CONFIG_HOME of a normal launch.
-  std::filesystem::path configHome() const { return folder_ / "config"; }
+  std::filesystem::path runtimeFolder() const { return folder_ / "runtime"; }
 
   static constexpr const char* readyText = "Trovane is ready";
 

@@ -51,6 +51,10 @@ void XTestInput::press(int button) { fake(XCB_BUTTON_PRESS, static_cast<std::uin
 
 void XTestInput::release(int button) { fake(XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(button), 0, 0); }
 
+void XTestInput::pressKey(int keycode) { fake(XCB_KEY_PRESS, static_cast<std::uint8_t>(keycode), 0, 0); }
+
+void XTestInput::releaseKey(int keycode) { fake(XCB_KEY_RELEASE, static_cast<std::uint8_t>(keycode), 0, 0); }
+
 std::pair<int, int> XTestInput::pointer() const {
   std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
       xcb_query_pointer_reply(x_.connection(), xcb_query_pointer(x_.connection(), x_.root()), nullptr), &std::free);

@@ -22,6 +22,9 @@ class XTestInput {
   void glideBy(int dx, int dy, int step);
   void press(int button);
   void release(int button);
+  // A key of the keyboard by its X keycode (evdev code + 8); held until released.
+  void pressKey(int keycode);
+  void releaseKey(int keycode);
   // The pointer's position on the root window.
   std::pair<int, int> pointer() const;
 

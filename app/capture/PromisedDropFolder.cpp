@@ -1,0 +1,92 @@
+#include "app/capture/PromisedDropFolder.h"
+
+#include "core/foundation/Uuid.h"
+#include "platform/posix/XdgBaseDirectories.h"
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace trovane {
+namespace {
+
+[[noreturn]] void throwErrno(int error, const std::string& what) {
+  throw std::system_error(error, std::generic_category(), what);
+}
+
+void makeFolder(const std::filesystem::path& folder, bool mayExist) {
+  if (::mkdir(folder.c_str(), 0700) == 0) return;
+  const int error = errno;
+  if (error == EEXIST && mayExist) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
+    throwErrno(ENOTDIR, "mkdir " + folder.string());
+  }
+  throwErrno(error, "mkdir " + folder.string());
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> PromisedDropFolder::forLaunch(
+    const Environment& environment, const TrovaneAppIdentity& identity,
+    const std::optional<std::filesystem::path>& qaStateRoot) {
+  if (qaStateRoot) return *qaStateRoot / folderName;
+  const auto dataHome = XdgBaseDirectories::dataHome(environment);
+  if (!dataHome) return std::nullopt;
+  return *dataHome / identity.applicationSupportFolderName() / folderName;
+}
+
+std::filesystem::path PromisedDropFolder::make(const std::filesystem::path& root) {
+  if (!root.is_absolute()) throwErrno(EINVAL, "drop folder root is not absolute");
+  std::filesystem::path partial;
+  for (const auto& component : root) {
+    partial /= component;
+    if (partial == partial.root_path()) continue;
+    makeFolder(partial, true);
+  }
+  const auto folder = root / Uuid::random().uuidString();
+  makeFolder(folder, false);
+  return folder;
+}
+
+bool PromisedDropFolder::isSafeName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+int PromisedDropFolder::createFile(const std::filesystem::path& folder, std::string_view name) {
+  if (!isSafeName(name)) throwErrno(EINVAL, "unsafe promised file name");
+  const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (directory < 0) throwErrno(errno, "open " + folder.string());
+  const int file = ::openat(directory, std::string(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int error = errno;
+  ::close(directory);
+  if (file < 0) throwErrno(error, "create promised file");
+  return file;
+}
+
+void PromisedDropFolder::writeAndClose(int descriptor, const std::filesystem::path& path, std::string_view bytes) {
+  int error = 0;
+  for (std::size_t written = 0; written < bytes.size() && error == 0;) {
+    const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno != EINTR) error = errno;
+    if (count > 0) written += static_cast<std::size_t>(count);
+  }
+  if (error == 0 && ::fsync(descriptor) != 0 && errno != EINVAL) error = errno;
+  if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) {
+    ::unlink(path.c_str());
+    throwErrno(error, "write promised file");
+  }
+}
+
+void PromisedDropFolder::removeIfEmpty(const std::filesystem::path& folder) noexcept {
+  // rmdir removes only an empty folder: whatever a sender managed to write stays.
+  ::rmdir(folder.c_str());
+}
+
+}  // namespace trovane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/policy/release/TrovaneAppIdentity.h"
+#include "platform/Environment.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace trovane {
+
+// The folders promised files land in: one per drop, named by a new UUID (upper case) inside
+// "PromisedDrops" of the program's data folder, made 0700. Senders choose the file names, so a
+// name is taken only when it is one path component, and a file we write ourselves never replaces
+// anything. Every operation that can fail throws std::system_error carrying the errno.
+struct PromisedDropFolder {
+  static constexpr std::string_view folderName = "PromisedDrops";
+
+  // The QA run's private state folder in QA mode, else $XDG_DATA_HOME/<Trovane or Trovane Dev>,
+  // each with "PromisedDrops"; no value when neither is known.
+  static std::optional<std::filesystem::path> forLaunch(const Environment& environment,
+                                                        const TrovaneAppIdentity& identity,
+                                                        const std::optional<std::filesystem::path>& qaStateRoot);
+
+  // Makes `root` (and missing folders above it) and a new folder for one drop inside it, all 0700;
+  // answers the drop's folder.
+  static std::filesystem::path make(const std::filesystem::path& root);
+
+  // Whether a sender's file name is one path component: not empty, no "/", no NUL, not "." or "..".
+  static bool isSafeName(std::string_view name);
+
+  // Creates the file `name` in `folder` for writing, mode 0600, failing (EEXIST) when anything is
+  // already there and never through a symbolic link; answers the open descriptor.
+  static int createFile(const std::filesystem::path& folder, std::string_view name);
+  // Writes `bytes` to a descriptor from createFile, syncs and closes it. On failure the file at
+  // `path` is removed (it holds a part only) and the error thrown.
+  static void writeAndClose(int descriptor, const std::filesystem::path& path, std::string_view bytes);
+
+  // Removes the folder when it is empty (a drop that brought nothing); never throws.
+  static void removeIfEmpty(const std::filesystem::path& folder) noexcept;
+};
+
+}  // namespace trovane

@@ -1,0 +1,41 @@
+#include "app/capture/PromisedDropProgress.h"
+
+#include "app/capture/PromisedDropFolder.h"
+#include "core/foundation/Uuid.h"
+
+namespace trovane {
+
+PromisedDropProgress::PromisedDropProgress(PromisedFileIngestor::Delivery delivery, Logger& logger,
+                                           const FileSystem& fileSystem, const Bookmarks& bookmarks,
+                                           std::filesystem::path destination)
+    : delivery_(std::move(delivery)),
+      logger_(logger),
+      fileSystem_(fileSystem),
+      bookmarks_(bookmarks),
+      destination_(std::move(destination)) {}
+
+PromisedDropProgress::~PromisedDropProgress() {
+  if (reportedFailure_) PromisedDropFolder::removeIfEmpty(destination_);
+}
+
+void PromisedDropProgress::completed(const std::optional<Url>& url, const std::optional<std::string>& error) {
+  if (!url || error) {
+    reportFailure(error ? *error : "sender reported neither a file nor an error");
+    return;
+  }
+  ShelfEntry entry(Uuid::random(), *url, fileSystem_, bookmarks_);
+  if (!entry.reference || !entry.reference->capturedIdentity) {
+    reportFailure("sender reported success without a readable landed file");
+    return;
+  }
+  if (delivery_.storeFile) delivery_.storeFile(std::move(entry));
+}
+
+void PromisedDropProgress::reportFailure(const std::string& error) {
+  logger_.error(PromisedFileIngestor::logCategory, LogMessage("Promised file failed to arrive: ").publicValue(error));
+  if (reportedFailure_) return;
+  reportedFailure_ = true;
+  if (delivery_.reportFailure) delivery_.reportFailure(PromisedFileIngestor::failureLine());
+}
+
+}  // namespace trovane

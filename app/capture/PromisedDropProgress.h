@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/capture/PromisedFileIngestor.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace trovane {
+
+// One drop on the current-promise road: turns each promised file's outcome into a stored entry
+// or, once per drop, the failure line. The receivers' completions hold it; when the last one lets
+// go, a drop folder that stayed empty is removed.
+class PromisedDropProgress {
+ public:
+  PromisedDropProgress(PromisedFileIngestor::Delivery delivery, Logger& logger, const FileSystem& fileSystem,
+                       const Bookmarks& bookmarks, std::filesystem::path destination);
+  ~PromisedDropProgress();
+  PromisedDropProgress(const PromisedDropProgress&) = delete;
+  PromisedDropProgress& operator=(const PromisedDropProgress&) = delete;
+
+  void completed(const std::optional<Url>& url, const std::optional<std::string>& error);
+  void reportFailure(const std::string& error);
+
+ private:
+  PromisedFileIngestor::Delivery delivery_;
+  Logger& logger_;
+  bool reportedFailure_ = false;
+  const FileSystem& fileSystem_;
+  const Bookmarks& bookmarks_;
+  std::filesystem::path destination_;
+};
+
+}  // namespace trovane

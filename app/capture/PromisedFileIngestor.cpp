@@ -1,0 +1,117 @@
+#include "app/capture/PromisedFileIngestor.h"
+
+#include "app/capture/LegacyPromiseLanding.h"
+#include "app/capture/PromisedDropFolder.h"
+#include "app/capture/PromisedDropProgress.h"
+#include "app/capture/XdsPromiseReceiver.h"
+#include "core/model/LocalizedText.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <system_error>
+
+namespace trovane {
+
+PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::move(services)) {
+  writerQueue_.setObjectName(QString::fromStdString(services_.releaseBundleIdentifier + ".file-promises"));
+  readReceivers = [x11 = services_.x11](const Pasteboard& pasteboard) {
+    return XdsPromiseReceiver::receiversFor(pasteboard, x11);
+  };
+  makeDestinationDirectory = [root = services_.dropsFolder]() -> Url {
+    if (!root) throw std::system_error(ENOENT, std::generic_category(), "no data folder for promised drops");
+    const auto folder = PromisedDropFolder::make(*root);
+    return *Url::fileUrl(folder.string(), true);
+  };
+}
+
+PromisedFileIngestor::~PromisedFileIngestor() = default;
+
+std::string PromisedFileIngestor::failureLine() { return L("받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오"); }
+
+std::string PromisedFileIngestor::destinationFailureLine() {
+  return L("파일을 받을 자리를 만들지 못했습니다 — 디스크 상태를 확인하십시오");
+}
+
+bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Delivery& delivery) {
+  const Pasteboard& pasteboard = *session.pasteboard;
+  const std::vector<std::string> types = pasteboard.types();
+  const bool advertised = std::any_of(types.begin(), types.end(), [](const std::string& type) {
+    return std::find(readableDraggedTypes.begin(), readableDraggedTypes.end(), type) != readableDraggedTypes.end();
+  });
+  const auto receivers = readReceivers(pasteboard);
+  if (receivers.empty()) {
+    if (!advertised) return false;
+    services_.logger.error(logCategory, "Promised drop failed: advertised promise could not be decoded");
+    if (delivery.reportFailure) delivery.reportFailure(failureLine());
+    return true;
+  }
+
+  Url destination = *Url::fileUrl("/", true);
+  try {
+    destination = makeDestinationDirectory();
+  } catch (const std::exception& error) {
+    services_.logger.error(logCategory, LogMessage("Promised drop failed: could not create destination: ").publicValue(error.what()));
+    if (delivery.reportFailure) delivery.reportFailure(destinationFailureLine());
+    return true;
+  }
+
+  const bool modern = std::find(types.begin(), types.end(), modernPromiseMetadataType) != types.end();
+  if (session.legacyPromisedNames && (!modern || types.empty())) {
+    ingestLegacy(session.legacyPromisedNames(destination), destination, delivery);
+    return true;
+  }
+
+  auto progress = std::make_shared<PromisedDropProgress>(delivery, services_.logger, services_.fileSystem,
+                                                         services_.bookmarks, destination.path());
+  services_.logger.info(logCategory, LogMessage("Receiving promised drop: receivers=").publicValue(std::to_string(receivers.size())));
+  for (const auto& receiver : receivers) {
+    receiver->receivePromisedFiles(destination, writerQueue_,
+                                   [progress](std::optional<Url> url, std::optional<std::string> error) {
+                                     progress->completed(url, error);
+                                   });
+  }
+  return true;
+}
+
+void PromisedFileIngestor::ingestLegacy(const std::optional<std::vector<std::string>>& names, const Url& destination,
+                                        const Delivery& delivery) {
+  std::vector<Url> files;
+  std::size_t unsafe = 0;
+  for (const auto& name : names.value_or(std::vector<std::string>{})) {
+    if (name.empty()) continue;
+    // A sender names files in our folder, never a way out of it.
+    if (!PromisedDropFolder::isSafeName(name)) {
+      ++unsafe;
+      continue;
+    }
+    files.push_back(destination.appendingPathComponent(name));
+  }
+  if (unsafe > 0) {
+    services_.logger.error(logCategory, LogMessage("Legacy promised drop refused unsafe names: count=").publicValue(std::to_string(unsafe)));
+  }
+  if (files.empty()) {
+    if (unsafe == 0) services_.logger.error(logCategory, "Legacy promised drop failed: source returned no names");
+    PromisedDropFolder::removeIfEmpty(destination.path());
+    if (delivery.reportFailure) delivery.reportFailure(failureLine());
+    return;
+  }
+  services_.logger.info(logCategory, LogMessage("Receiving legacy promised drop: names=").publicValue(std::to_string(files.size())));
+
+  auto landing = std::make_unique<LegacyPromiseLanding>(
+      std::move(files), delivery,
+      LegacyPromiseLanding::Services{services_.logger, services_.fileSystem, services_.bookmarks, services_.makeTimer},
+      destination.path());
+  if (unsafe > 0) {
+    if (delivery.reportFailure) delivery.reportFailure(failureLine());
+    landing->markFailureReported();
+  }
+  LegacyPromiseLanding* raw = landing.get();
+  landing->onFinished = [this, raw] {
+    std::erase_if(legacyLandings_, [raw](const auto& held) { return held.get() == raw; });
+  };
+  legacyLandings_.push_back(std::move(landing));
+  raw->start();
+}
+
+}  // namespace trovane

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/capture/FilePromiseReceiving.h"
+#include "app/capture/PromiseDropSession.h"
+#include "app/capture/QtRepeatingTimer.h"
+#include "app/capture/RepeatingTimer.h"
+#include "core/foundation/Url.h"
+#include "core/model/ShelfEntry.h"
+#include "platform/Bookmarks.h"
+#include "platform/FileSystem.h"
+#include "platform/Logger.h"
+#include "platform/Pasteboard.h"
+
+#include <QThreadPool>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovane {
+
+class LegacyPromiseLanding;
+class X11Connection;
+
+// Receives the file promises of one drop at a time: makes a fresh folder for the drop, lets the
+// sender deliver the promised files there and hands each arrived file back as a ShelfEntry, or
+// one failure line per drop. The shelf view has one of its own, the application another for the
+// tray icon. GUI thread only.
+class PromisedFileIngestor {
+ public:
+  static constexpr std::string_view logCategory = "shelf";
+  // The type by which X Direct Save drags announce their promise.
+  static constexpr std::string_view directSaveType = "XdndDirectSave0";
+  // Types that announce a file promise. Drop targets accept them beside the snapshot types, and
+  // the ordinary snapshot of a drop leaves out whole every item that offers one of them.
+  static constexpr std::array<std::string_view, 1> readableDraggedTypes{directSaveType};
+  // Carried by the current kind of promise; its absence sends a drop with legacy names down the
+  // legacy road.
+  static constexpr std::string_view modernPromiseMetadataType = "com.apple.NSFilePromiseItemMetaData";
+
+  // The two GUI-thread callbacks of one drop.
+  struct Delivery {
+    // One arrived file, as ShelfEntry(new id, its URL).
+    std::function<void(ShelfEntry entry)> storeFile;
+    // A failure line for the user, already rendered.
+    std::function<void(std::string line)> reportFailure;
+  };
+
+  // What the ingestor works with; the references must outlive it.
+  struct Services {
+    Logger& logger;
+    const FileSystem& fileSystem;
+    const Bookmarks& bookmarks;
+    // Where drop folders are made (PromisedDropFolder::forLaunch); none: no drop can be received.
+    std::optional<std::filesystem::path> dropsFolder;
+    // Names the writer queue.
+    std::string releaseBundleIdentifier;
+    // The connection on which X Direct Save drops are received; none: no X11 promises.
+    X11Connection* x11 = nullptr;
+    RepeatingTimer::Factory makeTimer = QtRepeatingTimer::factory();
+  };
+
+  explicit PromisedFileIngestor(Services services);
+  ~PromisedFileIngestor();
+  PromisedFileIngestor(const PromisedFileIngestor&) = delete;
+  PromisedFileIngestor& operator=(const PromisedFileIngestor&) = delete;
+
+  // "받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오" in the current language, rendered at
+  // each call so a line shown after a change of language follows it.
+  static std::string failureLine();
+  static std::string destinationFailureLine();
+
+  // How promises are read off a drop's pasteboard (replaceable). By default: one X Direct Save
+  // receiver when the drop offers it and its sender can be found.
+  std::function<std::vector<std::shared_ptr<FilePromiseReceiving>>(const Pasteboard& pasteboard)> readReceivers;
+  // Makes the folder of one drop (replaceable); throws std::system_error.
+  std::function<Url()> makeDestinationDirectory;
+
+  // False only when the drop carries no file promise (the caller handles it as ordinary content);
+  // true when the ingestor took charge of it. Results arrive later through `delivery`, except a
+  // promise that cannot be read, a folder that cannot be made and legacy names that cannot be
+  // used, which are reported before this returns.
+  bool ingest(const PromiseDropSession& session, const Delivery& delivery);
+
+  // Legacy drops still being watched.
+  std::size_t legacyLandingCount() const { return legacyLandings_.size(); }
+  QThreadPool& writerQueue() { return writerQueue_; }
+
+ private:
+  void ingestLegacy(const std::optional<std::vector<std::string>>& names, const Url& destination,
+                    const Delivery& delivery);
+
+  Services services_;
+  QThreadPool writerQueue_;
+  std::vector<std::unique_ptr<LegacyPromiseLanding>> legacyLandings_;
+};
+
+}  // namespace trovane

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/shelf/ShelfStateFile.h"
+#include "core/model/ClipboardHistory.h"
+#include "core/model/FileProbe.h"
+#include "core/model/ShelfEntry.h"
+#include "platform/Bookmarks.h"
+#include "platform/Logger.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QObject;
+
+namespace trovane {
+
+class ShelfStateWriteQueue;
+
+// Keeps the shelf's entries and the clipboard history across restarts in the state file
+// ("shelf-files.json", see ShelfStateFile). Every change is saved at once, but the GUI thread
+// never waits on the disk for it: saves are written in order on a thread of their own, a burst of
+// changes writes only the last document, failures come back to the GUI thread as queued calls,
+// and the last write is finished before the store goes (or on `waitForPendingSaves`).
+//
+// Made on the GUI thread and used only there. In QA mode the store keeps everything in memory
+// and never touches the disk; so does a store without a place for the file, which says once that
+// it cannot save.
+class ShelfFileStateStore {
+ public:
+  struct RestoredState {
+    std::vector<ShelfEntry> entries;
+    std::vector<ClipboardHistory::Item> clipboardItems;
+
+    bool operator==(const RestoredState&) const = default;
+  };
+
+  // The file store at `stateURL` (`defaultStateURL`); without a place it keeps the state in
+  // memory. `probe`, `bookmarks` and `logger` must outlive the store.
+  ShelfFileStateStore(std::optional<std::filesystem::path> stateURL, const FileProbe& probe, const Bookmarks& bookmarks,
+                      Logger& logger);
+  // The in-memory store of a QA run: `restore()` answers these entries until a save.
+  explicit ShelfFileStateStore(std::vector<ShelfEntry> ephemeralEntries);
+  // Finishes the saves still queued.
+  ~ShelfFileStateStore();
+  ShelfFileStateStore(const ShelfFileStateStore&) = delete;
+  ShelfFileStateStore& operator=(const ShelfFileStateStore&) = delete;
+
+  // See ShelfStateFile::defaultPath.
+  static std::optional<std::filesystem::path> defaultStateURL(const Environment& environment,
+                                                              const TrovaneAppIdentity& identity);
+
+  // Saves the live shelf and clipboard history (both copied: their payloads are shared, not
+  // duplicated). Returns at once.
+  void save(const std::vector<ShelfEntry>& entries, const std::vector<ClipboardHistory::Item>& clipboardItems);
+  // Saves the clipboard history with the shelf entries as the file holds them. Returns at once.
+  void saveClipboardItems(const std::vector<ClipboardHistory::Item>& clipboardItems);
+  // The entries and clipboard items to bring back at launch (after the saves queued before it).
+  // Failure texts reach `onPersistenceFailure` before it returns.
+  RestoredState restore();
+  // Waits until every save asked for so far is on disk (or has failed). Its failure texts are
+  // then queued for the GUI thread.
+  void waitForPendingSaves();
+
+  // Once true, nothing is written or removed for the rest of the process (as of the saves done).
+  bool preservesOnDiskState() const { return preservesOnDiskState_; }
+  const std::optional<std::filesystem::path>& stateURL() const { return stateURL_; }
+
+  // Receives every failure text, rendered in the current language, on the GUI thread.
+  std::function<void(const std::string& message)> onPersistenceFailure;
+
+ private:
+  void deliver(const std::vector<ShelfStateFile::Report>& reports, bool queued);
+  void reportUnsavableOnce(const LocalizedText& text);
+
+  std::optional<std::filesystem::path> stateURL_;
+  const FileProbe* probe_ = nullptr;
+  const Bookmarks* bookmarks_ = nullptr;
+  Logger* logger_ = nullptr;
+  RestoredState ephemeralState_;
+  bool isEphemeral_ = false;
+  bool reportedUnsavable_ = false;
+  std::atomic<bool> preservesOnDiskState_ = false;
+  // Receives the queued failure texts; its going drops those not yet delivered.
+  std::unique_ptr<QObject> context_;
+  std::unique_ptr<ShelfStateFile> file_;
+  // Declared last: destroyed first, finishing its work while the file and context still exist.
+  std::unique_ptr<ShelfStateWriteQueue> queue_;
+};
+
+}  // namespace trovane

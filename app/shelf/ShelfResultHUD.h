@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/shelf/ShelfResultHUDLayout.h"
+#include "core/policy/preferences/PreferenceValues.h"
+#include "platform/Announcer.h"
+#include "platform/ScreenSpace.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QObject;
+class QPropertyAnimation;
+class QWidget;
+
+namespace trovane {
+
+class ShelfDecorationImageView;
+class ShelfResultHUDPanel;
+
+// The transient result badge: a small window beside the pointer with a symbol and a message of
+// up to four lines. It fades in, stays 1.2 seconds and fades out; a newer result replaces it at
+// once and gets its own full 1.2 seconds. It takes no input and no focus, is on every desktop
+// and is not part of the shelf panel, so it can report on a drag-out that ended far from it. GUI
+// thread only.
+class ShelfResultHUD {
+ public:
+  struct Result {
+    enum class Kind { rejected, unverified, notice };
+    Kind kind = Kind::notice;
+    std::string message;
+
+    static Result rejected(std::string message) { return {Kind::rejected, std::move(message)}; }
+    static Result unverified(std::string message) { return {Kind::unverified, std::move(message)}; }
+    static Result notice(std::string message) { return {Kind::notice, std::move(message)}; }
+
+    // "exclamationmark.triangle.fill", "questionmark.circle.fill", "exclamationmark.circle.fill".
+    const char* symbolName() const;
+    // Rejected and unverified results wrap their words over up to four lines; a notice stays on
+    // one line, cut at its tail.
+    bool wrapsWords() const { return kind != Kind::notice; }
+    // Only a rejection is spoken by the screen reader.
+    bool isAnnounced() const { return kind == Kind::rejected; }
+
+    bool operator==(const Result&) const = default;
+  };
+
+  // Runs `work` once after `delay` on the GUI thread.
+  using Schedule = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+
+  static constexpr std::chrono::milliseconds displayDuration{1200};
+  static constexpr int fadeInMilliseconds = 150;
+  static constexpr int fadeOutMilliseconds = 300;
+  static constexpr int maximumLines = 4;
+
+  // `screens` and `announcer` must outlive the display. Without `schedule` a Qt timer is used.
+  ShelfResultHUD(const ScreenSpace& screens, Announcer& announcer, Schedule schedule = {});
+  ~ShelfResultHUD();
+  ShelfResultHUD(const ShelfResultHUD&) = delete;
+  ShelfResultHUD& operator=(const ShelfResultHUD&) = delete;
+
+  void show(const Result& result);
+  // Recolours at once, with or without a panel.
+  void setTheme(ShelfTheme theme);
+  ShelfTheme theme() const { return theme_; }
+
+  // The window, made by the first `show`; none before.
+  QWidget* panel() const;
+  QLabel* label() const { return label_; }
+  // Raised by every `show`.
+  int presentation() const { return presentation_; }
+  const std::optional<std::string>& iconSymbolName() const { return iconSymbolName_; }
+
+ private:
+  void ensurePanel();
+  void apply(const Result& result);
+  void refreshColors();
+  void layoutContent(const std::optional<DisplayScreen>& screen);
+  void fadeOut(int generation);
+  void animateOpacity(double to, int milliseconds, std::function<void()> finished);
+
+  const ScreenSpace* screens_;
+  Announcer* announcer_;
+  Schedule schedule_;
+  ShelfTheme theme_ = ShelfTheme::nativeTeal;
+  QPointer<ShelfResultHUDPanel> panel_;
+  ShelfDecorationImageView* iconView_ = nullptr;
+  QLabel* label_ = nullptr;
+  QPointer<QPropertyAnimation> fade_;
+  std::optional<std::string> iconSymbolName_;
+  int presentation_ = 0;
+  // Keeps the default timers' work from outliving the display.
+  std::unique_ptr<QObject> timerContext_;
+};
+
+}  // namespace trovane

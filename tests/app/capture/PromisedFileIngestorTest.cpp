@@ -1,0 +1,461 @@
+#include "app/capture/PromisedFileIngestor.h"
+
+#include "app/capture/LegacyPromiseLanding.h"
+#include "app/capture/PromiseDropDeliveryState.h"
+#include "app/capture/PromisedDropFolder.h"
+#include "app/capture/XdsPromiseReceiver.h"
+#include "core/model/AppLocalization.h"
+#include "core/model/PasteboardSnapshotItemWriter.h"
+#include "platform/PasteboardType.h"
+#include "platform/fake/FakeEnvironment.h"
+#include "platform/fake/FakeLogger.h"
+#include "platform/memory/MemoryPasteboard.h"
+#include "platform/posix/PosixBookmarks.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "tests/app/capture/ManualTimers.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <fstream>
+#include <map>
+
+#include <sys/stat.h>
+
+namespace trovane {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A drop's pasteboard offering the given types, each with an empty value.
+void offer(MemoryPasteboard& pasteboard, const std::vector<std::string>& types) {
+  PasteboardSnapshot::Item item;
+  item.representations.push_back({std::string(PasteboardType::string), PasteboardValue::string(SharedString("x"))});
+  pasteboard.clearContents();
+  ASSERT_TRUE(pasteboard.writeObjects({std::make_shared<const PasteboardSnapshotItemWriter>(item, types)}));
+}
+
+// A sender whose promised files each land (written into the folder) or fail, as scripted.
+class ScriptedReceiver final : public FilePromiseReceiving {
+ public:
+  struct File {
+    std::string name;
+    std::optional<std::string> bytes;  // none: the sender reports success but writes nothing
+    std::optional<std::string> error;  // set: the sender reports this error
+  };
+  explicit ScriptedReceiver(std::vector<File> files) : files_(std::move(files)) {}
+
+  void receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) override {
+    destinations.push_back(destination);
+    for (const auto& file : files_) {
+      const Url url = destination.appendingPathComponent(file.name);
+      if (file.bytes) writeFile(url.path(), *file.bytes);
+      QMetaObject::invokeMethod(
+          &writerQueue,
+          [completion, url, file] {
+            completion(file.error ? std::nullopt : std::optional<Url>(url), file.error);
+          },
+          Qt::QueuedConnection);
+    }
+  }
+
+  std::vector<Url> destinations;
+
+ private:
+  std::vector<File> files_;
+};
+
+// The sender's side of a direct-save drop, as scripted; remembers what it was told.
+class ScriptedXdsSource final : public XdsDragSource {
+ public:
+  std::optional<std::string> name;
+  std::optional<std::string> reply;
+  std::optional<std::string> contents;
+  // What the sender writes itself when it answers "S".
+  std::optional<std::string> writesOnSave;
+
+  std::vector<std::string> targets;  // every value written into the property, "" for a clear
+  int saveRequests = 0;
+
+  std::optional<std::string> proposedName() override { return name; }
+  bool setTarget(std::string_view url) override {
+    targets.emplace_back(url);
+    return true;
+  }
+  void clearTarget() override { targets.emplace_back(); }
+  std::optional<std::string> requestSave() override {
+    ++saveRequests;
+    if (writesOnSave && !targets.empty()) writeFile(Url::parse(targets.back())->path(), *writesOnSave);
+    return reply;
+  }
+  std::optional<SharedString> fileContents() override {
+    return contents ? std::optional<SharedString>(SharedString(*contents)) : std::nullopt;
+  }
+};
+
+class PromisedFileIngestorTest : public ::testing::Test {
+ protected:
+  PromisedFileIngestorTest() {
+    environment.set("HOME", folder.path().string());
+    AppLocalization::configure(AppLanguage::korean);
+  }
+  ~PromisedFileIngestorTest() override { AppLocalization::configure(AppLanguage::system); }
+
+  PromisedFileIngestor::Delivery delivery() {
+    return {[this](ShelfEntry entry) { stored.push_back(std::move(entry)); },
+            [this](std::string line) {
+              if (!state.ingestionReturned) {
+                state.synchronousFailure = line;
+              } else {
+                failures.push_back(line);
+              }
+            }};
+  }
+
+  // Ingests as a caller does, then lets the queued deliveries run.
+  bool drop(const PromiseDropSession& session) {
+    state = PromiseDropDeliveryState();
+    const bool took = ingestor.ingest(session, delivery());
+    state.ingestionReturned = true;
+    if (state.synchronousFailure) failures.push_back("before return: " + *state.synchronousFailure);
+    ingestor.writerQueue().waitForDone();
+    QCoreApplication::sendPostedEvents();
+    return took;
+  }
+
+  std::vector<fs::path> dropFolders() const {
+    std::vector<fs::path> found;
+    if (!fs::exists(dropsRoot)) return found;
+    for (const auto& entry : fs::directory_iterator(dropsRoot)) found.push_back(entry.path());
+    return found;
+  }
+
+  std::size_t errorLines(const std::string& part) const {
+    std::size_t count = 0;
+    for (const auto& line : logger.lines()) count += line.level == LogLevel::error && line.text.find(part) != std::string::npos;
+    return count;
+  }
+
+  testing::TemporaryFolder folder;
+  FakeEnvironment environment;
+  PosixFileSystem fileSystem;
+  PosixBookmarks bookmarks{environment, fileSystem};
+  FakeLogger logger;
+  testing::ManualTimers timers;
+  fs::path dropsRoot = folder.path() / "data" / "Trovane Dev" / "PromisedDrops";
+  PromisedFileIngestor ingestor{{logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", nullptr, timers.factory()}};
+  MemoryPasteboard pasteboard{"Apple CFPasteboard drag"};
+  PromiseDropDeliveryState state;
+  std::vector<ShelfEntry> stored;
+  std::vector<std::string> failures;
+  const std::string failureLine = "받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오";
+};
+
+TEST_F(PromisedFileIngestorTest, ADropWithoutPromisesIsLeftToTheCallerAndMakesNoFolder) {
+  offer(pasteboard, {});
+  EXPECT_FALSE(drop(PromiseDropSession(pasteboard)));  // no X connection: no receivers
+  EXPECT_TRUE(failures.empty());
+  EXPECT_FALSE(fs::exists(dropsRoot));
+}
+
+TEST_F(PromisedFileIngestorTest, AnAdvertisedPromiseThatCannotBeReadFailsBeforeIngestReturns) {
+  offer(pasteboard, {"XdndDirectSave0"});
+  EXPECT_TRUE(drop(PromiseDropSession(pasteboard)));
+  EXPECT_EQ(failures, std::vector<std::string>{"before return: " + failureLine});
+  EXPECT_EQ(errorLines("Promised drop failed: advertised promise could not be decoded"), 1u);
+  EXPECT_FALSE(fs::exists(dropsRoot));
+}
+
+TEST_F(PromisedFileIngestorTest, EachDropGetsANewPrivateFolderAndStoresWhatArrives) {
+  offer(pasteboard, {"XdndDirectSave0"});
+  auto receiver = std::make_shared<ScriptedReceiver>(std::vector<ScriptedReceiver::File>{{"a.txt", "aaa", {}}});
+  ingestor.readReceivers = [&](const Pasteboard&) { return std::vector<std::shared_ptr<FilePromiseReceiving>>{receiver}; };
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+
+  const auto folders = dropFolders();
+  ASSERT_EQ(folders.size(), 2u);
+  for (const auto& made : folders) {
+    const auto name = made.filename().string();
+    ASSERT_TRUE(Uuid::parse(name));
+    EXPECT_EQ(name, Uuid::parse(name)->uuidString());
+    EXPECT_EQ(name.find_first_of("abcdef"), std::string::npos);
+    struct stat status {};
+    ASSERT_EQ(::stat(made.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+  }
+  struct stat rootStatus {};
+  ASSERT_EQ(::stat(dropsRoot.c_str(), &rootStatus), 0);
+  EXPECT_EQ(rootStatus.st_mode & 07777, 0700u);
+
+  ASSERT_EQ(stored.size(), 2u);
+  ASSERT_TRUE(stored[0].reference && stored[0].reference->capturedIdentity);
+  EXPECT_EQ(fs::path(stored[0].reference->lastKnownURL.path()).parent_path().parent_path(), dropsRoot);
+  EXPECT_NE(stored[0].reference->lastKnownURL, stored[1].reference->lastKnownURL);
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(PromisedFileIngestorTest, ShowsOneFailureLinePerDropAndKeepsWhatDidArrive) {
+  struct Case {
+    const char* name;
+    std::vector<ScriptedReceiver::File> files;
+    std::size_t stored;
+    std::size_t errorLogs;
+    bool folderStays;
+  };
+  const std::vector<Case> cases{
+      {"one of two fails", {{"good.txt", "ok", {}}, {"bad.txt", {}, "disk full"}}, 1, 1, true},
+      {"both fail", {{"a.txt", {}, "disk full"}, {"b.txt", {}, "cancelled"}}, 0, 2, false},
+      {"success without a file", {{"ghost.txt", {}, {}}}, 0, 1, false},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    fs::remove_all(dropsRoot);
+    stored.clear();
+    failures.clear();
+    const auto logsBefore = errorLines("Promised file failed to arrive: ");
+    offer(pasteboard, {"XdndDirectSave0"});
+    auto receiver = std::make_shared<ScriptedReceiver>(testCase.files);
+    ingestor.readReceivers = [&](const Pasteboard&) {
+      return std::vector<std::shared_ptr<FilePromiseReceiving>>{receiver};
+    };
+    ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+    EXPECT_EQ(stored.size(), testCase.stored);
+    EXPECT_EQ(failures, std::vector<std::string>{failureLine});
+    EXPECT_EQ(errorLines("Promised file failed to arrive: ") - logsBefore, testCase.errorLogs);
+    // A drop that brought nothing leaves no empty folder behind.
+    EXPECT_EQ(dropFolders().size(), testCase.folderStays ? 1u : 0u);
+  }
+  EXPECT_EQ(errorLines("sender reported success without a readable landed file"), 1u);
+}
+
+TEST_F(PromisedFileIngestorTest, AFolderThatCannotBeMadeFailsBeforeIngestReturns) {
+  offer(pasteboard, {"XdndDirectSave0"});
+  auto receiver = std::make_shared<ScriptedReceiver>(std::vector<ScriptedReceiver::File>{{"a.txt", "a", {}}});
+  ingestor.readReceivers = [&](const Pasteboard&) { return std::vector<std::shared_ptr<FilePromiseReceiving>>{receiver}; };
+  fs::create_directories(dropsRoot.parent_path());
+  writeFile(dropsRoot, "a file where the folder goes");
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  EXPECT_EQ(failures, std::vector<std::string>{"before return: 파일을 받을 자리를 만들지 못했습니다 — 디스크 상태를 확인하십시오"});
+  EXPECT_EQ(errorLines("Promised drop failed: could not create destination: "), 1u);
+  EXPECT_TRUE(receiver->destinations.empty());
+}
+
+TEST_F(PromisedFileIngestorTest, TheFailureLineFollowsTheLanguageWhenShown) {
+  EXPECT_EQ(PromisedFileIngestor::failureLine(), failureLine);
+  AppLocalization::configure(AppLanguage::english);
+  EXPECT_EQ(PromisedFileIngestor::failureLine(), "Some files did not arrive — drag them again from the sending app");
+  EXPECT_EQ(PromisedFileIngestor::destinationFailureLine(), "Could not make a place to receive the files — check the disk");
+}
+
+TEST_F(PromisedFileIngestorTest, LegacyNamesAreUsedOnlyWithoutTheCurrentPromiseType) {
+  auto receiver = std::make_shared<ScriptedReceiver>(std::vector<ScriptedReceiver::File>{{"modern.txt", "m", {}}});
+  ingestor.readReceivers = [&](const Pasteboard&) { return std::vector<std::shared_ptr<FilePromiseReceiving>>{receiver}; };
+  std::vector<Url> askedFolders;
+  PromiseDropSession session(pasteboard);
+  session.legacyPromisedNames = [&](const Url& destination) -> std::optional<std::vector<std::string>> {
+    askedFolders.push_back(destination);
+    return std::vector<std::string>{"legacy.txt"};
+  };
+
+  offer(pasteboard, {"XdndDirectSave0", std::string(PromisedFileIngestor::modernPromiseMetadataType)});
+  ASSERT_TRUE(drop(session));
+  EXPECT_TRUE(askedFolders.empty());
+  EXPECT_EQ(receiver->destinations.size(), 1u);
+  EXPECT_EQ(ingestor.legacyLandingCount(), 0u);
+
+  offer(pasteboard, {"XdndDirectSave0"});
+  ASSERT_TRUE(drop(session));
+  EXPECT_EQ(askedFolders.size(), 1u);
+  EXPECT_EQ(receiver->destinations.size(), 1u);
+  EXPECT_EQ(ingestor.legacyLandingCount(), 1u);
+}
+
+TEST_F(PromisedFileIngestorTest, LegacyNamesThatLeaveTheFolderAreRefused) {
+  auto receiver = std::make_shared<ScriptedReceiver>(std::vector<ScriptedReceiver::File>{});
+  ingestor.readReceivers = [&](const Pasteboard&) { return std::vector<std::shared_ptr<FilePromiseReceiving>>{receiver}; };
+  offer(pasteboard, {"XdndDirectSave0"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> names;
+    std::size_t landings;
+  };
+  const std::vector<Case> cases{
+      {"all empty", {"", ""}, 0},
+      {"none at all", {}, 0},
+      {"parent", {"../x"}, 0},
+      {"nested", {"a/b", "/etc/passwd", ".", ".."}, 0},
+      {"a NUL inside", {std::string("a\0b", 3)}, 0},
+      {"one good among bad", {"../x", "good.txt"}, 1},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    failures.clear();
+    PromiseDropSession session(pasteboard);
+    session.legacyPromisedNames = [&](const Url&) -> std::optional<std::vector<std::string>> { return testCase.names; };
+    const auto landingsBefore = ingestor.legacyLandingCount();
+    const auto timersBefore = timers.madeCount();
+    ASSERT_TRUE(drop(session));
+    EXPECT_EQ(failures, std::vector<std::string>{"before return: " + failureLine});
+    EXPECT_EQ(ingestor.legacyLandingCount() - landingsBefore, testCase.landings);
+    EXPECT_EQ(timers.madeCount() - timersBefore, testCase.landings);
+  }
+  EXPECT_EQ(errorLines("Legacy promised drop failed: source returned no names"), 2u);
+  // Only the drop still being watched keeps its folder.
+  EXPECT_EQ(dropFolders().size(), 1u);
+  EXPECT_FALSE(fs::exists(folder.path() / "data" / "Trovane Dev" / "x"));
+}
+
+TEST_F(PromisedFileIngestorTest, AFinishedLegacyLandingLeavesTheIngestor) {
+  auto receiver = std::make_shared<ScriptedReceiver>(std::vector<ScriptedReceiver::File>{});
+  ingestor.readReceivers = [&](const Pasteboard&) { return std::vector<std::shared_ptr<FilePromiseReceiving>>{receiver}; };
+  offer(pasteboard, {"XdndDirectSave0"});
+  PromiseDropSession session(pasteboard);
+  session.legacyPromisedNames = [&](const Url& destination) -> std::optional<std::vector<std::string>> {
+    writeFile(destination.appendingPathComponent("legacy.txt").path(), "legacy");
+    return std::vector<std::string>{"legacy.txt"};
+  };
+  ASSERT_TRUE(drop(session));
+  ASSERT_EQ(ingestor.legacyLandingCount(), 1u);
+  timers.tick(7);  // seen, then six quiet looks
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(fs::path(stored[0].reference->lastKnownURL.path()).filename(), "legacy.txt");
+  EXPECT_EQ(ingestor.legacyLandingCount(), 0u);
+  EXPECT_EQ(timers.runningCount(), 0u);
+  EXPECT_TRUE(failures.empty());
+}
+
+class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
+ protected:
+  XdsPromiseReceiverTest() {
+    offer(pasteboard, {"XdndDirectSave0", "application/octet-stream"});
+    ingestor.readReceivers = [this](const Pasteboard&) {
+      auto owned = std::make_unique<ScriptedXdsSource>(script);
+      source = owned.get();
+      lastReceiver = std::make_shared<XdsPromiseReceiver>(std::move(owned));
+      return std::vector<std::shared_ptr<FilePromiseReceiving>>{lastReceiver};
+    };
+  }
+  // The sender of the next drop, as scripted; `source` is it during that drop.
+  ScriptedXdsSource script;
+  ScriptedXdsSource* source = nullptr;
+  std::unique_ptr<ScriptedXdsSource> keep;
+  // Keeps the last drop's sender readable after the drop.
+  std::shared_ptr<FilePromiseReceiving> lastReceiver;
+};
+
+TEST_F(XdsPromiseReceiverTest, TheSenderSavesIntoTheDropFolderUnderItsName) {
+  script.name = "Untitled image.xcf";
+  script.reply = "S";
+  script.writesOnSave = "xcf bytes";
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  ASSERT_EQ(dropFolders().size(), 1u);
+  const fs::path landed = dropFolders()[0] / "Untitled image.xcf";
+  EXPECT_EQ(readFile(landed), "xcf bytes");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].reference->lastKnownURL.path(), landed.string());
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(XdsPromiseReceiverTest, RepliesAndNamesAreHandledSafely) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> proposed;
+    std::optional<std::string> reply;
+    std::optional<std::string> contents;
+    bool landed;             // the file is on the shelf
+    bool askedToSave;        // the sender was asked for the file at all
+    bool targetClearedLast;  // the sender is left with an empty property
+  };
+  const std::vector<Case> cases{
+      {"F with the bytes: we write them", "report.pdf", "F", "%PDF", true, true, false},
+      {"F without bytes", "report.pdf", "F", {}, false, true, true},
+      {"E: the sender refused", "report.pdf", "E", "%PDF", false, true, false},
+      {"no reply", "report.pdf", {}, "%PDF", false, true, true},
+      {"a reply of two bytes", "report.pdf", "SS", "%PDF", false, true, true},
+      {"S but nothing written", "report.pdf", "S", "%PDF", false, true, false},
+      {"no name", {}, "F", "%PDF", false, false, true},
+      {"parent", "../x", "F", "%PDF", false, false, true},
+      {"a path", "sub/x", "F", "%PDF", false, false, true},
+      {"dot dot", "..", "F", "%PDF", false, false, true},
+      {"empty", "", "F", "%PDF", false, false, true},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    fs::remove_all(dropsRoot);
+    stored.clear();
+    failures.clear();
+    script = ScriptedXdsSource();
+    script.name = testCase.proposed;
+    script.reply = testCase.reply;
+    script.contents = testCase.contents;
+    ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+    EXPECT_EQ(stored.size(), testCase.landed ? 1u : 0u);
+    EXPECT_EQ(failures, testCase.landed ? std::vector<std::string>{} : std::vector<std::string>{failureLine});
+    EXPECT_EQ(source->saveRequests, testCase.askedToSave ? 1 : 0);
+    ASSERT_FALSE(source->targets.empty());
+    EXPECT_EQ(source->targets.back().empty(), testCase.targetClearedLast);
+    if (testCase.askedToSave) {
+      EXPECT_TRUE(source->targets.front().starts_with("file:///"));
+      EXPECT_TRUE(source->targets.front().ends_with("/report.pdf"));
+    }
+    if (testCase.landed) {
+      const fs::path landed = dropFolders().at(0) / "report.pdf";
+      EXPECT_EQ(readFile(landed), "%PDF");
+      struct stat status {};
+      ASSERT_EQ(::stat(landed.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0600u);
+    } else {
+      EXPECT_TRUE(dropFolders().empty());
+    }
+    // Nothing was written next to the drop folders.
+    EXPECT_FALSE(fs::exists(dropsRoot / "x"));
+  }
+}
+
+TEST_F(XdsPromiseReceiverTest, OurOwnWriteNeverReplacesAFileAlreadyThere) {
+  script.name = "report.pdf";
+  script.reply = "F";
+  script.contents = "new bytes";
+  // A sender that answers "F" but put something at the path first (a link out of the folder).
+  const fs::path outside = folder.path() / "outside.txt";
+  writeFile(outside, "keep me");
+  ingestor.readReceivers = [this, &outside](const Pasteboard&) {
+    auto owned = std::make_unique<ScriptedXdsSource>(script);
+    source = owned.get();
+    struct LinkingSource final : XdsDragSource {
+      ScriptedXdsSource& inner;
+      fs::path outside;
+      LinkingSource(ScriptedXdsSource& inner, fs::path outside) : inner(inner), outside(std::move(outside)) {}
+      std::optional<std::string> proposedName() override { return inner.proposedName(); }
+      bool setTarget(std::string_view url) override {
+        fs::create_symlink(outside, Url::parse(std::string(url))->path());
+        return inner.setTarget(url);
+      }
+      void clearTarget() override { inner.clearTarget(); }
+      std::optional<std::string> requestSave() override { return inner.requestSave(); }
+      std::optional<SharedString> fileContents() override { return inner.fileContents(); }
+    };
+    auto linking = std::make_unique<LinkingSource>(*owned, outside);
+    keep = std::move(owned);
+    return std::vector<std::shared_ptr<FilePromiseReceiving>>{std::make_shared<XdsPromiseReceiver>(std::move(linking))};
+  };
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  EXPECT_EQ(readFile(outside), "keep me");
+  EXPECT_TRUE(stored.empty());
+  EXPECT_EQ(failures, std::vector<std::string>{failureLine});
+  EXPECT_TRUE(source->targets.back().empty());
+}
+
+}  // namespace
+}  // namespace trovane

@@ -1,0 +1,441 @@
+// The state file store against real files: where the file goes and with which modes, what is
+// written, merged, removed, read and set aside, what the user is told, and that saving never
+// makes the caller wait for the disk.
+#include "app/shelf/ShelfFileStateStore.h"
+#include "app/shelf/ShelfStateFile.h"
+#include "app/shelf/ShelfStateWriteQueue.h"
+#include "core/model/AppLocalization.h"
+#include "platform/fake/FakeEnvironment.h"
+#include "platform/fake/FakeLogger.h"
+#include "tests/core/model/ShelfFixtures.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trovane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TemporaryFolder;
+using testing::textEntry;
+using testing::textSnapshot;
+
+std::string contentsOf(const fs::path& path) {
+  if (fs::is_directory(path)) return "<folder>";
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+unsigned modeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ClipboardHistory::Item clip(const std::string& text) { return {Uuid::random(), textSnapshot(text)}; }
+
+// A store over a file in a private folder of its own, with the texts it showed.
+class StoreFixture {
+ public:
+  explicit StoreFixture(fs::path path) : path_(std::move(path)) { reopen(); }
+
+  void reopen() {
+    store_.reset();
+    store_ = std::make_unique<ShelfFileStateStore>(path_, probe, files.bookmarks, logger);
+    store_->onPersistenceFailure = [this](const std::string& message) { messages.push_back(message); };
+  }
+  ShelfFileStateStore& store() { return *store_; }
+  // Every save done and its texts delivered.
+  void settle() {
+    store_->waitForPendingSaves();
+    QCoreApplication::processEvents();
+  }
+  const fs::path& path() const { return path_; }
+
+  testing::RealFileServices files;
+  FileProbe probe{files.fileSystem};
+  FakeLogger logger;
+  std::vector<std::string> messages;
+
+ private:
+  fs::path path_;
+  std::unique_ptr<ShelfFileStateStore> store_;
+};
+
+class ShelfFileStateStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { AppLocalization::configure(AppLanguage::korean); }
+  void TearDown() override { AppLocalization::configure(AppLanguage::system); }
+
+  TemporaryFolder folder;
+  fs::path statePath() const { return folder.path() / "data" / "Trovane Dev" / "shelf-files.json"; }
+};
+
+TEST_F(ShelfFileStateStoreTest, SavesTheShelfAndClipboardPrivatelyAndRestoresThem) {
+  const mode_t previous = ::umask(0);  // the modes must not depend on the umask
+  StoreFixture fixture(statePath());
+  const auto entry = textEntry("scrap on the shelf");
+  const auto copied = clip("copied text");
+  fixture.store().save({entry}, {copied});
+  fixture.settle();
+  ::umask(previous);
+
+  EXPECT_EQ(modeOf(statePath()), 0600u);
+  EXPECT_EQ(modeOf(statePath().parent_path()), 0700u);
+  EXPECT_EQ(modeOf(statePath().parent_path().parent_path()), 0700u) << "a missing data home is made private too";
+  EXPECT_EQ(namesIn(statePath().parent_path()), std::vector<std::string>{"shelf-files.json"});
+  EXPECT_TRUE(fixture.messages.empty());
+
+  fixture.reopen();
+  const auto restored = fixture.store().restore();
+  ASSERT_EQ(restored.entries.size(), 1u);
+  EXPECT_EQ(restored.entries[0].id, entry.id);
+  EXPECT_EQ(restored.clipboardItems, std::vector<ClipboardHistory::Item>{copied});
+}
+
+TEST_F(ShelfFileStateStoreTest, AnExistingLooseFolderIsMadePrivate) {
+  fs::create_directories(statePath().parent_path());
+  ::chmod(statePath().parent_path().c_str(), 0755);
+  StoreFixture fixture(statePath());
+  fixture.store().save({textEntry("a")}, {});
+  fixture.settle();
+  EXPECT_EQ(modeOf(statePath().parent_path()), 0700u);
+}
+
+TEST_F(ShelfFileStateStoreTest, EmptyStateRemovesTheFileAndWritesNothing) {
+  StoreFixture fixture(statePath());
+  fixture.store().save({}, {});
+  fixture.settle();
+  EXPECT_FALSE(fs::exists(statePath().parent_path())) << "nothing to keep: not even the folder is made";
+
+  fixture.store().save({textEntry("a")}, {clip("b")});
+  fixture.store().save({}, {});
+  fixture.settle();
+  EXPECT_FALSE(fs::exists(statePath()));
+
+  // A shelf of only content the archive cannot keep has nothing to store either.
+  const ShelfEntry unarchivable(Uuid::random(), PasteboardSnapshot({{{{"public.png", PasteboardValue::data("png")}}}}),
+                                std::nullopt, ShelfSourceState::verified, std::nullopt);
+  fixture.store().save({textEntry("a")}, {});
+  fixture.store().waitForPendingSaves();
+  fixture.store().save({unarchivable}, {});
+  fixture.settle();
+  EXPECT_FALSE(fs::exists(statePath()));
+  EXPECT_TRUE(fixture.messages.empty());
+}
+
+TEST_F(ShelfFileStateStoreTest, ClipboardSaveKeepsTheStoredEntriesAsTheFileHoldsThem) {
+  StoreFixture fixture(statePath());
+  // No file yet: a file with no entries and the clipboard.
+  fixture.store().saveClipboardItems({clip("first")});
+  fixture.settle();
+  ASSERT_TRUE(fs::exists(statePath()));
+  auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+  EXPECT_TRUE(document.entries().empty());
+  EXPECT_EQ(document.clipboard().size(), 1u);
+
+  const auto stored = textEntry("stored entry");
+  fixture.store().save({stored}, {clip("first")});
+  // The live shelf changed, but only the clipboard is saved: the file keeps the stored entry.
+  fixture.store().saveClipboardItems({clip("second"), clip("first")});
+  fixture.settle();
+  document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+  ASSERT_EQ(document.entries().size(), 1u);
+  EXPECT_EQ(document.entries()[0].id, stored.id);
+  EXPECT_EQ(document.clipboard().size(), 2u);
+  EXPECT_TRUE(fixture.messages.empty());
+}
+
+// What restore does with each kind of file it may find.
+struct FoundFile {
+  const char* name;
+  std::function<void(const fs::path& path)> make;
+  // Set aside under "shelf-files.json.unreadable-<UUID>".
+  bool setAside;
+  // Left where it was, and never written over by later saves.
+  bool keptInPlace;
+  std::string message;  // a regular expression; empty for none
+};
+
+TEST_F(ShelfFileStateStoreTest, RestoreSetsUnreadableFilesAsideAndLeavesNewerOnesAlone) {
+  const auto write = [](std::string content) {
+    return [content](const fs::path& path) {
+      fs::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary) << content;
+    };
+  };
+  const std::string setAside = "저장된 선반 목록을 읽지 못해 'shelf-files\\.json\\.unreadable-[0-9A-F-]{36}'로 보존해 두었습니다\\.";
+  const FoundFile cases[] = {
+      {"nothing", [](const fs::path&) {}, false, false, ""},
+      {"not JSON", write("{not json"), true, false, setAside},
+      {"JSON that is no document", write(R"({"version":3})"), true, false, setAside},
+      {"empty file", write(""), true, false, setAside},
+      {"a link to a real document", [](const fs::path& path) {
+         fs::create_directories(path.parent_path());
+         const auto target = path.parent_path().parent_path() / "elsewhere.json";
+         std::ofstream(target) << R"({"version":2,"entries":[]})";
+         fs::create_symlink(target, path);
+       }, true, false, setAside},
+      {"a folder", [](const fs::path& path) { fs::create_directories(path); }, true, false, setAside},
+      {"a newer version", write(R"({"version":5,"entries":[]})"), false, true,
+       "더 새로운 Trovane이 저장한 선반 목록이라 건드리지 않고 두었습니다\\."},
+  };
+  for (const auto& c : cases) {
+    const TemporaryFolder caseFolder;
+    const fs::path path = caseFolder.path() / "Trovane Dev" / "shelf-files.json";
+    c.make(path);
+    const auto before = fs::exists(fs::symlink_status(path)) ? contentsOf(path) : "";
+    StoreFixture fixture(path);
+    const auto restored = fixture.store().restore();
+    EXPECT_TRUE(restored.entries.empty() && restored.clipboardItems.empty()) << c.name;
+    if (c.message.empty()) {
+      EXPECT_TRUE(fixture.messages.empty()) << c.name;
+    } else {
+      ASSERT_EQ(fixture.messages.size(), 1u) << c.name;
+      EXPECT_TRUE(std::regex_match(fixture.messages[0], std::regex(c.message))) << c.name << ": " << fixture.messages[0];
+    }
+    std::vector<fs::path> asides;
+    if (fs::exists(path.parent_path())) {
+      for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+        if (entry.path().filename().string().starts_with("shelf-files.json.unreadable-")) asides.push_back(entry.path());
+      }
+    }
+    EXPECT_EQ(asides.size(), c.setAside ? 1u : 0u) << c.name;
+    if (c.setAside && asides.size() == 1) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.name;
+      EXPECT_EQ(contentsOf(asides[0]), before) << c.name << ": kept whole under its new name";
+    }
+    EXPECT_EQ(fixture.store().preservesOnDiskState(), c.keptInPlace) << c.name;
+
+    // The next change writes a fresh file, unless the file must be kept.
+    fixture.store().save({textEntry("after")}, {});
+    fixture.settle();
+    if (c.keptInPlace) {
+      EXPECT_EQ(contentsOf(path), before) << c.name;
+    } else {
+      EXPECT_EQ(ShelfFilePersistenceState::decoded(contentsOf(path)).entries().size(), 1u) << c.name;
+      EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular) << c.name;
+    }
+    EXPECT_EQ(fixture.messages.size(), c.message.empty() ? 0u : 1u) << c.name << ": the save itself said nothing";
+  }
+}
+
+TEST_F(ShelfFileStateStoreTest, ALinkAtTheStatePathIsReplacedNeverFollowed) {
+  fs::create_directories(statePath().parent_path());
+  const auto target = folder.write("victim.txt", "not ours");
+  fs::create_symlink(target, statePath());
+  StoreFixture fixture(statePath());
+  fixture.store().save({textEntry("a")}, {});
+  fixture.settle();
+  EXPECT_EQ(contentsOf(target), "not ours");
+  EXPECT_EQ(fs::symlink_status(statePath()).type(), fs::file_type::regular);
+
+  fs::remove(statePath());
+  fs::create_symlink(target, statePath());
+  fixture.store().save({}, {});
+  fixture.settle();
+  EXPECT_EQ(contentsOf(target), "not ours") << "removal takes the link, not what it points at";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(statePath())));
+}
+
+TEST_F(ShelfFileStateStoreTest, AFileAClipboardSaveProtectedIsSetAsideBeforeTheNextShelfSave) {
+  StoreFixture fixture(statePath());
+  fixture.store().restore();
+  fs::create_directories(statePath().parent_path());
+  std::ofstream(statePath()) << "damaged after launch";
+
+  fixture.store().saveClipboardItems({clip("copied")});
+  fixture.settle();
+  EXPECT_EQ(contentsOf(statePath()), "damaged after launch");
+  ASSERT_EQ(fixture.messages.size(), 1u);
+  EXPECT_EQ(fixture.messages[0], "클립보드 기록을 저장하지 못했습니다 — 기존 선반 저장본을 보호하는 중입니다.");
+
+  fixture.store().save({textEntry("a")}, {clip("copied")});
+  fixture.settle();
+  ASSERT_EQ(fixture.messages.size(), 2u);
+  EXPECT_TRUE(fixture.messages[1].starts_with("저장된 선반 목록을 읽지 못해 'shelf-files.json.unreadable-")) << fixture.messages[1];
+  std::vector<std::string> names = namesIn(statePath().parent_path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], "shelf-files.json");
+  EXPECT_EQ(contentsOf(statePath().parent_path() / names[1]), "damaged after launch");
+  EXPECT_EQ(ShelfFilePersistenceState::decoded(contentsOf(statePath())).entries().size(), 1u);
+}
+
+TEST_F(ShelfFileStateStoreTest, AFileThatCannotBeSetAsideFreezesAllWriting) {
+  // procfs refuses every rename: a file there can be read but never moved.
+  StoreFixture fixture("/proc/self/cmdline");
+  fixture.store().restore();
+  EXPECT_TRUE(fixture.store().preservesOnDiskState());
+  ASSERT_EQ(fixture.messages.size(), 1u);
+  EXPECT_EQ(fixture.messages[0], "저장된 선반 목록을 읽지 못했습니다 — 원본 파일은 보존됩니다.");
+  fixture.store().save({textEntry("a")}, {});
+  fixture.store().saveClipboardItems({clip("b")});
+  fixture.settle();
+  EXPECT_EQ(fixture.messages.size(), 1u) << "later saves are skipped silently";
+}
+
+TEST_F(ShelfFileStateStoreTest, FailuresAreLoggedAndToldOnTheGuiThread) {
+  // A file stands where the folder should be: neither save can write.
+  folder.write("data/Trovane Dev", "a file, not a folder");
+  StoreFixture fixture(statePath());
+  const auto gui = std::this_thread::get_id();
+  std::vector<std::thread::id> threads;
+  fixture.store().onPersistenceFailure = [&](const std::string& message) {
+    fixture.messages.push_back(message);
+    threads.push_back(std::this_thread::get_id());
+  };
+  fixture.store().save({textEntry("a")}, {});
+  fixture.store().waitForPendingSaves();
+  EXPECT_TRUE(fixture.messages.empty()) << "texts arrive through the event loop";
+  QCoreApplication::processEvents();
+  fixture.store().saveClipboardItems({clip("b")});
+  fixture.settle();
+  EXPECT_EQ(fixture.messages,
+            (std::vector<std::string>{"선반 목록을 저장하지 못했습니다 — 재시작하면 최근 변경이 빠질 수 있습니다.",
+                                      "클립보드 기록을 저장하지 못했습니다 — 재시작하면 최근 복사가 빠질 수 있습니다."}));
+  EXPECT_EQ(threads, (std::vector<std::thread::id>{gui, gui}));
+  const auto lines = fixture.logger.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines[0].text.starts_with("Trovane could not save shelf state: ")) << lines[0].text;
+  EXPECT_EQ(lines[0].level, LogLevel::error);
+}
+
+TEST_F(ShelfFileStateStoreTest, StaleTemporaryFilesOfKilledWritesGoAtStart) {
+  fs::create_directories(statePath().parent_path());
+  const fs::path stale = statePath().parent_path() / ".shelf-files.json.Ab12Cd";
+  std::ofstream(stale) << "half a document";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  fs::last_write_time(stale, old);
+  const fs::path unrelated = statePath().parent_path() / "notes.txt";
+  std::ofstream(unrelated) << "kept";
+  StoreFixture fixture(statePath());
+  fixture.store().restore();
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(unrelated));
+}
+
+TEST_F(ShelfFileStateStoreTest, TheLastSaveIsOnDiskWhenTheStoreGoes) {
+  std::vector<ShelfEntry> last;
+  {
+    StoreFixture fixture(statePath());
+    for (int i = 0; i < 50; ++i) {
+      last.push_back(textEntry("entry " + std::to_string(i)));
+      if (last.size() > 20) last.erase(last.begin());
+      fixture.store().save(last, {});
+    }
+  }
+  const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+  ASSERT_EQ(document.entries().size(), 20u);
+  EXPECT_EQ(document.entries().back().id, last.back().id);
+}
+
+TEST_F(ShelfFileStateStoreTest, InMemoryStoresNeverTouchTheDisk) {
+  const auto seeded = textEntry("fixture");
+  ShelfFileStateStore qa(std::vector<ShelfEntry>{seeded});
+  std::vector<std::string> messages;
+  qa.onPersistenceFailure = [&](const std::string& message) { messages.push_back(message); };
+  EXPECT_EQ(qa.restore().entries, std::vector<ShelfEntry>{seeded});
+  const auto copied = clip("copied");
+  qa.save({}, {copied});
+  EXPECT_EQ(qa.restore(), (ShelfFileStateStore::RestoredState{{}, {copied}}));
+  qa.saveClipboardItems({});
+  EXPECT_EQ(qa.restore(), ShelfFileStateStore::RestoredState{});
+  EXPECT_TRUE(messages.empty());
+
+  // Without a private place for the file: kept in memory, and said once.
+  testing::RealFileServices files;
+  FileProbe probe(files.fileSystem);
+  FakeLogger logger;
+  ShelfFileStateStore homeless(std::nullopt, probe, files.bookmarks, logger);
+  homeless.onPersistenceFailure = [&](const std::string& message) { messages.push_back(message); };
+  homeless.save({seeded}, {});
+  homeless.saveClipboardItems({copied});
+  homeless.save({seeded}, {copied});
+  EXPECT_EQ(homeless.restore(), (ShelfFileStateStore::RestoredState{{seeded}, {copied}}));
+  EXPECT_EQ(messages, std::vector<std::string>{"선반 목록을 저장하지 못했습니다 — 재시작하면 최근 변경이 빠질 수 있습니다."});
+}
+
+TEST(ShelfStateFileTest, TheFileLivesInThePrivateDataHomeNeverInATemporaryFolder) {
+  const auto release = TrovaneAppIdentity::release("com.example.trovane");
+  const auto development = TrovaneAppIdentity::development("com.example.trovane");
+  FakeEnvironment xdg({{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/someone"}});
+  EXPECT_EQ(ShelfStateFile::defaultPath(xdg, release), fs::path("/data/Trovane/shelf-files.json"));
+  EXPECT_EQ(ShelfStateFile::defaultPath(xdg, development), fs::path("/data/Trovane Dev/shelf-files.json"));
+  FakeEnvironment home({{"HOME", "/home/someone"}, {"XDG_DATA_HOME", "relative"}});
+  EXPECT_EQ(ShelfStateFile::defaultPath(home, release), fs::path("/home/someone/.local/share/Trovane/shelf-files.json"));
+  // Nothing in the environment: the home folder of the password database.
+  const auto fallback = ShelfStateFile::defaultPath(FakeEnvironment(), release);
+  ASSERT_TRUE(fallback.has_value());
+  EXPECT_TRUE(fallback->string().ends_with("/.local/share/Trovane/shelf-files.json")) << *fallback;
+  EXPECT_FALSE(fallback->string().starts_with(fs::temp_directory_path().string())) << *fallback;
+}
+
+TEST(ShelfStateWriteQueueTest, OnlyALaterWholeSaveMakesAnEarlierSavePointless) {
+  using Kind = ShelfStateWriteQueue::Kind;
+  struct Case {
+    Kind later;
+    Kind earlier;
+    bool supersedes;
+  };
+  const Case cases[] = {
+      {Kind::shelfSave, Kind::shelfSave, true},       {Kind::shelfSave, Kind::clipboardSave, true},
+      {Kind::clipboardSave, Kind::clipboardSave, true}, {Kind::clipboardSave, Kind::shelfSave, false},
+      {Kind::other, Kind::shelfSave, false},          {Kind::shelfSave, Kind::other, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShelfStateWriteQueue::supersedes(c.later, c.earlier), c.supersedes)
+        << static_cast<int>(c.later) << " after " << static_cast<int>(c.earlier);
+  }
+}
+
+TEST(ShelfStateWriteQueueTest, RunsInOrderAndDropsOnlySupersededSaves) {
+  std::vector<std::string> ran;
+  std::mutex mutex;
+  const auto record = [&](std::string name) {
+    return [&, name] {
+      const std::lock_guard lock(mutex);
+      ran.push_back(name);
+    };
+  };
+  std::atomic<bool> release = false;
+  {
+    ShelfStateWriteQueue queue;
+    // Holds the thread so that everything below is queued behind it.
+    queue.submit(ShelfStateWriteQueue::Kind::other, [&] {
+      while (!release) std::this_thread::yield();
+    });
+    queue.submit(ShelfStateWriteQueue::Kind::shelfSave, record("shelf 1"));
+    queue.submit(ShelfStateWriteQueue::Kind::clipboardSave, record("clipboard 1"));
+    queue.submit(ShelfStateWriteQueue::Kind::shelfSave, record("shelf 2"));
+    queue.submit(ShelfStateWriteQueue::Kind::clipboardSave, record("clipboard 2"));
+    queue.submit(ShelfStateWriteQueue::Kind::other, record("read"));
+    queue.submit(ShelfStateWriteQueue::Kind::clipboardSave, record("clipboard 3"));
+    queue.submit(ShelfStateWriteQueue::Kind::clipboardSave, record("clipboard 4"));
+    release = true;
+  }  // finishes everything before it goes
+  EXPECT_EQ(ran, (std::vector<std::string>{"shelf 2", "clipboard 2", "read", "clipboard 4"}));
+}
+
+}  // namespace
+}  // namespace trovane

@@ -1,0 +1,196 @@
+// The result display: its placement beside the pointer, its size from the message, and its
+// timing (a newer result always gets its full time).
+#include "app/items/DesktopPreferencesCenter.h"
+#include "app/shelf/ShelfResultHUD.h"
+#include "app/items/ShelfThemePalette.h"
+#include "platform/fake/FakeScreenSpace.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace trovane {
+namespace {
+
+using Layout = ShelfResultHUDLayout;
+
+TEST(ShelfResultHUDLayoutTest, HangsBelowRightOfThePointerAndStaysOnTheScreen) {
+  const ShelfRect visible{0, 0, 1440, 900};
+  const ShelfSize size{300, 80};
+  struct Case {
+    const char* name;
+    ShelfPoint pointer;
+    ShelfPoint origin;
+  };
+  const Case cases[] = {
+      {"middle", {700, 450}, {718, 352}},
+      {"right edge: to the left", {1430, 450}, {1112, 352}},
+      {"bottom edge: above", {700, 20}, {718, 38}},
+      {"bottom right corner: both", {1430, 20}, {1112, 38}},
+      {"top left corner: held inside", {-50, 2000}, {12, 808}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Layout::frame(c.pointer, size, visible), (ShelfRect{c.origin.x, c.origin.y, 300, 80})) << c.name;
+  }
+  // Larger than the room: the left and bottom edges sit on the inset bounds.
+  EXPECT_EQ(Layout::frame({50, 50}, {500, 300}, {0, 0, 400, 200}), (ShelfRect{12, 12, 500, 300}));
+}
+
+TEST(ShelfResultHUDLayoutTest, SizesTheDisplayFromTheMessage) {
+  const auto noWrap = [](double) -> double {
+    ADD_FAILURE() << "a message that fits is not wrapped";
+    return 0;
+  };
+  // A short text: 93 + 44 wide.
+  auto content = Layout::content({40, 24}, 4, 1440, noWrap);
+  EXPECT_EQ(content.panelSize, (ShelfSize{137, 67}));
+  EXPECT_EQ(content.iconFrame, (ShelfRect{24, 17, 33, 33}));
+  EXPECT_EQ(content.badgeFrame, (ShelfRect{17, 10, 47, 47}));
+  EXPECT_EQ(content.labelFrame, (ShelfRect{69, 21.5, 44, 24}));
+
+  // Too wide for a 1440-point screen (at most 780 wide, text area 687): wrapped, at most 4 lines.
+  std::vector<double> asked;
+  content = Layout::content({2000, 24}, 4, 1440, [&](double width) {
+    asked.push_back(width);
+    return 200.0;
+  });
+  EXPECT_EQ(asked, std::vector<double>{687});
+  EXPECT_EQ(content.panelSize, (ShelfSize{780, 96 + 34}));
+  content = Layout::content({2000, 24}, 4, 1440, [](double) { return 47.2; });
+  EXPECT_EQ(content.panelSize.height, 48 + 34);
+  // A one-line label is cut, never wrapped.
+  content = Layout::content({2000, 24}, 1, 1440, noWrap);
+  EXPECT_EQ(content.panelSize, (ShelfSize{780, 67}));
+  // No screen: at most 780.
+  EXPECT_EQ(Layout::content({2000, 24}, 1, std::nullopt, noWrap).panelSize.width, 780);
+  // A narrow screen: 70 % of its width.
+  EXPECT_EQ(Layout::content({2000, 24}, 1, 801, noWrap).panelSize.width, 560);
+}
+
+TEST(ShelfResultHUDLayoutTest, TheTargetScreenHoldsThePointerElseItIsTheMainScreen) {
+  const DisplayScreen left{"left", {0, 0, 1000, 800}, {0, 0, 1000, 780}};
+  const DisplayScreen right{"right", {1000, 0, 800, 600}, {1000, 0, 800, 600}};
+  EXPECT_EQ(Layout::targetScreen({1000, 10}, {left, right})->name, "right") << "a shared edge belongs to one screen";
+  EXPECT_EQ(Layout::targetScreen({999, 10}, {left, right})->name, "left");
+  EXPECT_EQ(Layout::targetScreen({5000, 10}, {left, right})->name, "left");
+  EXPECT_EQ(Layout::targetScreen({5, 5}, {}), std::nullopt);
+}
+
+// Records announcements, empty ones included, so that an empty one shows up as a fault.
+class RecordingAnnouncer final : public Announcer {
+ public:
+  void announce(std::string_view text) override { spoken.emplace_back(text); }
+  std::vector<std::string> spoken;
+};
+
+class ShelfResultHUDTest : public ::testing::Test {
+ protected:
+  ShelfResultHUDTest()
+      : screens({{"main", {0, 0, 1440, 900}, {0, 0, 1440, 900}}}),
+        hud(screens, announcer, [this](std::chrono::milliseconds delay, std::function<void()> work) {
+          scheduled.push_back({delay, std::move(work)});
+        }) {
+    screens.setWindowSystemPointer({700, 400});
+  }
+
+  // Waits (with a deadline) until the condition holds while the event loop runs.
+  static bool eventually(const std::function<bool()>& condition) {
+    const QDeadlineTimer deadline(5000);
+    while (!condition()) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+
+  struct Scheduled {
+    std::chrono::milliseconds delay;
+    std::function<void()> work;
+  };
+  FakeScreenSpace screens;
+  RecordingAnnouncer announcer;
+  std::vector<Scheduled> scheduled;
+  ShelfResultHUD hud;
+};
+
+TEST_F(ShelfResultHUDTest, ANewerResultGetsItsFullTimeAndOlderDismissalsDoNothing) {
+  EXPECT_EQ(hud.panel(), nullptr);
+  hud.show(ShelfResultHUD::Result::notice("first"));
+  ASSERT_NE(hud.panel(), nullptr);
+  EXPECT_TRUE(hud.panel()->isVisible());
+  hud.show(ShelfResultHUD::Result::unverified("second"));
+  ASSERT_EQ(scheduled.size(), 2u);
+  EXPECT_EQ(scheduled[0].delay, std::chrono::milliseconds(1200));
+
+  scheduled[0].work();  // the first one's dismissal
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(hud.panel()->isVisible());
+  EXPECT_EQ(hud.label()->text(), "second");
+  EXPECT_EQ(hud.iconSymbolName(), "questionmark.circle.fill");
+
+  // The second one fades out; a third result while it fades brings the display back for good.
+  scheduled[1].work();
+  hud.show(ShelfResultHUD::Result::rejected("third"));
+  EXPECT_TRUE(eventually([&] { return hud.panel()->windowOpacity() == 1.0; }));
+  EXPECT_TRUE(hud.panel()->isVisible());
+  scheduled[2].work();
+  EXPECT_TRUE(eventually([&] { return !hud.panel()->isVisible(); }));
+}
+
+TEST_F(ShelfResultHUDTest, OnlyNonEmptyRejectionsAreAnnounced) {
+  hud.show(ShelfResultHUD::Result::rejected("원본 파일이 없습니다"));
+  hud.show(ShelfResultHUD::Result::rejected(""));
+  hud.show(ShelfResultHUD::Result::unverified("확인하지 못했습니다"));
+  hud.show(ShelfResultHUD::Result::notice("알림"));
+  EXPECT_EQ(announcer.spoken, std::vector<std::string>{"원본 파일이 없습니다"});
+  EXPECT_TRUE(hud.panel()->isVisible()) << "an empty rejection still shows";
+}
+
+TEST_F(ShelfResultHUDTest, SitsBesideThePointerAndKeepsItsPlaceWithoutAScreen) {
+  hud.show(ShelfResultHUD::Result::notice("short"));
+  // Pointer (700, 400) top-left: the display hangs 18 points right of and below it.
+  EXPECT_EQ(hud.panel()->pos(), QPoint(718, 418));
+  const QPoint before = hud.panel()->pos();
+  screens.setScreens({});
+  hud.show(ShelfResultHUD::Result::notice(std::string(400, 'w')));
+  EXPECT_EQ(hud.panel()->pos(), before);
+  EXPECT_EQ(hud.panel()->width(), 780);
+}
+
+TEST_F(ShelfResultHUDTest, WordsWrapForFailuresAndNoticesAreCut) {
+  const std::string longText(60, 'x');
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word ";
+  hud.show(ShelfResultHUD::Result::rejected(words));
+  EXPECT_TRUE(hud.label()->wordWrap());
+  EXPECT_EQ(hud.panel()->width(), 780);
+  EXPECT_GT(hud.label()->height(), QFontMetrics(hud.label()->font()).height());
+  EXPECT_LE(hud.label()->height(), 4 * QFontMetrics(hud.label()->font()).height() + 4);
+  hud.show(ShelfResultHUD::Result::notice(words));
+  EXPECT_FALSE(hud.label()->wordWrap());
+  EXPECT_TRUE(hud.label()->text().endsWith(QChar(0x2026))) << hud.label()->text().toStdString();
+}
+
+TEST_F(ShelfResultHUDTest, ThemeAndAppearanceRecolourAtOnce) {
+  hud.setTheme(ShelfTheme::warmShelf);  // without a panel: kept for later
+  hud.show(ShelfResultHUD::Result::notice("colours"));
+  const QColor warm = hud.label()->palette().color(QPalette::WindowText);
+  EXPECT_EQ(warm, ShelfThemePalette::resolved(ShelfTheme::warmShelf, DesktopAppearance::light).ink.resolved(DesktopAppearance::light));
+  DesktopPreferencesCenter::instance().setCurrent({DesktopAppearance::dark, false, false});
+  EXPECT_EQ(hud.label()->palette().color(QPalette::WindowText),
+            ShelfThemePalette::resolved(ShelfTheme::warmShelf, DesktopAppearance::dark).ink.resolved(DesktopAppearance::dark));
+  DesktopPreferencesCenter::instance().setCurrent({});
+  hud.setTheme(ShelfTheme::indigoStudio);
+  EXPECT_EQ(hud.label()->palette().color(QPalette::WindowText),
+            ShelfThemePalette::resolved(ShelfTheme::indigoStudio, DesktopAppearance::light).ink.resolved(DesktopAppearance::light));
+}
+
+}  // namespace
+}  // namespace trovane

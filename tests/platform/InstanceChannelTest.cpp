@@ -1,0 +1,142 @@
+#include "platform/fake/FakeEnvironment.h"
+#include "platform/fake/FakeInstanceChannel.h"
+#include "platform/posix/UnixSocketInstanceChannel.h"
+#include "tests/platform/InstanceChannelContract.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace trovane {
+namespace {
+
+using trovane::testing::InstanceChannelProbe;
+using trovane::testing::receivedMessages;
+using trovane::testing::TemporaryFolder;
+
+class UnixSocketInstanceChannelProbe final : public InstanceChannelProbe {
+ public:
+  std::unique_ptr<InstanceChannel> makeInstance() override {
+    return std::make_unique<UnixSocketInstanceChannel>(folder(), "instance" + std::to_string(++count_));
+  }
+  std::filesystem::path folder() const { return runtime_.path() / "com.example.app"; }
+
+ private:
+  TemporaryFolder runtime_;
+  int count_ = 0;
+};
+
+struct UnixSocketInstanceChannelFactory {
+  static std::string unavailable() { return ""; }
+  static std::unique_ptr<InstanceChannelProbe> make() { return std::make_unique<UnixSocketInstanceChannelProbe>(); }
+};
+
+class FakeInstanceChannelProbe final : public InstanceChannelProbe {
+ public:
+  std::unique_ptr<InstanceChannel> makeInstance() override { return std::make_unique<FakeInstanceChannel>(bus_); }
+
+ private:
+  std::shared_ptr<FakeInstanceChannel::Bus> bus_ = std::make_shared<FakeInstanceChannel::Bus>();
+};
+
+struct FakeInstanceChannelFactory {
+  static std::string unavailable() { return ""; }
+  static std::unique_ptr<InstanceChannelProbe> make() { return std::make_unique<FakeInstanceChannelProbe>(); }
+};
+
+}  // namespace
+
+namespace testing {
+INSTANTIATE_TYPED_TEST_SUITE_P(UnixSocket, InstanceChannelContract, UnixSocketInstanceChannelFactory);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, InstanceChannelContract, FakeInstanceChannelFactory);
+}  // namespace testing
+
+namespace {
+
+class UnixSocketInstanceChannelTest : public ::testing::Test {
+ protected:
+  std::filesystem::path folder() const { return runtime_.path() / "com.example.app"; }
+  TemporaryFolder runtime_;
+};
+
+TEST_F(UnixSocketInstanceChannelTest, ListensInAPrivateFolderOfTheRuntimeFolderOnACloseOnExecSocket) {
+  FakeEnvironment environment;
+  EXPECT_FALSE(UnixSocketInstanceChannel::folder(environment, "com.example.app"));
+  environment.set("XDG_RUNTIME_DIR", "run");
+  EXPECT_FALSE(UnixSocketInstanceChannel::folder(environment, "com.example.app"));
+  environment.set("XDG_RUNTIME_DIR", "/run/user/7");
+  EXPECT_EQ(UnixSocketInstanceChannel::folder(environment, "com.example.app"),
+            std::filesystem::path("/run/user/7/com.example.app"));
+
+  ::mkdir(folder().c_str(), 0755);
+  {
+    UnixSocketInstanceChannel channel(folder(), "one");
+    ASSERT_TRUE(channel.listen({"m"}));
+    struct stat status {};
+    ASSERT_EQ(::lstat(folder().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::lstat(channel.socketPath().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 077, 0u);
+    EXPECT_TRUE(::fcntl(channel.descriptor(), F_GETFD) & FD_CLOEXEC);
+  }
+  // Gone with the instance.
+  EXPECT_FALSE(std::filesystem::exists(folder() / "one.socket"));
+}
+
+TEST_F(UnixSocketInstanceChannelTest, RefusesAFolderThatIsALink) {
+  std::filesystem::create_directory(runtime_.path() / "elsewhere");
+  std::filesystem::create_directory_symlink(runtime_.path() / "elsewhere", folder());
+  UnixSocketInstanceChannel channel(folder(), "one");
+  EXPECT_FALSE(channel.listen({"m"}));
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_.path() / "elsewhere"));
+}
+
+TEST_F(UnixSocketInstanceChannelTest, TakesConnectionsOnlyFromItsOwnUser) {
+  EXPECT_TRUE(UnixSocketInstanceChannel::acceptsPeer(1000, 1000));
+  EXPECT_FALSE(UnixSocketInstanceChannel::acceptsPeer(0, 1000));
+  EXPECT_FALSE(UnixSocketInstanceChannel::acceptsPeer(1001, 1000));
+}
+
+TEST_F(UnixSocketInstanceChannelTest, IgnoresALineTooLongOrNeverEndedAndASocketLeftBehind) {
+  UnixSocketInstanceChannel receiver(folder(), "receiver");
+  ASSERT_TRUE(receiver.listen({"m"}));
+  // A socket file nobody listens on any more (its instance died): posting removes it.
+  const auto stale = folder() / "stale.socket";
+  {
+    const int left = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, stale.c_str());
+    ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(left);
+  }
+  const auto sendRaw = [&](const std::string& bytes) {
+    const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, receiver.socketPath().c_str());
+    ASSERT_EQ(::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(connection, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(connection);
+  };
+  sendRaw(std::string(UnixSocketInstanceChannel::maximumMessageLength + 10, 'm') + "\n");
+  sendRaw("m");
+  sendRaw("m\n");
+  EXPECT_EQ(receivedMessages(receiver, 2), std::vector<std::string>{"m"});
+
+  UnixSocketInstanceChannel sender(folder(), "sender");
+  sender.post("m");
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"m"});
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(stale)));
+}
+
+}  // namespace
+}  // namespace trovane
