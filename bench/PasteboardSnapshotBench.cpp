@@ -5,11 +5,15 @@
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
 #include "platform/memory/MemoryPasteboard.h"
+#include "platform/posix/ProcessHeap.h"
 
 #include <benchmark/benchmark.h>
 
 namespace trovane {
 namespace {
+
+// The program configures its allocator first thing in main; its work is measured the same way.
+[[maybe_unused]] const bool heapConfigured = ProcessHeap::keepLargeBlocksForReuse();
 
 constexpr std::int64_t captureBytes = 64'000'000;
 

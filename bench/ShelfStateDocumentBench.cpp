@@ -6,11 +6,11 @@
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/ProcessHeap.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +24,9 @@
 
 namespace trovane {
 namespace {
+
+// The program configures its allocator first thing in main; its work is measured the same way.
+[[maybe_unused]] const bool heapConfigured = ProcessHeap::keepLargeBlocksForReuse();
 
 // Text as people copy it: words, Korean, line breaks, quotes and tabs that need escaping.
 std::string textOfSize(std::size_t size, char seed) {
@@ -251,11 +254,7 @@ void LargestStateAgainstBaselines(benchmark::State& state) {
   const double decodePeak = peakGrowth([&] { benchmark::DoNotOptimize(ShelfFilePersistenceState::decoded(text)); });
   const double decodeFilePeak = peakGrowth([&] { benchmark::DoNotOptimize(folder.read()); });
 
-  // The same decoding when the values land in memory the process already has: the allocator
-  // keeps what the previous read freed instead of giving it back (glibc hands every block of
-  // this size back by default, and each fresh page costs a fault).
-  ::mallopt(M_MMAP_THRESHOLD, 512 << 20);
-  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // The same decoding again and again, each read landing in memory the previous one freed.
   benchmark::DoNotOptimize(ShelfFilePersistenceState::decoded(text));
   double decodeReusedMs = 0, memcpyAgainMs = 0;
   for (int run = 0; run < 5; ++run) {

@@ -72,55 +72,60 @@ PasteboardSnapshot read(const Pasteboard& pasteboard, const ReadOptions& options
   return snapshot;
 }
 
-// Collects URLs in order, each once. The set of seen URLs is a table of hashes and positions in
-// the list, so that a drop of many files costs one look-up and no copy per URL, and only a URL
-// whose hash matches is compared.
+// Collects URLs in order, each once. Duplicates are found in one pass over the collected list
+// with a table of positions: each URL costs one hash and one look-up, and only a URL whose hash
+// matches is compared. The table is probed a few URLs ahead of its use, so that a drop of many
+// files waits for memory once per batch instead of once per file, and each file costs the same
+// at 100,000 files as at 1,000.
 class UniqueUrls {
  public:
-  explicit UniqueUrls(std::size_t expected) {
-    urls_.reserve(expected);
-    slots_.resize(std::bit_ceil(std::max<std::size_t>(16, expected * 2)));
-  }
+  explicit UniqueUrls(std::size_t expected) { urls_.reserve(expected); }
 
-  void append(Url url) {
-    if ((urls_.size() + 1) * 2 > slots_.size()) grow();
-    const std::string& text = url.absoluteString();
-    const std::uint32_t hash = hashOf(text);
-    std::size_t slot = hash & (slots_.size() - 1);
-    for (; slots_[slot].position != 0; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (slots_[slot].hash == hash && urls_[slots_[slot].position - 1].absoluteString() == text) return;
+  void append(Url url) { urls_.push_back(std::move(url)); }
+
+  std::vector<Url> take() {
+    const std::size_t count = urls_.size();
+    if (count < 2) return std::move(urls_);
+    std::vector<std::uint32_t> hashes(count);
+    for (std::size_t i = 0; i < count; ++i) hashes[i] = hashOf(urls_[i].absoluteString());
+    // A position one past the kept URL's index; 0 marks a free slot. At most half full.
+    std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(16, count * 2)));
+    const std::size_t mask = slots.size() - 1;
+    constexpr std::size_t lookahead = 16;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + lookahead < count) __builtin_prefetch(&slots[hashes[i + lookahead] & mask], 1);
+      const std::uint32_t hash = hashes[i];
+      const std::string& text = urls_[i].absoluteString();
+      std::size_t slot = hash & mask;
+      bool seen = false;
+      for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t other = slots[slot] - 1;
+        if (hashes[other] == hash && urls_[other].absoluteString() == text) {
+          seen = true;
+          break;
+        }
+      }
+      if (seen) continue;
+      // Kept URLs move down over the dropped ones; their hashes go along (kept <= i, so nothing
+      // still to be read is overwritten).
+      if (kept != i) {
+        urls_[kept] = std::move(urls_[i]);
+        hashes[kept] = hash;
+      }
+      slots[slot] = static_cast<std::uint32_t>(++kept);
     }
-    urls_.push_back(std::move(url));
-    slots_[slot] = {hash, static_cast<std::uint32_t>(urls_.size())};
+    urls_.erase(urls_.begin() + static_cast<std::ptrdiff_t>(kept), urls_.end());
+    return std::move(urls_);
   }
-
-  std::vector<Url> take() { return std::move(urls_); }
 
  private:
-  // A position one past the URL's index; 0 marks a free slot.
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t position = 0;
-  };
-
   static std::uint32_t hashOf(std::string_view text) {
     const std::size_t hash = std::hash<std::string_view>{}(text);
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
   }
 
-  void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& entry : old) {
-      if (entry.position == 0) continue;
-      std::size_t slot = entry.hash & (slots_.size() - 1);
-      while (slots_[slot].position != 0) slot = (slot + 1) & (slots_.size() - 1);
-      slots_[slot] = entry;
-    }
-  }
-
   std::vector<Url> urls_;
-  std::vector<Slot> slots_;
 };
 
 // The value of the first representation of this type, without copying it.

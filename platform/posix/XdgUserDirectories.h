@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ struct XdgUserDirectories {
   // left out. Nothing when the file is missing, unreadable (see RegularFileReader: never blocks,
   // regular files only) or larger than `maximumSize`. Time linear in the file's size.
   static std::vector<std::string> fromFile(const std::filesystem::path& path, const std::string& home);
+  // The one folder the file names as XDG_<name>_DIR ("PICTURES", "DOWNLOAD", ...), read as above;
+  // none when the file names none.
+  static std::optional<std::string> named(const std::filesystem::path& path, const std::string& home,
+                                          std::string_view name);
 };
 
 }  // namespace trovane

@@ -279,6 +279,9 @@ TEST(XdgUserDirectoriesTest, NamesTheFoldersOfASoundFileAndNothingForAHostileOne
                          "XDG_PUBLICSHARE_DIR=\"$HOME/\"\nbroken line\nXDG_MUSIC_DIR=\"$HOME/Musik\"";
   EXPECT_EQ(XdgUserDirectories::fromFile(file, "/home/jin"),
             (std::vector<std::string>{"/home/jin/Schreibtisch", "/data/downloads", "/home/jin/Musik"}));
+  EXPECT_EQ(XdgUserDirectories::named(file, "/home/jin", "DOWNLOAD"), "/data/downloads");
+  EXPECT_EQ(XdgUserDirectories::named(file, "/home/jin", "PICTURES"), std::nullopt);
+  EXPECT_EQ(XdgUserDirectories::named(file, "/home/jin", "PUBLICSHARE"), std::nullopt) << "home itself names nothing";
 
   fs::remove(file);
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);

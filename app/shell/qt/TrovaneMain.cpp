@@ -14,6 +14,7 @@
 #include "core/policy/release/TrovaneRelease.h"
 #include "platform/posix/JournalLogger.h"
 #include "platform/posix/ProcProcessTable.h"
+#include "platform/posix/ProcessHeap.h"
 #include "platform/posix/UnixSocketInstanceChannel.h"
 #include "platform/qt/PortalDesktopSettings.h"
 
@@ -145,6 +146,8 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
 }  // namespace
 
 int TrovaneMain::main(int argc, char** argv) {
+  // Before the first large allocation: state saves and big drops reuse freed memory.
+  ProcessHeap::keepLargeBlocksForReuse();
   const std::vector<std::string> commandLine(argv, argv + argc);
   // The one place the real services are made; everything below is handed what it needs.
   std::unique_ptr<TrovaneServices> services;

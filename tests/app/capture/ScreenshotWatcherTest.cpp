@@ -1,0 +1,248 @@
+#include "app/capture/ScreenshotWatcher.h"
+
+#include "app/capture/ScreenshotFileRecognition.h"
+#include "platform/fake/FakeEnvironment.h"
+#include "platform/fake/FakeFolderWatch.h"
+#include "platform/fake/FakeLogger.h"
+#include "platform/posix/InotifyFolderWatch.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "tests/app/capture/ManualTimers.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/time.h>
+
+namespace trovane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string chunk(std::string_view type, std::string_view data) {
+  std::string bytes;
+  const auto length = static_cast<std::uint32_t>(data.size());
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((length >> shift) & 0xFF));
+  bytes += type;
+  bytes += data;
+  bytes += std::string(4, '\0');  // CRC, not checked
+  return bytes;
+}
+
+// A small PNG, with a Software text when given one (as tEXt, or iTXt when asked).
+std::string png(std::string_view software = {}, bool international = false) {
+  std::string bytes("\x89PNG\r\n\x1a\n", 8);
+  bytes += chunk("IHDR", std::string(13, '\1'));
+  if (!software.empty() && !international) bytes += chunk("tEXt", "Software" + std::string(1, '\0') + std::string(software));
+  if (!software.empty() && international) {
+    bytes += chunk("iTXt", "Software" + std::string(3, '\0') + "en" + std::string(1, '\0') + std::string(1, '\0') + std::string(software));
+  }
+  bytes += chunk("IDAT", "pixels");
+  bytes += chunk("IEND", "");
+  return bytes;
+}
+
+TEST(ScreenshotFileRecognitionTest, KnowsTheNamesOfGnomeSpectacleAndFlameshot) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    bool screenshot;
+  };
+  const std::vector<Case> cases{
+      {"Screenshots", "Screenshot from 2024-05-01 10-20-30.png", true},
+      {"Pictures", "Screenshot from 2024-05-01 10-20-30.png", true},
+      {"Pictures", "Screenshot from 2024-05-01 10-20-30-2.png", true},
+      {"스크린샷", "스크린샷, 2024-05-01 10-20-30.png", true},
+      {"Bildschirmfotos", "Bildschirmfoto vom 2024-05-01 10-20-30.png", true},
+      {"Pictures", "Bildschirmfoto vom 2024-05-01 10-20-30.png", false},
+      {"Pictures", "Screenshot_20240501_102030.png", true},
+      {"Screenshots", "Screenshot_20240501_102030_1.jpg", true},
+      {"Pictures", "2024-05-01_10-20.png", true},
+      {"Pictures", "2024-05-01_10-20_1.png", true},
+      {"Pictures", "holiday.png", false},
+      {"Screenshots", "holiday.png", false},
+      {"Pictures", "Screenshot from 2024-05-01 10-20-30.txt", false},
+      {"Pictures", "Screenshot_2024.png", false},
+  };
+  for (const auto& testCase : cases) {
+    EXPECT_EQ(ScreenshotFileRecognition::hasScreenshotName(testCase.folder, testCase.name), testCase.screenshot)
+        << testCase.folder << "/" << testCase.name;
+  }
+}
+
+TEST(ScreenshotFileRecognitionTest, ReadsTheSoftwareTextBeforeTheImageData) {
+  EXPECT_EQ(ScreenshotFileRecognition::pngSoftware(png("gnome-screenshot")), "gnome-screenshot");
+  EXPECT_EQ(ScreenshotFileRecognition::pngSoftware(png("Spectacle", true)), "Spectacle");
+  EXPECT_EQ(ScreenshotFileRecognition::pngSoftware(png()), std::nullopt);
+  EXPECT_EQ(ScreenshotFileRecognition::pngSoftware("GIF89a"), std::nullopt);
+  std::string truncated = png("gnome-screenshot");
+  truncated.resize(40);
+  EXPECT_EQ(ScreenshotFileRecognition::pngSoftware(truncated), std::nullopt);
+  std::string lying = png();
+  lying[11] = '\x7f';  // IHDR claims far more bytes than there are
+  EXPECT_EQ(ScreenshotFileRecognition::pngSoftware(lying), std::nullopt);
+  EXPECT_TRUE(ScreenshotFileRecognition::namesScreenshotTool("gnome-screenshot"));
+  EXPECT_TRUE(ScreenshotFileRecognition::namesScreenshotTool("Flameshot 12.1"));
+  EXPECT_FALSE(ScreenshotFileRecognition::namesScreenshotTool("GIMP 2.10"));
+}
+
+// A pictures folder in a temporary home, watched through inotify.
+class ScreenshotWatcherTest : public ::testing::Test {
+ protected:
+  ScreenshotWatcherTest() {
+    fs::create_directories(pictures);
+    environment.set("HOME", home.path().string());
+    watcher.onScreenshotDetected = [this](const Url& url) { reported.push_back(fs::path(url.path()).lexically_relative(pictures)); };
+  }
+
+  ScreenshotWatcher::Services services() {
+    return ScreenshotWatcher::Services{logger, fileSystem, [this] { return std::optional<std::string>(pictures.string()); },
+                                       [] { return std::make_unique<InotifyFolderWatch>(); }, &Date::now,
+                                       &ScreenshotFileRecognition::isScreenshot, timers.factory()};
+  }
+
+  void write(const std::string& relative, const std::string& bytes = png()) {
+    std::ofstream(pictures / relative, std::ios::binary) << bytes;
+  }
+  // Makes a file look as if it was saved an hour ago.
+  void age(const std::string& relative) {
+    const auto path = (pictures / relative).string();
+    struct timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+  }
+
+  testing::TemporaryFolder home;
+  fs::path pictures = home.path() / "Pictures";
+  FakeEnvironment environment;
+  PosixFileSystem fileSystem;
+  FakeLogger logger;
+  testing::ManualTimers timers;
+  ScreenshotWatcher watcher{services()};
+  std::vector<std::string> reported;
+
+  const std::string gnomeName = "Screenshot from 2024-05-01 10-20-30.png";
+};
+
+TEST_F(ScreenshotWatcherTest, ReportsANewScreenshotOnceAndNeverAnOlderOne) {
+  write("Screenshot from 2020-01-01 00-00-00.png");
+  watcher.start();
+  EXPECT_EQ(timers.last().interval, std::chrono::milliseconds(300));
+  write("Screenshot from 2020-01-01 00-00-00.png", png() + "rewritten");  // an old file rewritten
+  write(gnomeName);
+  write("holiday.png");
+  write(gnomeName, png() + "changed");  // added then changed
+  timers.tick();
+  write(gnomeName, png() + "changed again");
+  timers.tick(2);
+  EXPECT_EQ(reported, std::vector<std::string>{gnomeName});
+  bool logged = false;
+  for (const auto& line : logger.lines()) logged = logged || line.text.starts_with("Screenshot detected at <private:");
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(ScreenshotWatcherTest, TakesAFileRenamedIntoPlaceButNotAnOldOneMovedIn) {
+  fs::create_directory(home.path() / "elsewhere");
+  std::ofstream(home.path() / "elsewhere" / "Screenshot_20200101_000000.png", std::ios::binary) << png();
+  watcher.start();
+  write(".goutputstream-ABC123", png());
+  fs::rename(pictures / ".goutputstream-ABC123", pictures / gnomeName);
+  const auto old = home.path() / "elsewhere" / "Screenshot_20200101_000000.png";
+  struct timeval times[2];
+  ::gettimeofday(&times[0], nullptr);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  ASSERT_EQ(::utimes(old.c_str(), times), 0);
+  fs::rename(old, pictures / "Screenshot_20200101_000000.png");
+  timers.tick();
+  EXPECT_EQ(reported, std::vector<std::string>{gnomeName});
+}
+
+TEST_F(ScreenshotWatcherTest, WatchesFirstLevelSubfoldersIncludingOneMadeLater) {
+  fs::create_directory(pictures / "Screenshots");
+  fs::create_directories(pictures / "Albums" / "2024");
+  watcher.start();
+  write("Screenshots/" + gnomeName);
+  write("Albums/2024/Screenshot_20240501_102030.png");  // too deep
+  timers.tick();
+  EXPECT_EQ(reported, std::vector<std::string>{"Screenshots/" + gnomeName});
+
+  // GNOME makes its translated folder at the first screenshot and saves at once.
+  fs::create_directory(pictures / "스크린샷");
+  write("스크린샷/스크린샷, 2024-05-01 10-20-31.png");
+  timers.tick();
+  write("스크린샷/스크린샷, 2024-05-01 10-20-32.png");
+  timers.tick();
+  EXPECT_EQ(reported, (std::vector<std::string>{"Screenshots/" + gnomeName, "스크린샷/스크린샷, 2024-05-01 10-20-31.png",
+                                                "스크린샷/스크린샷, 2024-05-01 10-20-32.png"}));
+}
+
+TEST_F(ScreenshotWatcherTest, RecognisesAToolsSoftwareTextWhateverTheName) {
+  watcher.start();
+  write("capture.png", png("gnome-screenshot"));
+  write("drawing.png", png("GIMP 2.10"));
+  write("not-an-image.png", "gnome-screenshot");
+  timers.tick();
+  EXPECT_EQ(reported, std::vector<std::string>{"capture.png"});
+}
+
+TEST_F(ScreenshotWatcherTest, AfterStopAndStartNothingIsReportedTwiceAndNothingFromTheGap) {
+  watcher.start();
+  write(gnomeName);
+  timers.tick();
+  watcher.stop();
+  EXPECT_FALSE(watcher.isRunning());
+  EXPECT_EQ(timers.runningCount(), 0u);
+  write("Screenshot from 2024-05-01 10-20-40.png");  // while stopped
+  watcher.start();
+  EXPECT_TRUE(watcher.isRunning());
+  timers.tick();
+  fs::remove(pictures / gnomeName);
+  write(gnomeName);  // the same path once more
+  write("Screenshot from 2024-05-01 10-20-50.png");
+  timers.tick();
+  EXPECT_EQ(reported, (std::vector<std::string>{gnomeName, "Screenshot from 2024-05-01 10-20-50.png"}));
+}
+
+TEST_F(ScreenshotWatcherTest, ArmsAgainAfterAnOverflowAndPicksUpWhatCameMeanwhile) {
+  FakeFolderWatch* fake = nullptr;
+  auto services = this->services();
+  services.makeFolderWatch = [&fake] {
+    auto made = std::make_unique<FakeFolderWatch>();
+    fake = made.get();
+    return made;
+  };
+  ScreenshotWatcher subject(std::move(services));
+  std::vector<std::string> seen;
+  subject.onScreenshotDetected = [&](const Url& url) { seen.push_back(fs::path(url.path()).filename()); };
+  write("Screenshot from 2020-01-01 00-00-00.png");
+  age("Screenshot from 2020-01-01 00-00-00.png");
+  subject.start();
+  ASSERT_NE(fake, nullptr);
+  EXPECT_FALSE(fake->isWatching(pictures.string())) << "the fake knows no folder yet";
+  fake->folderMade(pictures.string());
+  fake->overflow();
+  write(gnomeName);  // lost in the overflow
+  timers.tick();
+  EXPECT_TRUE(fake->isWatching(pictures.string()));
+  EXPECT_EQ(seen, std::vector<std::string>{gnomeName});
+}
+
+TEST(ScreenshotWatcherFolderTest, FindsThePicturesFolderInTheUserDirsFile) {
+  testing::TemporaryFolder home;
+  FakeEnvironment environment;
+  EXPECT_EQ(ScreenshotWatcher::picturesFolder(environment), std::nullopt);
+  environment.set("HOME", home.path().string());
+  EXPECT_EQ(ScreenshotWatcher::picturesFolder(environment), (home.path() / "Pictures").string());
+  fs::create_directories(home.path() / "config");
+  environment.set("XDG_CONFIG_HOME", (home.path() / "config").string());
+  std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  EXPECT_EQ(ScreenshotWatcher::picturesFolder(environment), (home.path() / "Bilder").string());
+}
+
+}  // namespace
+}  // namespace trovane
