@@ -14,6 +14,25 @@ namespace {
 constexpr const char* roleProperty = "trovaneAccessibleRole";
 constexpr const char* hiddenProperty = "trovaneAccessibilityHidden";
 constexpr const char* valueProperty = "trovaneAccessibleValue";
+constexpr const char* selectedProperty = "trovaneAccessibleSelected";
+constexpr const char* actionsObjectName = "trovaneAccessibilityActions";
+
+// Holds a widget's custom actions as its child, so they go with it.
+class CustomActions final : public QObject {
+ public:
+  CustomActions(QWidget* widget, std::vector<ShelfAccessibility::CustomAction> actions)
+      : QObject(widget), actions(std::move(actions)) {
+    setObjectName(actionsObjectName);
+  }
+  std::vector<ShelfAccessibility::CustomAction> actions;
+};
+
+CustomActions* customActionsOf(const QWidget& widget) {
+  for (QObject* child : widget.children()) {
+    if (child->objectName() == QLatin1String(actionsObjectName)) return static_cast<CustomActions*>(child);
+  }
+  return nullptr;
+}
 
 class ShelfAccessibleWidget final : public QAccessibleWidget {
  public:
@@ -26,6 +45,10 @@ class ShelfAccessibleWidget final : public QAccessibleWidget {
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
     if (ShelfAccessibility::isHidden(*widget())) state.invisible = true;
+    if (widget()->property(selectedProperty).isValid()) {
+      state.selectable = true;
+      state.selected = ShelfAccessibility::isSelected(*widget());
+    }
     return state;
   }
 
@@ -36,15 +59,22 @@ class ShelfAccessibleWidget final : public QAccessibleWidget {
   }
 
   QStringList actionNames() const override {
-    if (qobject_cast<PressableControl*>(widget()) && !ShelfAccessibility::isHidden(*widget())) {
-      return {pressAction()};
+    if (ShelfAccessibility::isHidden(*widget())) return {};
+    if (qobject_cast<PressableControl*>(widget())) return {pressAction()};
+    QStringList names = QAccessibleWidget::actionNames();
+    for (const QString& name : ShelfAccessibility::customActionNames(*widget())) {
+      if (!names.contains(name)) names << name;
     }
-    return QAccessibleWidget::actionNames();
+    return names;
   }
 
   void doAction(const QString& action) override {
     if (auto* control = qobject_cast<PressableControl*>(widget()); control && action == pressAction()) {
       control->accessibilityPerformPress();
+      return;
+    }
+    if (ShelfAccessibility::customActionNames(*widget()).contains(action)) {
+      ShelfAccessibility::performCustomAction(*widget(), action);
       return;
     }
     QAccessibleWidget::doAction(action);
@@ -99,5 +129,36 @@ void ShelfAccessibility::setHidden(QWidget& widget, bool hidden) {
 bool ShelfAccessibility::isHidden(const QWidget& widget) { return widget.property(hiddenProperty).toBool(); }
 
 QString ShelfAccessibility::value(const QWidget& widget) { return widget.property(valueProperty).toString(); }
+
+void ShelfAccessibility::setSelected(QWidget& widget, bool selected) {
+  installFactory();
+  widget.setProperty(selectedProperty, selected);
+}
+
+bool ShelfAccessibility::isSelected(const QWidget& widget) { return widget.property(selectedProperty).toBool(); }
+
+void ShelfAccessibility::setCustomActions(QWidget& widget, std::vector<CustomAction> actions) {
+  installFactory();
+  delete customActionsOf(widget);
+  new CustomActions(&widget, std::move(actions));
+}
+
+QStringList ShelfAccessibility::customActionNames(const QWidget& widget) {
+  QStringList names;
+  if (const CustomActions* holder = customActionsOf(widget)) {
+    for (const auto& action : holder->actions) names << action.name;
+  }
+  return names;
+}
+
+bool ShelfAccessibility::performCustomAction(QWidget& widget, const QString& name) {
+  const CustomActions* holder = customActionsOf(widget);
+  if (!holder) return false;
+  for (const auto& action : holder->actions) {
+    // A copy: the handler may replace the widget's actions while it runs.
+    if (action.name == name && action.handler) return std::function<bool()>(action.handler)();
+  }
+  return false;
+}
 
 }  // namespace trovane

@@ -2,6 +2,10 @@
 
 #include <QAccessible>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -18,6 +22,20 @@ struct ShelfAccessibility {
   static void setHidden(QWidget& widget, bool hidden);
   static bool isHidden(const QWidget& widget);
   static QString value(const QWidget& widget);
+  // The widget's selected state (and that it can be selected at all).
+  static void setSelected(QWidget& widget, bool selected);
+  static bool isSelected(const QWidget& widget);
+
+  // Named actions a screen reader offers beside the widget's own; each handler answers whether
+  // it did anything. Replaces earlier ones. The handlers live as long as the widget.
+  struct CustomAction {
+    QString name;
+    std::function<bool()> handler;
+  };
+  static void setCustomActions(QWidget& widget, std::vector<CustomAction> actions);
+  static QStringList customActionNames(const QWidget& widget);
+  // Runs the named custom action; false when the widget has none of that name or it failed.
+  static bool performCustomAction(QWidget& widget, const QString& name);
 
  private:
   static void installFactory();

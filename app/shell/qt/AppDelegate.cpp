@@ -12,8 +12,6 @@
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StatusMenuBuilder.h"
 #include "app/shell/TrovaneServices.h"
-#include "app/shell/UserDefaultsPreferences.h"
-#include "app/shell/qt/PlaceholderShelfWindow.h"
 #include "app/shell/qt/QASnapshotTimer.h"
 #include "app/shell/qt/StatusMenu.h"
 #include "app/shell/qt/SummonShortcutPicker.h"
@@ -40,6 +38,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace trovane {
@@ -95,13 +94,11 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   problemReportPanel_ = std::make_unique<ProblemReportPanelController>(*generalPasteboard_);
   problemReportEmailComposer_ = std::make_unique<ProblemReportEmailComposer>(ProblemReportEmailComposer::Perform{});
 
-  userDefaults_ = std::make_shared<UserDefaultsPreferences>(UserDefaultsPreferences::folder(services.environment()),
-                                                            services.identity().preferencesDomain(), *context_.logger);
-  defaults_ = launchConfiguration_.makePreferences(userDefaults_, *context_.logger);
+  defaults_ = context_.makePreferences();
   problemReportCommand_ =
       std::make_unique<ProblemReportCommand>(*problemReportPanel_, *problemReportEmailComposer_, *defaults_);
 
-  shelfController_ = std::make_unique<PlaceholderShelfWindow>(QStringList{});
+  shelfController_ = std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(*defaults_), screens_);
 
   const auto configHome = XdgBaseDirectories::configHome(services.environment());
   launchAtLogin_ = std::make_unique<LaunchAtLoginItem>(
@@ -140,7 +137,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   AuxiliaryTheme::setCurrent(theme);
   AuxiliaryTheme::post();
   applyAppearancePreference(AppearancePreferences::preference(defaults_->string(TrovanePreferenceKeys::appearancePreference)));
-  shelfController_->setTheme(storedTheme());
+  // The shelf and the result display take the stored theme once their views can be themed.
   ShelfSummonHotKeyPreference(*defaults_).migrateIfNeeded(previousLaunchEvidenceKeys);
   migrateLegacyTransferPreferenceIfNeeded();
   // No software-update framework exists on this platform: no update driver is made.
@@ -169,8 +166,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
   if (launchConfiguration_.qaSnapshotDirectoryURL) {
     qaSnapshotTimer_ = std::make_unique<QASnapshotTimer>(*launchConfiguration_.qaSnapshotDirectoryURL);
-    ShelfWindowControlling* shelf = shelfController_.get();
-    qaSnapshotTimer_->addView([shelf] { return shelf->panel(); }, "shelf.png");
+    ShelfWindowController* shelf = shelfController_.get();
+    qaSnapshotTimer_->addView([shelf] { return static_cast<QWidget*>(shelf->window()); }, "shelf.png");
     // The feature guide is not part of the program yet: there is no "onboarding.png" to write.
     qaSnapshotTimer_->start();
   }
@@ -203,12 +200,11 @@ void AppDelegate::setupStatusItem() {
 }
 
 void AppDelegate::installCallbacks() {
-  shelfController_->onEntriesChanged = [](const std::vector<ShelfEntry>&) {};
-  shelfController_->onStatusMessage = [this](const std::string& text) {
+  shelfController_->setOnStatusMessage([this](const std::string& text) {
     // The result display is not part of the program yet; the text is consumed all the same.
     pendingUnverifiedStatus_.reset();
     context_.logger->info("shelf", LogMessage("Status: ").publicValue(text));
-  };
+  });
 }
 
 void AppDelegate::applyAppearancePreference(AppearancePreference appearance) {
@@ -230,13 +226,13 @@ void AppDelegate::restoreShelfFileStateIfNeeded() {
   // the QA store does) and a normal run starts empty.
   std::vector<ShelfEntry> entries;
   for (const auto& fixture : launchConfiguration_.qaShelfFixtureURLs) {
-    if (const auto url = Url::fileUrl(fixture.string())) {
+    if (const auto url = Url::fileUrl(fixture.string(), std::filesystem::is_directory(fixture))) {
       entries.emplace_back(Uuid::random(), *url, context_.services->fileSystem(), context_.services->bookmarks());
     }
   }
   if (!entries.empty()) {
-    shelfController_->setOperation(storedDefaultOperation());
-    shelfController_->restoreEntries(entries);
+    shelfController_->shelfView()->setOperation(storedDefaultOperation());
+    shelfController_->shelfView()->restoreEntries(entries);
   }
 }
 
@@ -249,7 +245,6 @@ void AppDelegate::seedQAClipboardFixturesIfNeeded() {
     items.push_back({Uuid::random(), PasteboardSnapshot({std::move(item)})});
   }
   clipboardHistory_ = ClipboardHistory(std::move(items));
-  shelfController_->setClipboardItems(clipboardHistory_.items());
 }
 
 void AppDelegate::showShelfForRepeatedLaunch() {
@@ -284,8 +279,8 @@ void AppDelegate::menuStateChanged() {
 StatusMenuState AppDelegate::statusMenuState() const {
   StatusMenuState state;
   state.monitorStatusText = monitorTitle_;
-  state.itemCount = shelfController_->itemCount();
-  state.canUndoLastRemoval = shelfController_->canUndoLastCancellation();
+  state.itemCount = shelfItemCount();
+  state.canUndoLastRemoval = canUndoLastRemoval();
   state.defaultOperation = storedDefaultOperation();
   state.summonHotKey = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
   // The global hot key is not part of the program yet: nothing is registered.
@@ -299,7 +294,7 @@ StatusMenuState AppDelegate::statusMenuState() const {
   state.history = history_.records();
   state.language = fromRawValue<AppLanguage>(defaults_->string(AppLanguages::preferenceKey).value_or("system"))
                        .value_or(AppLanguage::system);
-  state.clearableItemCount = shelfController_->clearableItemCount();
+  state.clearableItemCount = clearableShelfItemCount();
   state.releaseVersion = context_.services->mainBundle().infoDictionary().string("CFBundleShortVersionString");
   state.canCheckForUpdates = false;
   return state;
@@ -319,15 +314,16 @@ void AppDelegate::openShelfFromStatusMenu() {
 }
 
 void AppDelegate::clearShelfItems() { shelfController_->clearItems(); }
-bool AppDelegate::canUndoLastRemoval() const { return shelfController_->canUndoLastCancellation(); }
-void AppDelegate::undoLastRemoval() { shelfController_->undoLastCancellation(); }
+// The shelf's stand-in view keeps no removals to undo.
+bool AppDelegate::canUndoLastRemoval() const { return false; }
+void AppDelegate::undoLastRemoval() {}
 
 void AppDelegate::saveDefaultTransferOperation(TransferOperation operation) {
   defaults_->set(PropertyListValue(DefaultTransferOperationPreference::storedValue(operation)),
                  TrovanePreferenceKeys::defaultTransferOperation);
 }
 
-void AppDelegate::setShelfOperation(TransferOperation operation) { shelfController_->setOperation(operation); }
+void AppDelegate::setShelfOperation(TransferOperation operation) { shelfController_->shelfView()->setOperation(operation); }
 
 void AppDelegate::selectSummonHotKey(const ShelfSummonHotKey& hotKey, bool surfaceFailureInShelf) {
   ShelfSummonHotKeyPreference(*defaults_).save(hotKey);
@@ -354,7 +350,6 @@ void AppDelegate::performSelectLanguageCommand(AppLanguage language) {
 
 void AppDelegate::selectShelfTheme(ShelfTheme theme) {
   defaults_->set(PropertyListValue(ShelfThemes::storedValue(theme)), TrovanePreferenceKeys::shelfTheme);
-  shelfController_->setTheme(theme);
   AuxiliaryTheme::setCurrent(theme);
   AuxiliaryTheme::post();
 }
@@ -491,7 +486,7 @@ void AppDelegate::startAutoCaptureWatchersFromPreferences() {
 
 void AppDelegate::toggleShelfSummon() {
   if (shelfController_->isVisible()) {
-    shelfController_->orderOut();
+    shelfController_->window()->hide();
   } else {
     summon(ShelfSummonSource::hotKey, mouseLocation());
   }
@@ -535,6 +530,15 @@ void AppDelegate::recordFailure(const std::vector<ShelfEntry>& entries, const st
 
 // ---- Helpers
 
+int AppDelegate::shelfItemCount() const { return int(shelfController_->shelfView()->items().size()); }
+
+int AppDelegate::clearableShelfItemCount() const {
+  const auto& items = shelfController_->shelfView()->items();
+  return int(std::count_if(items.begin(), items.end(), [](const ShelfEntry& entry) { return !entry.pinnedAt; }));
+}
+
+bool AppDelegate::canAutoHideShelf() const { return shelfController_->shelfView()->items().empty(); }
+
 TransferOperation AppDelegate::storedDefaultOperation() const {
   return DefaultTransferOperationPreference::operation(defaults_->string(TrovanePreferenceKeys::defaultTransferOperation));
 }
@@ -548,8 +552,7 @@ bool AppDelegate::storedBool(std::string_view key, bool fallback) const {
 }
 
 ShelfPoint AppDelegate::mouseLocation() const {
-  QtScreenSpace screens;
-  return screens.coordinates().toShelf(screens.windowSystemPointer());
+  return screens_.coordinates().toShelf(screens_.windowSystemPointer());
 }
 
 }  // namespace trovane

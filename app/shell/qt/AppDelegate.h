@@ -8,8 +8,9 @@
 #include "app/shell/StatusMenuState.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/TrovanePreferences.h"
-#include "app/shell/qt/ShelfWindowControlling.h"
+#include "app/shelf/ShelfWindowController.h"
 #include "app/shell/qt/StatusItem.h"
+#include "platform/qt/QtScreenSpace.h"
 #include "core/model/ClipboardHistory.h"
 #include "core/model/TransferHistory.h"
 #include "core/policy/layout/ShelfAutoHideGate.h"
@@ -45,6 +46,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   struct Context {
     const TrovaneServices* services = nullptr;
     Logger* logger = nullptr;
+    // Makes the preference store of this run (the delegate keeps its own).
+    std::function<std::shared_ptr<TrovanePreferences>()> makePreferences;
     // The desktop's appearance and accessibility settings.
     DesktopSettings* desktopSettings = nullptr;
     // Tells of later launches that yielded to this one; none in tests.
@@ -114,7 +117,7 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   void perform(const StatusMenuCommand& command);
 
   TrovanePreferences& preferences() const { return *defaults_; }
-  ShelfWindowControlling& shelfController() const { return *shelfController_; }
+  ShelfWindowController& shelfController() const { return *shelfController_; }
   StatusItem* statusItem() const { return statusItem_.get(); }
   StatusItemDropController& dropController() const { return *dropController_; }
   const TransferHistory& history() const { return history_; }
@@ -135,6 +138,10 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   void summon(ShelfSummonSource source, ShelfPoint point);
   void showStatus(const std::string& message);
   void refreshGuide() {}
+  // What the status menu asks of the shelf's view.
+  int shelfItemCount() const;
+  int clearableShelfItemCount() const;
+  bool canAutoHideShelf() const;
   void menuStateChanged();
 
   TrovaneLaunchConfiguration launchConfiguration_;
@@ -143,9 +150,9 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<X11KeyboardLayoutSource> keyboardLayout_;
   std::unique_ptr<AppearanceOverrideSettings> appearance_;
   std::unique_ptr<ClipboardPasteboard> generalPasteboard_;
-  std::shared_ptr<TrovanePreferences> userDefaults_;
   std::shared_ptr<TrovanePreferences> defaults_;
-  std::unique_ptr<ShelfWindowControlling> shelfController_;
+  QtScreenSpace screens_;
+  std::unique_ptr<ShelfWindowController> shelfController_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<StatusItemDropController> dropController_;
   TransferHistory history_;

@@ -58,14 +58,20 @@ void reexecute(const std::vector<std::string>& arguments) {
 // The interface language from the stored "appLanguage" (a store made only for this), and the
 // same language for this run's volatile argument domain and for Qt's own texts. LANGUAGE is left
 // alone: the programs we start would inherit it.
-void configureInterfaceLanguage(const TrovaneServices& services, const TrovaneLaunchConfiguration& configuration,
-                                Logger& logger) {
+// The preference store of this run (see TrovaneLaunchConfiguration::makePreferences).
+std::shared_ptr<TrovanePreferences> launchPreferences(const TrovaneServices& services,
+                                                      const TrovaneLaunchConfiguration& configuration, Logger& logger) {
   std::shared_ptr<TrovanePreferences> userDefaults;
   if (!configuration.isQA()) {
     userDefaults = std::make_shared<UserDefaultsPreferences>(UserDefaultsPreferences::folder(services.environment()),
                                                              services.identity().preferencesDomain(), logger);
   }
-  const auto stored = configuration.makePreferences(userDefaults, logger)->string(TrovanePreferenceKeys::appLanguage);
+  return configuration.makePreferences(userDefaults, logger);
+}
+
+void configureInterfaceLanguage(const TrovaneServices& services, const TrovaneLaunchConfiguration& configuration,
+                                Logger& logger) {
+  const auto stored = launchPreferences(services, configuration, logger)->string(TrovanePreferenceKeys::appLanguage);
   const auto language = stored == "ko" ? AppLanguage::korean : stored == "en" ? AppLanguage::english : AppLanguage::system;
   AppLocalization::configure(language);
   const std::string code = rawValueString(AppLocalization::language());
@@ -123,12 +129,14 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   // A later launch that yielded to this one asks the delegate to show the shelf.
   const SingleInstanceListener otherInstances(instanceChannel, singleInstanceGuard);
   // The delegate owns and wires everything else; it launches once the event loop runs.
-  AppDelegate delegate(configuration, AppDelegate::Context{.services = &services,
-                                                          .logger = &logger,
-                                                          .desktopSettings = &desktopSettings,
-                                                          .singleInstanceGuard = &singleInstanceGuard,
-                                                          .relaunchApplication = {},
-                                                          .terminate = [] { QApplication::quit(); }});
+  AppDelegate delegate(configuration,
+                       AppDelegate::Context{.services = &services,
+                                            .logger = &logger,
+                                            .makePreferences = [&] { return launchPreferences(services, configuration, logger); },
+                                            .desktopSettings = &desktopSettings,
+                                            .singleInstanceGuard = &singleInstanceGuard,
+                                            .relaunchApplication = {},
+                                            .terminate = [] { QApplication::quit(); }});
   QTimer::singleShot(0, &application, [&delegate, &logger, &configuration] {
     delegate.applicationDidFinishLaunching();
     LogMessage ready("Trovane is ready");

@@ -17,6 +17,8 @@
 #include "app/items/ShelfDecorationImageView.h"
 #include "platform/posix/InstalledBundle.h"
 
+#include "LookFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -29,18 +31,9 @@
 #include <filesystem>
 
 using namespace trovane;
+using trovane::testing::lookFolder;
 
 namespace {
-
-QString lookFolder() {
-  if (const char* out = std::getenv("TROVANE_LOOK_OUT")) {
-    QDir().mkpath(QString::fromLocal8Bit(out));
-    return QString::fromLocal8Bit(out);
-  }
-  static QTemporaryDir temporary;
-  temporary.setAutoRemove(false);
-  return temporary.path();
-}
 
 std::string themeName(ShelfTheme theme) {
   switch (theme) {

@@ -5,6 +5,8 @@
 #include "app/items/ShelfThemePalette.h"
 #include "platform/fake/FakeScreenSpace.h"
 
+#include "tests/support/ProcessEventsUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -100,15 +102,7 @@ class ShelfResultHUDTest : public ::testing::Test {
     screens.setWindowSystemPointer({700, 400});
   }
 
-  // Waits (with a deadline) until the condition holds while the event loop runs.
-  static bool eventually(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(5000);
-    while (!condition()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-  }
+  static bool eventually(const std::function<bool()>& condition) { return testing::processEventsUntil(condition); }
 
   struct Scheduled {
     std::chrono::milliseconds delay;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/foundation/Uuid.h"
+#include "core/model/ShelfEntry.h"
+
+#include <string>
+
+namespace trovane {
+
+// What the shelf view, its rows and item views and the application hand each other for one
+// shelf entry. Identified by the entry's id; equal when the entries are equal.
+struct ShelfItem {
+  ShelfEntry entry;
+
+  const Uuid& id() const { return entry.id; }
+  // The item's name in tiles, tooltips, accessibility texts and logs: the last path component
+  // of the referenced file, else the snapshot's display title.
+  std::string title() const {
+    return entry.reference ? entry.reference->lastKnownURL.lastPathComponent() : entry.snapshot.displayTitle();
+  }
+
+  bool operator==(const ShelfItem&) const = default;
+};
+
+}  // namespace trovane

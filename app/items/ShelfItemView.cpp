@@ -1,0 +1,451 @@
+#include "app/items/ShelfItemView.h"
+
+#include "app/items/DesktopPreferencesCenter.h"
+#include "app/items/ShelfAccessibility.h"
+#include "app/items/ShelfBundleResources.h"
+#include "app/items/ShelfDecorationImageView.h"
+#include "app/items/ShelfIconButton.h"
+#include "app/items/ShelfItemTileLayout.h"
+#include "app/items/ShelfRecencyBadgeView.h"
+#include "app/items/ShelfScrapFallbackView.h"
+#include "app/items/ShelfSystemFont.h"
+#include "core/model/LocalizedText.h"
+#include "core/policy/presentation/ShelfAccessibilityActionPresentation.h"
+#include "core/policy/presentation/ShelfFileNameFitting.h"
+#include "core/policy/presentation/ShelfSourceStatePresentation.h"
+#include "platform/Workspace.h"
+#include "platform/qt/ChildFrame.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace trovane {
+
+namespace {
+
+using Verb = ShelfItemContextMenuPresentation::Verb;
+
+constexpr const char* verbProperty = "trovaneItemVerb";
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+void setTextColor(QLabel& label, const ShelfColor& color) {
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, color.resolved());
+  label.setPalette(palette);
+}
+
+// Our artwork for the file's kind, else the desktop's icon for its type, else a generic one.
+std::optional<ShelfImage> fileIcon(const Url& url, const ShelfItemServices& services) {
+  const std::string path = url.path();
+  if (auto artwork = ShelfApprovedArtwork::fileIcon(path)) return artwork;
+  if (services.workspace) {
+    const std::string name = services.workspace->iconName(path);
+    if (!name.empty()) {
+      if (auto icon = ShelfImage::fromThemeIcon(qt(name), 63)) return icon;
+    }
+  }
+  return ShelfImage::fromThemeIcon(QStringLiteral("text-x-generic"), 63);
+}
+
+}  // namespace
+
+ShelfItemView::ShelfItemView(ShelfItem item, TransferOperation operation, Presentation presentation, bool isSelected,
+                             QWidget* parent, const ShelfItemServices& services)
+    : QWidget(parent),
+      services_(services),
+      item_(std::move(item)),
+      operation_(operation),
+      presentation_(presentation),
+      selected_(isSelected),
+      scrapFallbackView_(new ShelfScrapFallbackView(this)),
+      iconView_(new ShelfDecorationImageView(this)),
+      label_(new QLabel(this)),
+      metadataLabel_(new QLabel(this)),
+      cancelButton_(new ShelfIconButton(this)),
+      recencyBadge_(new ShelfRecencyBadgeView(this)) {
+  configure();
+  connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this, [this] {
+    applyTextColors();
+    applySurfaceColors();
+  });
+}
+
+ShelfItemView::~ShelfItemView() = default;
+
+void ShelfItemView::configure() {
+  setMouseTracking(false);
+  setAttribute(Qt::WA_Hover);
+  labelColor_ = SystemColor::label();
+  secondaryColor_ = SystemColor::secondaryLabel();
+  applySurfaceColors();
+
+  cancelButton_->setSymbol("xmark", qt(L("선반에서 제거")), std::string("process-stop"), 14);
+  cancelButton_->setTintColor(secondaryColor_);
+  cancelButton_->action = [self = QPointer<ShelfItemView>(this)] {
+    if (self) self->cancelStoredItem();
+  };
+
+  const auto preview = item_.entry.snapshot.scrapTextPreview(12, 400);
+  setToolTip(qt(preview.value_or(itemTitle())));
+
+  ShelfAccessibility::setRole(*this, QAccessible::Grouping);
+  ShelfAccessibility::setLabel(*this, qt(sourceStateAccessibilityLabel()));
+  ShelfAccessibility::setSelected(*this, selected_);
+  configureAccessibilityActions();
+
+  recencyBadge_->hide();
+
+  const auto fileURLs = item_.entry.snapshot.fileURLs();
+  if (!fileURLs.empty()) {
+    itemURL_ = fileURLs.front();
+  } else if (item_.entry.reference) {
+    itemURL_ = item_.entry.reference->lastKnownURL;
+  }
+  if (!itemURL_) {
+    scrapFallbackView_->setCornerRadius(6);
+    scrapFallbackView_->applyColors();
+    iconView_->hide();
+  } else {
+    scrapFallbackView_->hide();
+    iconView_->setImage(fileIcon(*itemURL_, services_));
+  }
+
+  for (QLabel* text : {label_, metadataLabel_}) {
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(false);
+    ShelfAccessibility::setHidden(*text, true);
+  }
+  label_->setText(qt(itemTitle()));
+  label_->setFont(ShelfSystemFont::make(13, QFont::Medium));
+  label_->setToolTip(qt(itemTitle()));
+  metadataLabel_->setFont(ShelfSystemFont::make(10));
+  const auto suffix = ShelfSourceStatePresentation::metadataSuffix(item_.entry.sourceState);
+  metadataLabel_->setText(qt(suffix.value_or("")));
+  applyTextColors();
+
+  cancelButton_->raise();
+}
+
+std::string ShelfItemView::sourceStateAccessibilityLabel() const {
+  return ShelfSourceStatePresentation::accessibilityLabel(itemTitle(), item_.entry.sourceState);
+}
+
+void ShelfItemView::refreshAccessibilityLabel() {
+  std::string text = sourceStateAccessibilityLabel();
+  if (recencyRank_ == 1) {
+    text = L(LocalizedText::format("{0} (가장 최근)", text));
+  } else if (recencyRank_ == 2) {
+    text = L(LocalizedText::format("{0} (두 번째 최근)", text));
+  }
+  if (isNewThisSession_) text = L(LocalizedText::format("{0} (이번에 넣은 파일)", text));
+  ShelfAccessibility::setLabel(*this, qt(text));
+}
+
+void ShelfItemView::setSelected(bool selected) {
+  if (selected == selected_) return;
+  selected_ = selected;
+  ShelfAccessibility::setSelected(*this, selected);
+  applySurfaceColors();
+}
+
+void ShelfItemView::setThemePalette(const ShelfThemePalette& palette) {
+  themePalette_ = palette;
+  labelColor_ = palette.ink;
+  secondaryColor_ = palette.mutedInk();
+  applyTextColors();
+  applySurfaceColors();
+}
+
+void ShelfItemView::setRecencyRank(std::optional<int> rank) {
+  if (rank == recencyRank_) return;
+  recencyRank_ = rank;
+  // The rank is told through the accessibility label only; the badge stays hidden.
+  recencyBadge_->hide();
+  if (rank) recencyBadge_->setRank(*rank);
+  refreshAccessibilityLabel();
+  applySurfaceColors();
+  layoutShelfTile();
+}
+
+void ShelfItemView::setNewThisSession(bool isNew) {
+  if (isNew == isNewThisSession_) return;
+  isNewThisSession_ = isNew;
+  refreshAccessibilityLabel();
+  applySurfaceColors();
+}
+
+void ShelfItemView::setArrangement(ShelfFileArrangement arrangement) {
+  if (arrangement == arrangement_) return;
+  arrangement_ = arrangement;
+  layoutShelfTile();
+}
+
+void ShelfItemView::setHovered(bool hovered) {
+  if (hovered == isHovered_) return;
+  isHovered_ = hovered;
+  // The remove button stays fully visible whether the pointer is over the tile or not.
+  applySurfaceColors();
+}
+
+void ShelfItemView::applyTextColors() {
+  setTextColor(*label_, labelColor_);
+  setTextColor(*metadataLabel_, secondaryColor_);
+  cancelButton_->setTintColor(secondaryColor_);
+}
+
+void ShelfItemView::applySurfaceColors() {
+  recencyBadge_->applyColors();
+  if (themePalette_) {
+    if (selected_) {
+      surfaceColor_ = themePalette_->accent.withAlpha(0.14);
+    } else if (isNewThisSession_) {
+      surfaceColor_ = themePalette_->accent.withAlpha(isHovered_ ? 0.10 : 0.07);
+    } else if (item_.entry.isPinned()) {
+      surfaceColor_ = ShelfPalette::retentionRed().withAlpha(isHovered_ ? 0.08 : 0.04);
+    } else {
+      surfaceColor_ = themePalette_->ink.withAlpha(isHovered_ ? 0.04 : 0);
+    }
+  } else if (selected_) {
+    const ShelfColor& accent = operation_ == TransferOperation::copy ? ShelfPalette::copyAccent() : ShelfPalette::moveAccent();
+    surfaceColor_ = accent.withAlpha(isHovered_ ? 0.24 : 0.18);
+  } else if (isHovered_) {
+    surfaceColor_ = SystemColor::label().withAlpha(DesktopPreferencesCenter::current().increaseContrast ? 0.16 : 0.07);
+  } else {
+    surfaceColor_ = SystemColor::clear();
+  }
+  update();
+}
+
+void ShelfItemView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutShelfTile();
+}
+
+void ShelfItemView::layoutShelfTile() {
+  const auto suffix = ShelfSourceStatePresentation::metadataSuffix(item_.entry.sourceState);
+  const auto layout = ShelfItemTileLayout::compute(arrangement_, {double(width()), double(height())}, suffix.has_value());
+  ChildFrame::place(*iconView_, layout.icon);
+  ChildFrame::place(*scrapFallbackView_, layout.icon);
+  ChildFrame::place(*label_, layout.label);
+  ChildFrame::place(*metadataLabel_, layout.metadataLabel);
+  ChildFrame::place(*cancelButton_, layout.removeButton);
+  const Qt::Alignment alignment = (layout.centresText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+  label_->setAlignment(alignment);
+  metadataLabel_->setAlignment(alignment);
+  metadataLabel_->setVisible(suffix.has_value());
+  if (suffix) {
+    const QFontMetricsF metrics(metadataLabel_->font());
+    metadataLabel_->setText(metrics.elidedText(qt(*suffix), Qt::ElideMiddle, layout.metadataLabel.width));
+  }
+  label_->setText(qt(fittedTitle(layout.label.width)));
+}
+
+std::string ShelfItemView::fittedTitle(double width) {
+  const double available = std::max(width - 5, 0.0);
+  // Layout runs often at the same width: the name is fitted once per width.
+  if (fittedTitle_ && fittedTitle_->first == available) return fittedTitle_->second;
+  const QFontMetricsF metrics(label_->font());
+  std::string fitted = ShelfFileNameFitting::fit(itemTitle(), available, [&](std::string_view text) {
+    ++titleMeasureCount_;
+    return metrics.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+  });
+  fittedTitle_ = std::make_pair(available, fitted);
+  return fitted;
+}
+
+void ShelfItemView::paintEvent(QPaintEvent*) {
+  const QColor color = surfaceColor_.resolved();
+  if (color.alpha() == 0) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), 8, 8);
+  painter.fillPath(shape, color);
+}
+
+QWidget* ShelfItemView::hitTest(const QPoint& pointInParent) {
+  if (isHidden()) return nullptr;
+  const QPoint point = parentWidget() ? mapFromParent(pointInParent) : pointInParent;
+  if (!rect().contains(point)) return nullptr;
+  if (!cancelButton_->isHidden() && cancelButton_->geometry().contains(point)) return cancelButton_;
+  return this;
+}
+
+void ShelfItemView::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  setHovered(true);
+}
+
+void ShelfItemView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  setHovered(false);
+}
+
+void ShelfItemView::mousePressEvent(QMouseEvent* event) {
+  // Only the left button selects or drags; the right one opens the menu (contextMenuEvent) and
+  // no press of another button reaches the shelf behind the tile.
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  pressed(event);
+}
+
+void ShelfItemView::mouseDoubleClickEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  if (!item_.entry.snapshot.fileURLs().empty()) {
+    // A double click opens; the press is not recorded and the selection stays.
+    mouseDownLocation_.reset();
+    openItem();
+    return;
+  }
+  pressed(event);
+}
+
+void ShelfItemView::pressed(QMouseEvent* event) {
+  mouseDownLocation_ = event->scenePosition().toPoint();
+  // Control stands for Command on this desktop.
+  mouseDownWasCommand_ = event->modifiers().testFlag(Qt::ControlModifier);
+  mouseDownWasShift_ = event->modifiers().testFlag(Qt::ShiftModifier);
+  didDragSinceMouseDown_ = false;
+  const ShelfItem item = item_;
+  if (mouseDownWasCommand_) {
+    // Command, with or without Shift, toggles.
+    if (onToggleSelection) onToggleSelection(item);
+  } else if (mouseDownWasShift_) {
+    if (onExtendSelection) onExtendSelection(item);
+  } else if (!selected_) {
+    if (onSelectSingle) onSelectSingle(item);
+  }
+  // A selected tile waits for the release: a drag may follow and carry the whole selection.
+}
+
+void ShelfItemView::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  const bool wasPlainClick =
+      mouseDownLocation_ && !mouseDownWasShift_ && !mouseDownWasCommand_ && !didDragSinceMouseDown_;
+  mouseDownLocation_.reset();
+  if (wasPlainClick && selected_ && onSelectSingle) {
+    const ShelfItem item = item_;
+    onSelectSingle(item);
+  }
+}
+
+void ShelfItemView::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (!event->buttons().testFlag(Qt::LeftButton)) return;
+  if (isDraggingSessionActive_ || !mouseDownLocation_) return;
+  const QPointF delta = event->scenePosition() - QPointF(*mouseDownLocation_);
+  if (std::hypot(delta.x(), delta.y()) <= 4) return;
+  didDragSinceMouseDown_ = true;
+}
+
+void ShelfItemView::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  QPointer<ShelfItemView> self(this);
+  // The menu is ours, not a child of the tile: the shelf may rebuild while it is open.
+  const std::unique_ptr<QMenu> menu = buildContextMenu();
+  QAction* chosen = presentMenu ? presentMenu(*menu, event->globalPos()) : menu->exec(event->globalPos());
+  // The chosen entry runs after the menu's own loop has returned, on a tile that still exists.
+  if (!self || !chosen) return;
+  const QVariant verb = chosen->property(verbProperty);
+  if (verb.isValid()) performVerb(static_cast<Verb>(verb.toInt()));
+}
+
+std::unique_ptr<QMenu> ShelfItemView::buildContextMenu() {
+  auto menu = std::make_unique<QMenu>();
+  const int fileCount = int(item_.entry.snapshot.fileURLs().size());
+  for (const Verb verb : ShelfItemContextMenuPresentation(fileCount).verbs()) {
+    if (verb == Verb::removeFromShelf && !menu->actions().isEmpty()) menu->addSeparator();
+    QAction* action = menu->addAction(qt(ShelfItemContextMenuPresentation::title(verb)));
+    action->setProperty(verbProperty, static_cast<int>(verb));
+  }
+  return menu;
+}
+
+void ShelfItemView::performVerb(Verb verb) {
+  switch (verb) {
+    case Verb::open:
+      openItem();
+      return;
+    case Verb::quickLook:
+      if (const auto urls = fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace)) {
+        if (services_.presentQuickLook) services_.presentQuickLook(*urls);
+      }
+      return;
+    case Verb::revealInFinder:
+      if (const auto urls = fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace)) {
+        if (services_.workspace) {
+          for (const Url& url : *urls) services_.workspace->reveal(url.path());
+        }
+      }
+      return;
+    case Verb::tag:
+    case Verb::getInfo:
+      return;
+    case Verb::removeFromShelf:
+      cancelStoredItem();
+      return;
+  }
+}
+
+void ShelfItemView::cancelStoredItem() {
+  if (!onCancel) return;
+  const ShelfItem item = item_;
+  onCancel(item);
+}
+
+void ShelfItemView::openItem() {
+  const auto urls = fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace);
+  if (!urls || !services_.workspace) return;
+  for (const Url& url : *urls) services_.workspace->open(url.path());
+}
+
+std::optional<std::vector<Url>> ShelfItemView::fileURLsForAction(FileActionIdentityRequirement requirement) {
+  ShelfItem resolved = item_;
+  if (resolveItemForFileAction) {
+    const ShelfItem item = item_;
+    auto answer = resolveItemForFileAction(item, requirement);
+    if (!answer) return std::nullopt;
+    resolved = std::move(*answer);
+  }
+  std::vector<Url> urls = resolved.entry.snapshot.fileURLs();
+  if (urls.empty()) return std::nullopt;
+  return urls;
+}
+
+void ShelfItemView::configureAccessibilityActions() {
+  const int fileCount = int(item_.entry.snapshot.fileURLs().size());
+  std::vector<ShelfAccessibility::CustomAction> actions;
+  for (const std::string& name : ShelfAccessibilityActionPresentation(fileCount).customActionNames()) {
+    actions.push_back({qt(name), [self = QPointer<ShelfItemView>(this), name] {
+                         if (!self) return false;
+                         if (name == ShelfAccessibilityActionPresentation::revealInFinderActionName()) {
+                           const auto urls = self->fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace);
+                           if (!urls) return false;
+                           if (self && self->services_.workspace) {
+                             for (const Url& url : *urls) self->services_.workspace->reveal(url.path());
+                           }
+                           return true;
+                         }
+                         if (name == ShelfAccessibilityActionPresentation::removeActionName()) {
+                           self->cancelStoredItem();
+                           return true;
+                         }
+                         return false;
+                       }});
+  }
+  ShelfAccessibility::setCustomActions(*this, std::move(actions));
+}
+
+}  // namespace trovane

@@ -1,0 +1,50 @@
+#include "app/shelf/ShelfPanel.h"
+
+#include "app/shelf/FloatingWindowHints.h"
+#include "core/model/LocalizedText.h"
+
+#include <QCloseEvent>
+
+namespace trovane {
+
+ShelfPanel::ShelfPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::NoFocus);
+  setWindowTitle(QString::fromStdString(L(LocalizedText("Trovane 선반"))));
+}
+
+void ShelfPanel::orderFront() {
+  if (!preparedForDesktops_) {
+    // The properties the window manager reads when it takes the window.
+    FloatingWindowHints::prepareForAllDesktops(*this);
+  }
+  const bool wasVisible = isVisible();
+  show();
+  raise();
+  if (!wasVisible) FloatingWindowHints::requestAllDesktops(*this);
+  preparedForDesktops_ = true;
+}
+
+void ShelfPanel::setContentView(QWidget* content) {
+  content_ = content;
+  if (content_) {
+    content_->setParent(this);
+    content_->setGeometry(rect());
+  }
+}
+
+void ShelfPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (content_) content_->setGeometry(rect());
+  FloatingWindowHints::roundCorners(*this, cornerRadius);
+}
+
+void ShelfPanel::closeEvent(QCloseEvent* event) {
+  // A window manager's close only hides the shelf.
+  event->ignore();
+  hide();
+}
+
+}  // namespace trovane

@@ -1,0 +1,94 @@
+#include "app/shelf/ShelfWindowFrameRules.h"
+
+#include "core/policy/layout/ShelfManualResize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trovane {
+
+namespace {
+
+ShelfSize limited(ShelfSize size, const ShelfRect& visibleFrame) {
+  return {std::min(size.width, std::max(visibleFrame.width - ShelfWindowFrameRules::visibleInset, 0.0)),
+          std::min(size.height, std::max(visibleFrame.height - ShelfWindowFrameRules::visibleInset, 0.0))};
+}
+
+ShelfRect at(ShelfPoint origin, ShelfSize size) { return {origin.x, origin.y, size.width, size.height}; }
+
+}  // namespace
+
+ShelfSize ShelfWindowFrameRules::effectiveShelfSize(const std::optional<ShelfSize>& manualSizeOverride, bool isExpanded) {
+  const ShelfSize preferred = preferredSize(isExpanded);
+  if (!manualSizeOverride) return preferred;
+  return {std::max(manualSizeOverride->width, preferred.width), std::max(manualSizeOverride->height, preferred.height)};
+}
+
+ShelfSize ShelfWindowFrameRules::effectiveShelfSize(const std::optional<ShelfSize>& manualSizeOverride, bool isExpanded,
+                                                    const std::optional<ShelfRect>& visibleFrame) {
+  const ShelfSize size = effectiveShelfSize(manualSizeOverride, isExpanded);
+  return visibleFrame ? limited(size, *visibleFrame) : size;
+}
+
+ShelfRect ShelfWindowFrameRules::summonFrame(ShelfSummonSource source, ShelfPoint point,
+                                             const std::optional<ShelfRect>& rememberedFrame,
+                                             const std::vector<ShelfRect>& visibleFrames, bool isExpanded) {
+  const auto placement =
+      ShelfWindowPlacement::placement(source, point, preferredSize(isExpanded), rememberedFrame, visibleFrames);
+  if (!placement.visibleFrame) return placement.frame;
+  const ShelfSize size = limited(placement.frame.size(), *placement.visibleFrame);
+  return at(ShelfWindowPlacement::clamped(placement.frame.origin(), size, *placement.visibleFrame, screenMargin), size);
+}
+
+ShelfRect ShelfWindowFrameRules::frameNearPoint(ShelfPoint point, const std::optional<DisplayScreen>& screen,
+                                                const std::optional<ShelfSize>& manualSizeOverride, bool isExpanded) {
+  if (!screen) return at(point, effectiveShelfSize(manualSizeOverride, isExpanded));
+  const ShelfSize size = effectiveShelfSize(manualSizeOverride, isExpanded, screen->visibleFrame);
+  return at(ShelfWindowPlacement::origin(point, size, screen->visibleFrame, screenMargin, pointerOffset), size);
+}
+
+ShelfWindowFrameRules::Resize ShelfWindowFrameRules::wantedSizeFrame(const ShelfRect& current,
+                                                                     const std::optional<ShelfRect>& visibleFrame,
+                                                                     const std::optional<ShelfSize>& manualSizeOverride,
+                                                                     bool isExpanded, bool animationsAllowed) {
+  const ShelfSize size = effectiveShelfSize(manualSizeOverride, isExpanded, visibleFrame);
+  ShelfPoint origin{current.minX(), current.maxY() - size.height};
+  if (visibleFrame) origin = ShelfWindowPlacement::clamped(origin, size, *visibleFrame, screenMargin);
+  const bool animated = animationsAllowed && std::abs(current.width - size.width) > animatedWidthChange;
+  return {at(origin, size), animated};
+}
+
+ShelfRect ShelfWindowFrameRules::manualResizeFrame(ShelfResizeCorner corner, const ShelfRect& startFrame,
+                                                   ShelfPoint startPointer, ShelfPoint currentPointer,
+                                                   const std::optional<ShelfRect>& visibleFrame, bool isExpanded) {
+  const ShelfRect visible = visibleFrame.value_or(startFrame);
+  const ShelfSize minimum = preferredSize(isExpanded);
+  const ShelfSize maximum{std::max(visible.width - visibleInset, minimum.width),
+                          std::max(visible.height - visibleInset, minimum.height)};
+  const ShelfPoint delta{currentPointer.x - startPointer.x, currentPointer.y - startPointer.y};
+  const ShelfRect resized = ShelfManualResize::resizedFrame(startFrame, corner, delta, minimum, maximum);
+  return at(ShelfWindowPlacement::clamped(resized.origin(), resized.size(), visible, screenMargin), resized.size());
+}
+
+ShelfRect ShelfWindowFrameRules::resetFrame(const ShelfRect& rememberedFrame, bool isExpanded) {
+  return at(rememberedFrame.origin(), preferredSize(isExpanded));
+}
+
+std::vector<ShelfPoint> ShelfWindowFrameRules::shakePath(ShelfPoint origin, double width) {
+  const double a = std::min(width * 0.05, 14.0);
+  return {origin, {origin.x - a, origin.y}, {origin.x + a, origin.y}, {origin.x - a, origin.y}, {origin.x + a, origin.y}, origin};
+}
+
+std::optional<DisplayScreen> ShelfWindowFrameRules::screenContaining(ShelfPoint point,
+                                                                     const std::vector<DisplayScreen>& screens) {
+  for (const auto& screen : screens) {
+    if (screen.visibleFrame.contains(point)) return screen;
+  }
+  for (const auto& screen : screens) {
+    if (screen.frame.contains(point)) return screen;
+  }
+  if (screens.empty()) return std::nullopt;
+  return screens.front();
+}
+
+}  // namespace trovane

@@ -1,0 +1,281 @@
+// The shelf window: its frame rules in screen points (bottom-left origin), and the controller
+// applying them to the panel on Qt's offscreen platform.
+#include "app/items/DesktopPreferencesCenter.h"
+#include "app/shelf/ShelfWindowController.h"
+#include "app/shelf/ShelfWindowFrameRules.h"
+#include "app/shell/EphemeralTrovanePreferences.h"
+#include "platform/fake/FakeScreenSpace.h"
+#include "tests/core/model/ShelfFixtures.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include "tests/support/ProcessEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractAnimation>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+
+#include <filesystem>
+
+namespace trovane {
+namespace {
+
+using Rules = ShelfWindowFrameRules;
+
+TEST(ShelfWindowFrameRulesTest, TheWantedSizeIsTheDefaultRaisedByTheOverrideAndLimitedByTheScreen) {
+  EXPECT_EQ(Rules::effectiveShelfSize(std::nullopt, false), (ShelfSize{500, 620}));
+  EXPECT_EQ(Rules::effectiveShelfSize(ShelfSize{400, 500}, false), (ShelfSize{500, 620}));
+  EXPECT_EQ(Rules::effectiveShelfSize(ShelfSize{640, 500}, true), (ShelfSize{640, 740})) << "expanded: at least 740";
+  EXPECT_EQ(Rules::effectiveShelfSize(ShelfSize{900, 900}, false, ShelfRect{0, 0, 700, 500}), (ShelfSize{676, 476}));
+  EXPECT_EQ(Rules::effectiveShelfSize(std::nullopt, false, ShelfRect{0, 0, 10, 10}), (ShelfSize{0, 0}));
+}
+
+TEST(ShelfWindowFrameRulesTest, ASummonOnASmallScreenFitsInsideIt) {
+  const ShelfRect visible{100, 50, 700, 500};
+  const ShelfRect frame = Rules::summonFrame(ShelfSummonSource::shake, {450, 300}, std::nullopt, {visible}, false);
+  EXPECT_EQ(frame.size(), (ShelfSize{500, 476}));
+  EXPECT_GE(frame.minX(), visible.minX() + 12);
+  EXPECT_GE(frame.minY(), visible.minY() + 12);
+  EXPECT_LE(frame.maxX(), visible.maxX() - 12);
+  EXPECT_LE(frame.maxY(), visible.maxY() - 12);
+  // A menu summon reuses a remembered frame that lies on the screen; a shake does not.
+  const ShelfRect large{100, 50, 900, 800};
+  const ShelfRect remembered{150, 70, 520, 640};
+  EXPECT_EQ(Rules::summonFrame(ShelfSummonSource::menu, {450, 300}, remembered, {large}, false), remembered);
+  EXPECT_EQ(Rules::summonFrame(ShelfSummonSource::shake, {450, 300}, remembered, {large}, false).origin(),
+            (ShelfPoint{190, 198})) << "centred on the point, above it, the remembered size kept";
+}
+
+TEST(ShelfWindowFrameRulesTest, WantedSizeChangesKeepTheTopEdgeAndAnimateOnlyWidthChanges) {
+  const ShelfRect visible{0, 0, 1440, 900};
+  struct Case {
+    const char* name;
+    ShelfRect current;
+    bool expanded;
+    bool allowed;
+    ShelfRect frame;
+    bool animated;
+  };
+  const Case cases[] = {
+      {"height only", {100, 100, 500, 620}, true, true, {100, -20 + 120 + 0, 500, 740}, false},
+      {"width by 1 point", {100, 100, 501, 620}, false, true, {100, 100, 500, 620}, false},
+      {"width by 1.5 points", {100, 100, 501.5, 620}, false, true, {100, 100, 500, 620}, true},
+      {"width, motion reduced", {100, 100, 501.5, 620}, false, false, {100, 100, 500, 620}, false},
+  };
+  for (const auto& c : cases) {
+    auto resize = Rules::wantedSizeFrame(c.current, visible, std::nullopt, c.expanded, c.allowed);
+    if (c.expanded) {
+      // Top edge kept (720), then clamped 12 points above the bottom.
+      EXPECT_EQ(resize.frame, (ShelfRect{100, 12, 500, 740})) << c.name;
+    } else {
+      EXPECT_EQ(resize.frame, c.frame) << c.name;
+    }
+    EXPECT_EQ(resize.animated, c.animated) << c.name;
+  }
+  // Without a screen the top edge stays and nothing is clamped.
+  EXPECT_EQ(Rules::wantedSizeFrame({100, 100, 500, 620}, std::nullopt, std::nullopt, true, true).frame,
+            (ShelfRect{100, -20, 500, 740}));
+}
+
+TEST(ShelfWindowFrameRulesTest, AManualResizeStaysBetweenTheDefaultAndTheScreen) {
+  const ShelfRect visible{0, 0, 1440, 900};
+  const ShelfRect start{300, 100, 600, 700};
+  // Dragging the bottom-right corner inwards stops at the default size; the top-left stays.
+  auto frame = Rules::manualResizeFrame(ShelfResizeCorner::bottomRight, start, {900, 100}, {500, 600}, visible, false);
+  EXPECT_EQ(frame, (ShelfRect{300, 180, 500, 620}));
+  // Outwards it stops at the visible size minus 24, then stays 12 points inside.
+  frame = Rules::manualResizeFrame(ShelfResizeCorner::topLeft, start, {300, 800}, {-2000, 3000}, visible, false);
+  EXPECT_EQ(frame, (ShelfRect{12, 12, 1416, 876}));
+  // The maximum is never below the minimum.
+  frame = Rules::manualResizeFrame(ShelfResizeCorner::bottomRight, start, {900, 100}, {1900, -900},
+                                   ShelfRect{0, 0, 400, 400}, true);
+  EXPECT_EQ(frame.size(), (ShelfSize{500, 740}));
+}
+
+TEST(ShelfWindowFrameRulesTest, TheShakeReturnsToWhereItStartedAndScreensAreFoundByVisibleFrameFirst) {
+  const auto path = Rules::shakePath({100, 200}, 500);
+  ASSERT_EQ(path.size(), 6u);
+  EXPECT_EQ(path.front(), path.back());
+  EXPECT_EQ(path[1], (ShelfPoint{86, 200}));
+  EXPECT_EQ(Rules::shakePath({0, 0}, 100)[2], (ShelfPoint{5, 0}));
+
+  const DisplayScreen left{"left", {0, 0, 1000, 800}, {0, 40, 1000, 760}};
+  const DisplayScreen right{"right", {1000, 0, 800, 600}, {1000, 0, 800, 600}};
+  EXPECT_EQ(Rules::screenContaining({1000, 10}, {left, right})->name, "right");
+  EXPECT_EQ(Rules::screenContaining({10, 10}, {right, left})->name, "left") << "in the dock of the left screen";
+  EXPECT_EQ(Rules::screenContaining({5000, 10}, {right, left})->name, "right") << "the main screen";
+  EXPECT_EQ(Rules::screenContaining({5, 5}, {}), std::nullopt);
+}
+
+// A controller over an offscreen panel, with screens, Reduce Motion and the alert's answer set by
+// the test.
+class ShelfWindowControllerTest : public ::testing::Test {
+ protected:
+  ShelfWindowControllerTest() { screens.setWindowSystemPointer({720, 300}); }
+
+  ShelfWindowController& controller() {
+    if (!controller_) {
+      auto environment = ShelfWindowController::defaultEnvironment(screens);
+      environment.reduceMotion = [this] { return reduceMotion; };
+      environment.summonMotion = [this](bool visible) { return ShelfSummonMotion::forSummon(reduceMotion, visible); };
+      environment.animatesContentResize = [this] { return !reduceMotion; };
+      environment.runClearConfirmation = [this](QMessageBox& alert) {
+        ++alertsShown;
+        alertPosition = alert.pos();
+        return confirmsClear;
+      };
+      controller_ = std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(preferences), screens, environment);
+    }
+    return *controller_;
+  }
+
+  static bool eventually(const std::function<bool()>& condition) { return testing::processEventsUntil(condition); }
+  bool isAnimating() const {
+    const auto animations = controller_->window()->findChildren<QAbstractAnimation*>();
+    return std::any_of(animations.begin(), animations.end(),
+                       [](const QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+  }
+
+  FakeScreenSpace screens{{{"main", {0, 0, 1440, 900}, {0, 0, 1440, 900}}}};
+  EphemeralTrovanePreferences preferences;
+  bool reduceMotion = false;
+  bool confirmsClear = false;
+  int alertsShown = 0;
+  QPoint alertPosition;
+  std::unique_ptr<ShelfWindowController> controller_;
+};
+
+TEST_F(ShelfWindowControllerTest, ASummonOnASmallScreenSizesThePanelAndItsOverride) {
+  screens.setScreens({{"small", {0, 0, 700, 500}, {0, 0, 700, 500}}});
+  screens.setWindowSystemPointer({350, 100});
+  controller().show(ShelfSummonSource::shake, {350, 400}, TransferOperation::copy);
+  EXPECT_TRUE(controller().isVisible());
+  EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::copy);
+  EXPECT_EQ(controller().manualSizeOverride(), (ShelfSize{500, 476}));
+  EXPECT_EQ(controller().effectiveShelfSize(), (ShelfSize{500, 620}));
+  EXPECT_EQ(controller().effectiveShelfSize(ShelfRect{0, 0, 700, 500}), (ShelfSize{500, 476}));
+  EXPECT_TRUE(eventually([&] { return !isAnimating(); }));
+  const ShelfRect frame = controller().frame();
+  EXPECT_EQ(frame.size(), (ShelfSize{500, 476}));
+  EXPECT_GE(frame.minX(), 12);
+  EXPECT_GE(frame.minY(), 12);
+  EXPECT_EQ(controller().window()->windowOpacity(), 1.0);
+}
+
+TEST_F(ShelfWindowControllerTest, SummoningAVisiblePanelKeepsItsOperationAndPlaysNoMotion) {
+  controller().show(ShelfSummonSource::menu, {720, 600}, TransferOperation::move);
+  controller().show(ShelfSummonSource::hotKey, {300, 300}, TransferOperation::copy);
+  EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::move);
+  EXPECT_FALSE(isAnimating()) << "the first summon's rise gives way to the placement";
+  EXPECT_EQ(controller().window()->windowOpacity(), 1.0);
+}
+
+TEST_F(ShelfWindowControllerTest, ReduceMotionPlacesAtOnceAndStopsTheShake) {
+  reduceMotion = true;
+  controller().show(ShelfSummonSource::shake, {720, 600}, TransferOperation::auto_);
+  EXPECT_FALSE(isAnimating());
+  const QPoint placed = controller().window()->pos();
+  controller().shelfView()->onRequestShake();
+  EXPECT_FALSE(isAnimating());
+  EXPECT_EQ(controller().window()->pos(), placed);
+}
+
+TEST_F(ShelfWindowControllerTest, TheShakeEndsWhereItBeganAndNeedsAVisiblePanel) {
+  controller().shelfView()->onRequestShake();
+  EXPECT_FALSE(controller().isVisible());
+  EXPECT_FALSE(isAnimating());
+  controller().show(ShelfSummonSource::shake, {720, 600}, TransferOperation::auto_);
+  ASSERT_TRUE(eventually([&] { return !isAnimating(); }));
+  const QPoint placed = controller().window()->pos();
+  controller().shelfView()->onRequestShake();
+  EXPECT_TRUE(isAnimating());
+  EXPECT_TRUE(eventually([&] { return !isAnimating(); }));
+  EXPECT_EQ(controller().window()->pos(), placed);
+}
+
+TEST_F(ShelfWindowControllerTest, ManualFramesAreRememberedAndALayoutResetKeepsOnlyTheirOrigin) {
+  ShelfWindowLayoutStore(preferences).save({40, 60, 700, 800});
+  reduceMotion = true;
+  controller().show(ShelfSummonSource::menu, {720, 600}, TransferOperation::auto_);
+  EXPECT_EQ(controller().rememberedFrame(), (ShelfRect{40, 60, 700, 800}));
+  EXPECT_EQ(controller().frame(), (ShelfRect{40, 60, 700, 800}));
+
+  // A corner drag: the panel follows, nothing is saved until the drag ends.
+  auto* view = controller().shelfView();
+  view->onManualResize(ShelfResizeCorner::bottomRight, {40, 60, 700, 800}, {740, 60}, {840, 10});
+  EXPECT_EQ(controller().frame(), (ShelfRect{40, 12, 800, 850}));
+  EXPECT_EQ(controller().manualSizeOverride(), (ShelfSize{800, 850}));
+  EXPECT_EQ(ShelfWindowLayoutStore(preferences).loadFrame(), (ShelfRect{40, 60, 700, 800}));
+  view->onManualFrameChangeEnded({40, 12, 800, 850});
+  EXPECT_EQ(ShelfWindowLayoutStore(preferences).loadFrame(), (ShelfRect{40, 12, 800, 850}));
+
+  // The shelf emptied: the override goes, the remembered frame gets the default size.
+  view->onLayoutResetRequested();
+  EXPECT_EQ(controller().manualSizeOverride(), std::nullopt);
+  EXPECT_EQ(ShelfWindowLayoutStore(preferences).loadFrame(), (ShelfRect{40, 12, 500, 620}));
+  view->onPreferredSizeChanged();
+  EXPECT_EQ(controller().frame(), (ShelfRect{40, 242, 500, 620})) << "the top edge stays";
+}
+
+TEST_F(ShelfWindowControllerTest, StatusAndStoredItemsShowThePanelNearThePoint) {
+  reduceMotion = true;
+  controller().showStatus({720, 600}, "원본 파일이 없습니다");
+  EXPECT_TRUE(controller().isVisible());
+  EXPECT_EQ(controller().frame(), (ShelfRect{470, 268, 500, 620})) << "above the point: no room below it";
+  controller().window()->hide();
+  const int omissions = controller().storeSnapshot(testing::textSnapshot("scrap"), {200, 880}, TransferOperation::copy, 3);
+  EXPECT_EQ(omissions, 3);
+  EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::copy);
+  EXPECT_EQ(controller().frame(), (ShelfRect{12, 240, 500, 620}));
+  controller().storeEntry(testing::textEntry("entry"), {200, 880}, TransferOperation::move, 0);
+  EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::copy) << "a visible panel keeps its operation";
+  EXPECT_EQ(controller().shelfView()->items().size(), 2u);
+}
+
+TEST_F(ShelfWindowControllerTest, ClearingAsksFirstAndOnlyTheConfirmationClears) {
+  reduceMotion = true;
+  controller().show(ShelfSummonSource::menu, {720, 600}, TransferOperation::auto_);
+  controller().clearItems();
+  EXPECT_EQ(alertsShown, 0) << "an empty shelf just hides";
+  EXPECT_FALSE(controller().isVisible());
+
+  controller().storeSnapshot(testing::textSnapshot("keep"), {720, 600}, TransferOperation::auto_, 0);
+  controller().clearItems();
+  EXPECT_EQ(alertsShown, 1);
+  EXPECT_EQ(controller().shelfView()->items().size(), 1u);
+  EXPECT_TRUE(controller().isVisible());
+  // Under the pointer (720, 300 from the top): centred on it, 20 points below.
+  EXPECT_EQ(alertPosition.y(), 320);
+
+  confirmsClear = true;
+  controller().clearItems();
+  EXPECT_EQ(alertsShown, 2);
+  EXPECT_TRUE(controller().shelfView()->items().empty());
+  EXPECT_FALSE(controller().isVisible());
+}
+
+TEST_F(ShelfWindowControllerTest, TheSnapshotIsWrittenOnlyWhileThePanelShows) {
+  const testing::TemporaryFolder folder;
+  controller().writeSnapshot(folder.path());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "shelf.png"));
+  reduceMotion = true;
+  controller().show(ShelfSummonSource::menu, {720, 600}, TransferOperation::auto_);
+  controller().writeSnapshot(folder.path());
+  EXPECT_GT(std::filesystem::file_size(folder.path() / "shelf.png"), 0u);
+}
+
+TEST_F(ShelfWindowControllerTest, ForwardedCallbacksReachTheShelfView) {
+  std::vector<std::string> statuses;
+  controller().setOnStatusMessage([&](const std::string& text) { statuses.push_back(text); });
+  std::size_t reported = 0;
+  controller().setOnEntriesChanged([&](const std::vector<ShelfEntry>& entries) { reported = entries.size(); });
+  controller().showStatus({720, 600}, "알림");
+  controller().storeSnapshot(testing::textSnapshot("a"), {720, 600}, TransferOperation::auto_, 0);
+  EXPECT_EQ(statuses, std::vector<std::string>{"알림"});
+  EXPECT_EQ(reported, 1u);
+}
+
+}  // namespace
+}  // namespace trovane
