@@ -4,6 +4,7 @@
 #include "core/model/LocalizedText.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 
 namespace trovane {
 
@@ -27,6 +28,33 @@ void ShelfPanel::orderFront() {
   preparedForDesktops_ = true;
 }
 
+void ShelfPanel::orderOut() {
+  whenExposed_ = nullptr;
+  hide();
+}
+
+void ShelfPanel::whenExposed(std::function<void()> action) {
+  QWindow* window = windowHandle();
+  if (window == nullptr || window->isExposed()) {
+    whenExposed_ = nullptr;
+    action();
+    return;
+  }
+  if (!whenExposed_) window->installEventFilter(this);
+  whenExposed_ = std::move(action);
+}
+
+bool ShelfPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && whenExposed_) {
+    watched->removeEventFilter(this);
+    auto action = std::move(whenExposed_);
+    whenExposed_ = nullptr;
+    // After the window system's own handling of the exposure.
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void ShelfPanel::setContentView(QWidget* content) {
   content_ = content;
   if (content_) {
@@ -44,7 +72,7 @@ void ShelfPanel::resizeEvent(QResizeEvent* event) {
 void ShelfPanel::closeEvent(QCloseEvent* event) {
   // A window manager's close only hides the shelf.
   event->ignore();
-  hide();
+  orderOut();
 }
 
 }  // namespace trovane

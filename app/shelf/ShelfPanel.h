@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace trovane {
 
 // The shelf's floating window: a top-level tool window without frame that stays on top, never
@@ -17,7 +19,11 @@ class ShelfPanel final : public QWidget {
   // Shows the panel in front of every other window without activating the program.
   void orderFront();
   // Hides it; nothing is released.
-  void orderOut() { hide(); }
+  void orderOut();
+  // Runs `action` once the shown panel is on the screen: at once when it is, else when the window
+  // system exposes it (a window manager takes a new window first; moves asked before that can
+  // be lost). A later call replaces an action still waiting; hiding drops it.
+  void whenExposed(std::function<void()> action);
   // Makes `content` the panel's content, filling it.
   void setContentView(QWidget* content);
   QWidget* contentView() const { return content_; }
@@ -25,10 +31,12 @@ class ShelfPanel final : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* content_ = nullptr;
   bool preparedForDesktops_ = false;
+  std::function<void()> whenExposed_;
 };
 
 }  // namespace trovane

@@ -138,8 +138,12 @@ void ShelfWindowController::show(ShelfSummonSource source, ShelfPoint point, Tra
     shelfView_->beginArrivals();
   }
   positionWindow(source, point);
-  playSummon(motion);
+  // Shown at its place before it moves: a window manager takes a new window where it is first
+  // mapped, and moves asked before it took the window can be lost. Invisible until the motion
+  // fades it in.
+  panel_->setWindowOpacity(motion.isAnimated() && motion.fadesIn ? 0 : 1);
   panel_->orderFront();
+  panel_->whenExposed([this, motion] { playSummon(motion); });
 }
 
 void ShelfWindowController::positionWindow(ShelfSummonSource source, ShelfPoint point) {

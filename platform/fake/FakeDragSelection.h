@@ -20,6 +20,7 @@ class FakeDragSelection final : public DragSelection {
   std::int64_t changeCount() override { return changeCount_; }
   DragOffer currentOffer() override {
     ++offerReads;
+    if (!watching_) return {};
     return offer_;
   }
   bool isWatching() const { return watching_; }
@@ -29,6 +30,8 @@ class FakeDragSelection final : public DragSelection {
     if (watching_) ++changeCount_;
     offer_ = std::move(offer);
   }
+  // The drag's owner went away.
+  void ownerGone() { offer_ = {}; }
 
  private:
   bool watching_ = false;

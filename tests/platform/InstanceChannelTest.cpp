@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -103,6 +104,36 @@ TEST_F(UnixSocketInstanceChannelTest, TakesConnectionsOnlyFromItsOwnUser) {
   EXPECT_TRUE(UnixSocketInstanceChannel::acceptsPeer(1000, 1000));
   EXPECT_FALSE(UnixSocketInstanceChannel::acceptsPeer(0, 1000));
   EXPECT_FALSE(UnixSocketInstanceChannel::acceptsPeer(1001, 1000));
+}
+
+// A process of another user that reaches the socket (here the folder is opened up on purpose)
+// is not heard; one of our own user is.
+TEST_F(UnixSocketInstanceChannelTest, DropsWhatAProcessOfAnotherUserSends) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  UnixSocketInstanceChannel receiver(folder(), "receiver");
+  ASSERT_TRUE(receiver.listen({"m"}));
+  ::chmod(runtime_.path().c_str(), 0711);
+  ::chmod(folder().c_str(), 0711);
+  ::chmod(receiver.socketPath().c_str(), 0777);
+  const auto sendAs = [&](uid_t user) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(2);
+      const int connection = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, receiver.socketPath().c_str());
+      if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+      ::_exit(::write(connection, "m\n", 2) == 2 ? 0 : 4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(sendAs(65534), 0) << "the other user could not reach the socket";
+  EXPECT_TRUE(receivedMessages(receiver, 1).empty());
+  ASSERT_EQ(sendAs(0), 0);
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"m"});
 }
 
 TEST_F(UnixSocketInstanceChannelTest, IgnoresALineTooLongOrNeverEndedAndASocketLeftBehind) {

@@ -2,7 +2,7 @@
 
 #include "app/report/CrashSignalHandler.h"
 #include "app/items/ShelfBundleResources.h"
-#include "app/shell/ArgumentDomain.h"
+#include "app/shell/LaunchLanguage.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
@@ -55,9 +55,6 @@ void reexecute(const std::vector<std::string>& arguments) {
   ::execv(InstalledBundle::runningExecutable().c_str(), vector.data());
 }
 
-// The interface language from the stored "appLanguage" (a store made only for this), and the
-// same language for this run's volatile argument domain and for Qt's own texts. LANGUAGE is left
-// alone: the programs we start would inherit it.
 // The preference store of this run (see TrovaneLaunchConfiguration::makePreferences).
 std::shared_ptr<TrovanePreferences> launchPreferences(const TrovaneServices& services,
                                                       const TrovaneLaunchConfiguration& configuration, Logger& logger) {
@@ -69,15 +66,12 @@ std::shared_ptr<TrovanePreferences> launchPreferences(const TrovaneServices& ser
   return configuration.makePreferences(userDefaults, logger);
 }
 
+// The interface language from the stored "appLanguage" (a store made only for this), and the
+// same language for this run's volatile argument domain and for Qt's own texts. LANGUAGE is left
+// alone: the programs we start would inherit it.
 void configureInterfaceLanguage(const TrovaneServices& services, const TrovaneLaunchConfiguration& configuration,
                                 Logger& logger) {
-  const auto stored = launchPreferences(services, configuration, logger)->string(TrovanePreferenceKeys::appLanguage);
-  const auto language = stored == "ko" ? AppLanguage::korean : stored == "en" ? AppLanguage::english : AppLanguage::system;
-  AppLocalization::configure(language);
-  const std::string code = rawValueString(AppLocalization::language());
-  PropertyListDictionary domain = ArgumentDomain::values();
-  domain["AppleLanguages"] = PropertyListArray{PropertyListValue(code)};
-  ArgumentDomain::setValues(std::move(domain));
+  const std::string code = LaunchLanguage::apply(*launchPreferences(services, configuration, logger));
   QLocale::setDefault(QLocale(QString::fromStdString(code)));
 }
 

@@ -156,7 +156,7 @@ TEST_F(ShelfWindowControllerTest, ASummonOnASmallScreenSizesThePanelAndItsOverri
   EXPECT_EQ(controller().manualSizeOverride(), (ShelfSize{500, 476}));
   EXPECT_EQ(controller().effectiveShelfSize(), (ShelfSize{500, 620}));
   EXPECT_EQ(controller().effectiveShelfSize(ShelfRect{0, 0, 700, 500}), (ShelfSize{500, 476}));
-  EXPECT_TRUE(eventually([&] { return !isAnimating(); }));
+  EXPECT_TRUE(eventually([&] { return controller().window()->windowOpacity() == 1.0 && !isAnimating(); }));
   const ShelfRect frame = controller().frame();
   EXPECT_EQ(frame.size(), (ShelfSize{500, 476}));
   EXPECT_GE(frame.minX(), 12);
@@ -187,7 +187,7 @@ TEST_F(ShelfWindowControllerTest, TheShakeEndsWhereItBeganAndNeedsAVisiblePanel)
   EXPECT_FALSE(controller().isVisible());
   EXPECT_FALSE(isAnimating());
   controller().show(ShelfSummonSource::shake, {720, 600}, TransferOperation::auto_);
-  ASSERT_TRUE(eventually([&] { return !isAnimating(); }));
+  ASSERT_TRUE(eventually([&] { return controller().window()->windowOpacity() == 1.0 && !isAnimating(); }));
   const QPoint placed = controller().window()->pos();
   controller().shelfView()->onRequestShake();
   EXPECT_TRUE(isAnimating());

@@ -2,11 +2,12 @@
 // report, one line each, on standard output:
 //
 //   trovane-test-global-input-monitor [--record] [--hot-key STORED] [--self-drag X,Y,W,H]
-//                                     [--report-drags]
+//                                     [--report-drags] [--timestamps]
 //
 //   monitor <status line>              once started (the start result's text)
 //   hot-key registered | hot-key failed <failure text>
-//   shake <x> <y> <operation>          a shake summoned (shelf coordinates, bottom-left origin)
+//   shake <x> <y> <operation>          a shake summoned (shelf coordinates, bottom-left origin),
+//                                      with --timestamps followed by " at <steady clock ns>"
 //   changed <x> <y>                    movement of a summoned drag
 //   ended                              the summoned drag was released
 //   dragged <x> <y>                    every left-button drag event the watcher delivers, in root
@@ -36,6 +37,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -44,7 +46,16 @@ namespace {
 
 using trovane::e2e::say;
 
+bool timestamps = false;
+
 void sayPoint(const char* what, trovane::ShelfPoint point, const char* suffix = "") {
+  if (timestamps) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("%s %.0f %.0f%s at %lld\n", what, point.x, point.y, suffix,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::fflush(stdout);
+    return;
+  }
   std::printf("%s %.0f %.0f%s\n", what, point.x, point.y, suffix);
   std::fflush(stdout);
 }
@@ -129,6 +140,8 @@ int main(int argc, char** argv) {
       hotKey = arguments[++i].toStdString();
     } else if (argument == "--self-drag" && hasValue) {
       selfDrag = trovane::e2e::geometryArgument(arguments[++i], QRect(40, 40, 200, 160));
+    } else if (argument == "--timestamps") {
+      timestamps = true;
     } else if (argument == "--report-drags") {
       reportDrags = true;
     } else {

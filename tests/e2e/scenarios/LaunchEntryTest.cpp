@@ -1,0 +1,109 @@
+// The entry's early ends through the real binary, with QA arguments from the information
+// dictionary of an installation of its own: a copy of the build's layout whose Info.plist holds
+// "TrovaneQAArguments".
+
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace trovane::e2e {
+namespace {
+
+// bin/trovane (a hard link to the built program, or a copy) beside share/trovane/.
+class Installation {
+ public:
+  Installation(const ScenarioFolder& folder, const std::vector<std::string>& qaArguments)
+      : prefix_(folder.folder("install")) {
+    const auto built = BuiltPrograms::trovane();
+    std::filesystem::create_directories(prefix_ / "bin");
+    std::error_code error;
+    std::filesystem::create_hard_link(built, program(), error);
+    if (error) std::filesystem::copy_file(built, program());
+    const auto share = prefix_ / "share/trovane";
+    std::filesystem::create_directories(share);
+    std::filesystem::copy(built.parent_path().parent_path() / "share/trovane/Trovane_TrovaneCore.bundle",
+                          share / "Trovane_TrovaneCore.bundle", std::filesystem::copy_options::recursive);
+    std::ostringstream plist;
+    plist << R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.kelva.trovane.dev</string>
+<key>TrovaneQAArguments</key><array>)";
+    for (const auto& argument : qaArguments) plist << "<string>" << argument << "</string>";
+    plist << "</array></dict></plist>\n";
+    std::ofstream(share / "Info.plist") << plist.str();
+  }
+
+  std::filesystem::path program() const { return prefix_ / "bin/trovane"; }
+
+ private:
+  std::filesystem::path prefix_;
+};
+
+class LaunchEntryTest : public ::testing::Test {
+ protected:
+  ChildProcess start(const Installation& installation, std::vector<std::string> arguments,
+                     std::optional<std::string> display = std::nullopt) {
+    arguments.insert(arguments.begin(), installation.program().string());
+    return ChildProcess({arguments,
+                         {{"DISPLAY", display}, {"HOME", folder_.folder("home").string()}, {"QT_QPA_PLATFORM", "xcb"},
+                          {"XDG_RUNTIME_DIR", std::nullopt}},
+                         folder_ / "trovane.out",
+                         folder_ / "trovane.err"});
+  }
+
+  ScenarioFolder folder_;
+};
+
+TEST_F(LaunchEntryTest, DictionaryArgumentsThatGiveNoQARunEndTheLaunch) {
+  const struct {
+    const char* name;
+    std::vector<std::string> dictionary;
+    ExitStatus status;
+    std::string message;
+  } cases[] = {
+      {"a flag without a root", {"--trovane-qa-open-shelf"}, {true, 2},
+       "trovane: invalid QA launch configuration: qaOpenShelfRequiresQARoot\n"},
+      {"only an argument nobody knows", {"--unknown"}, {true, 0}, ""},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const Installation installation(folder_, testCase.dictionary);
+    ChildProcess trovane = start(installation, {});
+    EXPECT_EQ(trovane.waitForExit(programDeadline), testCase.status);
+    EXPECT_EQ(trovane.standardError(), testCase.message);
+    std::filesystem::remove_all(folder_ / "install");
+  }
+}
+
+TEST_F(LaunchEntryTest, DictionaryArgumentsOfAQARunReexecuteTheProgramWithThemOnItsCommandLine) {
+  const auto root = folder_.folder("root");
+  const Installation installation(folder_, {"--trovane-qa-root", root.string()});
+  const XvfbSession x({folder_.path()});
+  ChildProcess trovane = start(installation, {"--keep-me"}, x.display());
+  ASSERT_TRUE(trovane.waitForErrorOutput(TrovaneProgram::readyText, programDeadline)) << trovane.standardError();
+  EXPECT_NE(trovane.standardError().find("in QA mode"), std::string::npos) << trovane.standardError();
+  // The same process, now with the dictionary's arguments after its own.
+  std::ifstream commandLine("/proc/" + std::to_string(trovane.pid()) + "/cmdline");
+  std::stringstream bytes;
+  bytes << commandLine.rdbuf();
+  using namespace std::string_literals;
+  EXPECT_EQ(bytes.str(), installation.program().string() + "\0--keep-me\0--trovane-qa-root\0"s + root.string() + '\0');
+  trovane.stop(programDeadline);
+}
+
+TEST_F(LaunchEntryTest, AFailedReexecutionEndsWithAnErrorStatusAndTheMessage) {
+  // One argument longer than the kernel takes for a single argument: execv fails (E2BIG).
+  const auto root = folder_.folder("root");
+  const Installation installation(folder_, {"--trovane-qa-root", root.string(), std::string(200 * 1024, 'x')});
+  ChildProcess trovane = start(installation, {});
+  EXPECT_EQ(trovane.waitForExit(programDeadline), (ExitStatus{true, 3}));
+  EXPECT_EQ(trovane.standardError(), "trovane: could not relaunch isolated QA process\n");
+}
+
+}  // namespace
+}  // namespace trovane::e2e
