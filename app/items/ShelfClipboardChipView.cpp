@@ -238,7 +238,9 @@ void ShelfClipboardChipView::contextMenuEvent(QContextMenuEvent* event) {
   const std::unique_ptr<QMenu> menu = buildContextMenu();
   if (!menu) return;
   QPointer<ShelfClipboardChipView> self(this);
-  QAction* chosen = presentMenu ? presentMenu(*menu, event->globalPos()) : menu->exec(event->globalPos());
+  // A copy: the shelf may replace this chip (and its fields) while the menu is open.
+  const auto present = presentMenu;
+  QAction* chosen = present ? present(*menu, event->globalPos()) : menu->exec(event->globalPos());
   // The choice runs after the menu's loop has returned, on a chip that still exists.
   if (!self || !chosen || !chosen->property(storeProperty).toBool() || !onStore) return;
   const PasteboardSnapshot snapshot = item_.snapshot;

@@ -11,6 +11,7 @@ namespace trovane {
 
 class Announcer;
 struct FileProbe;
+class FileSystem;
 class FileTags;
 class ScreenSpace;
 class Workspace;
@@ -26,6 +27,8 @@ struct ShelfItemServices {
   Logger* logger = nullptr;
   // The default probe of a drag-out and of file actions (a fresh look at a file's place).
   const FileProbe* fileProbe = nullptr;
+  // File attributes for the info popover.
+  const FileSystem* fileSystem = nullptr;
   // Colour tags of files.
   const FileTags* fileTags = nullptr;
   // Spoken confirmations.

@@ -1,14 +1,18 @@
 #include "app/items/ShelfItemView.h"
 
+#include "app/capture/GlobalDragMonitor.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfAccessibility.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/items/ShelfDecorationImageView.h"
+#include "app/items/ShelfDragPayload.h"
 #include "app/items/ShelfIconButton.h"
+#include "app/items/ShelfItemInfoPopover.h"
 #include "app/items/ShelfItemTileLayout.h"
 #include "app/items/ShelfRecencyBadgeView.h"
 #include "app/items/ShelfScrapFallbackView.h"
 #include "app/items/ShelfSystemFont.h"
+#include "core/model/FinderTagWriter.h"
 #include "core/model/LocalizedText.h"
 #include "core/policy/presentation/ShelfAccessibilityActionPresentation.h"
 #include "core/policy/presentation/ShelfFileNameFitting.h"
@@ -17,15 +21,20 @@
 #include "platform/qt/ChildFrame.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDrag>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <cmath>
+#include <system_error>
 
 namespace trovane {
 
@@ -34,6 +43,46 @@ namespace {
 using Verb = ShelfItemContextMenuPresentation::Verb;
 
 constexpr const char* verbProperty = "trovaneItemVerb";
+constexpr const char* tagProperty = "trovaneItemTag";
+
+// The swatch drawn beside each colour tag.
+QColor swatchColor(FinderColorTag tag) {
+  switch (tag) {
+    case FinderColorTag::red: return QColor(255, 59, 48);
+    case FinderColorTag::orange: return QColor(255, 149, 0);
+    case FinderColorTag::yellow: return QColor(255, 204, 0);
+    case FinderColorTag::green: return QColor(40, 205, 65);
+    case FinderColorTag::blue: return QColor(0, 122, 255);
+    case FinderColorTag::purple: return QColor(175, 82, 222);
+    case FinderColorTag::gray: return QColor(142, 142, 147);
+  }
+  return QColor(142, 142, 147);
+}
+
+QIcon swatch(FinderColorTag tag) {
+  QPixmap picture(24, 24);
+  picture.setDevicePixelRatio(2);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(swatchColor(tag));
+  painter.drawEllipse(QRectF(1, 1, 10, 10));
+  return QIcon(picture);
+}
+
+// Each file's tag names; a file whose tags cannot be read counts as untagged.
+std::vector<std::vector<std::string>> tagNamesOf(const std::vector<Url>& urls, const FileTags* fileTags) {
+  std::vector<std::vector<std::string>> names;
+  for (const Url& url : urls) {
+    try {
+      names.push_back(fileTags ? FinderTagWriter::currentTagNames(url, *fileTags) : std::vector<std::string>{});
+    } catch (const std::system_error&) {
+      names.emplace_back();
+    }
+  }
+  return names;
+}
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -79,7 +128,23 @@ ShelfItemView::ShelfItemView(ShelfItem item, TransferOperation operation, Presen
   });
 }
 
-ShelfItemView::~ShelfItemView() = default;
+ShelfItemView::~ShelfItemView() {
+  // The popover is a window of its own: it goes with the tile.
+  if (infoPopover_) infoPopover_->close();
+}
+
+ShelfItemInfoPopover* ShelfItemView::infoPopover() const { return infoPopover_.data(); }
+
+void ShelfItemView::showInfoPopover() {
+  QPointer<ShelfItemView> self(this);
+  const auto urls = fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace);
+  if (!urls || !self) return;
+  // One popover at a time: the old one (and with it its grab of outside clicks) closes first.
+  if (infoPopover_) infoPopover_->close();
+  auto* popover = new ShelfItemInfoPopover(ShelfItemInfoPopover::presentation(urls->front(), services_));
+  infoPopover_ = popover;
+  popover->showBeside(*this);
+}
 
 void ShelfItemView::configure() {
   setMouseTracking(false);
@@ -317,6 +382,7 @@ void ShelfItemView::pressed(QMouseEvent* event) {
   mouseDownWasCommand_ = event->modifiers().testFlag(Qt::ControlModifier);
   mouseDownWasShift_ = event->modifiers().testFlag(Qt::ShiftModifier);
   didDragSinceMouseDown_ = false;
+  dragAttemptedThisPress_ = false;
   const ShelfItem item = item_;
   if (mouseDownWasCommand_) {
     // Command, with or without Shift, toggles.
@@ -348,6 +414,127 @@ void ShelfItemView::mouseMoveEvent(QMouseEvent* event) {
   const QPointF delta = event->scenePosition() - QPointF(*mouseDownLocation_);
   if (std::hypot(delta.x(), delta.y()) <= 4) return;
   didDragSinceMouseDown_ = true;
+  if (dragAttemptedThisPress_) return;
+  dragAttemptedThisPress_ = true;
+  beginDragOut();
+}
+
+void ShelfItemView::beginDragOut() {
+  QPointer<ShelfItemView> self(this);
+  const ShelfItem pressedItem = item_;
+  Items items = itemsToDrag ? itemsToDrag(pressedItem) : Items{pressedItem};
+  if (!self || items.empty()) return;
+  if (!passesSourceIdentityGate(items) || !self) return;
+  const auto writers = ShelfDragPayload::pasteboardWriters(items);
+  std::unique_ptr<QMimeData> data = ShelfDragPayload::mimeData(writers);
+  // Never a drag without anything in it.
+  if (!data) return;
+  const QImage preview = ShelfDragPayload::bundlePreviewImage(items, writers.size(), services_);
+
+  draggedItems_ = items;
+  isDraggingSessionActive_ = true;
+  services_.log(LogLevel::info, LogMessage("Starting drag-out of ")
+                                    .publicValue(std::to_string(items.size()))
+                                    .append(" item(s) from row for ")
+                                    .privateValue(itemTitle()));
+  // The end is reported through the callbacks as they are now, even when the shelf rebuilt
+  // (and this view went) while the drag ran.
+  const auto completed = onDragCompleted;
+  const auto draggedOut = onDraggedOut;
+  const auto rejected = onDropRejected;
+  const auto drag = runDrag;
+  const ShelfItemServices& services = services_;
+  const std::string title = itemTitle();
+  GlobalDragMonitor::isSelfDragActive = true;
+  const Qt::DropActions offered = ShelfDragPayload::offeredActions(operation_);
+  const Qt::DropAction taken = drag ? drag(std::move(data), offered) : runDefaultDrag(std::move(data), offered, preview);
+  GlobalDragMonitor::isSelfDragActive = false;
+  const std::uint32_t operation = ShelfDragPayload::operationBits(taken);
+  services.log(LogLevel::info, LogMessage("Drag-out ended for ")
+                                   .privateValue(title)
+                                   .append(" acceptedOperationRaw=")
+                                   .publicValue(std::to_string(operation)));
+  const ShelfPoint point = services.pointer();
+  if (self) {
+    isDraggingSessionActive_ = false;
+    completeDragOut(point, operation);
+    return;
+  }
+  if (operation != 0) {
+    if (completed) completed(items, operation, point);
+    if (draggedOut) draggedOut(items);
+  } else if (rejected) {
+    rejected(items, point);
+  }
+}
+
+Qt::DropAction ShelfItemView::runDefaultDrag(std::unique_ptr<QMimeData> data, Qt::DropActions offered,
+                                             const QImage& preview) {
+  // Qt deletes the drag once it is over.
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data.release());
+  if (!preview.isNull()) {
+    drag->setPixmap(QPixmap::fromImage(preview));
+    drag->setHotSpot(QPoint(preview.width() / 2, preview.height() / 2));
+  }
+  // With both offered, copy is proposed: the destination (or the user's keys) may take a move.
+  const Qt::DropAction proposed = offered.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::MoveAction;
+  return drag->exec(offered, proposed);
+}
+
+std::optional<ShelfDragIdentityAssessment> ShelfItemView::assessSourceIdentity(const Items& items) const {
+  const auto candidates = identityCandidates(items);
+  if (candidates.empty()) return std::nullopt;
+  return ShelfDragIdentityGate::assess(candidates);
+}
+
+std::vector<ShelfDragIdentityCandidate> ShelfItemView::identityCandidates(const Items& items) const {
+  std::vector<ShelfDragIdentityCandidate> candidates;
+  for (const ShelfItem& item : items) {
+    if (services_.fileProbe) {
+      auto more = ShelfDragIdentityGate::candidates(item.entry, *services_.fileProbe);
+      candidates.insert(candidates.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    } else if (item.entry.reference || !item.entry.snapshot.fileURLs().empty()) {
+      candidates.push_back({item.id(), FileProbeResult::Unavailable{FileProbeFailure::ioError}, false});
+    }
+  }
+  return candidates;
+}
+
+bool ShelfItemView::passesSourceIdentityGate(const Items& items) {
+  const auto assessment = assessSourceIdentity(items);
+  if (!assessment) return true;
+  if (assessment->refusal) {
+    QPointer<ShelfItemView> self(this);
+    const auto refused = onSourceIdentityRefusal;
+    if (onSourceStatesObserved) onSourceStatesObserved(assessment->sourceStates);
+    services_.log(LogLevel::info, LogMessage("Drag-out refused by the source identity gate for ")
+                                      .publicValue(std::to_string(items.size()))
+                                      .append(" item(s)"));
+    if (refused) refused(items, *assessment->refusal);
+    return false;
+  }
+  // Published on a later turn, after the drag began, through the callback installed now.
+  if (const auto observed = onSourceStatesObserved) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [observed, states = assessment->sourceStates] { observed(states); },
+        Qt::QueuedConnection);
+  }
+  return true;
+}
+
+void ShelfItemView::completeDragOut(ShelfPoint point, std::uint32_t operation) {
+  Items items = draggedItems_.empty() ? Items{item_} : std::move(draggedItems_);
+  draggedItems_.clear();
+  const auto completed = onDragCompleted;
+  const auto draggedOut = onDraggedOut;
+  if (operation != 0) {
+    if (completed) completed(items, operation, point);
+    if (draggedOut) draggedOut(items);
+  } else if (onDropRejected) {
+    const auto rejected = onDropRejected;
+    rejected(items, point);
+  }
 }
 
 void ShelfItemView::contextMenuEvent(QContextMenuEvent* event) {
@@ -355,11 +542,62 @@ void ShelfItemView::contextMenuEvent(QContextMenuEvent* event) {
   QPointer<ShelfItemView> self(this);
   // The menu is ours, not a child of the tile: the shelf may rebuild while it is open.
   const std::unique_ptr<QMenu> menu = buildContextMenu();
-  QAction* chosen = presentMenu ? presentMenu(*menu, event->globalPos()) : menu->exec(event->globalPos());
+  // A copy: the shelf may replace this view (and its fields) while the menu is open.
+  const auto present = presentMenu;
+  QAction* chosen = present ? present(*menu, event->globalPos()) : menu->exec(event->globalPos());
   // The chosen entry runs after the menu's own loop has returned, on a tile that still exists.
   if (!self || !chosen) return;
   const QVariant verb = chosen->property(verbProperty);
   if (verb.isValid()) performVerb(static_cast<Verb>(verb.toInt()));
+  const QVariant tag = chosen->property(tagProperty);
+  if (tag.isValid()) chooseTag(static_cast<FinderColorTag>(tag.toInt()));
+}
+
+QMenu* ShelfItemView::buildTagSubmenu(const std::vector<Url>& targets, QWidget* parent) {
+  auto* submenu = new QMenu(parent);
+  const auto perFileTags = tagNamesOf(targets, services_.fileTags);
+  for (const auto& [tag, name] : RawValueTable<FinderColorTag>::entries) {
+    (void)name;
+    QAction* action = submenu->addAction(swatch(tag), qt(displayName(tag)));
+    action->setCheckable(true);
+    action->setChecked(isPresentOnAll(tag, perFileTags));
+    action->setProperty(tagProperty, static_cast<int>(tag));
+  }
+  return submenu;
+}
+
+void ShelfItemView::chooseTag(FinderColorTag tag) {
+  QPointer<ShelfItemView> self(this);
+  // Written to the files as they are now, and only to the very files that were captured.
+  const auto targets = fileURLsForAction(FileActionIdentityRequirement::exact);
+  if (!targets || !self) return;
+  applyTag(tag, *targets);
+}
+
+void ShelfItemView::applyTag(FinderColorTag tag, const std::vector<Url>& urls) {
+  const auto perFileTags = tagNamesOf(urls, services_.fileTags);
+  const bool removing = isPresentOnAll(tag, perFileTags);
+  const std::string name = tagName(tag);
+  bool failed = false;
+  for (std::size_t index = 0; index < urls.size(); ++index) {
+    const auto& current = perFileTags[index];
+    const bool holds = std::find(current.begin(), current.end(), name) != current.end();
+    if (removing != holds) continue;
+    try {
+      if (!services_.fileTags) throw std::system_error(ENOTSUP, std::generic_category(), "no tag service");
+      FinderTagWriter::toggle(tag, urls[index], *services_.fileTags);
+    } catch (const std::system_error& error) {
+      services_.log(LogLevel::error, LogMessage("Finder tag write failed. errorDomain=")
+                                         .publicValue(error.code().category().name())
+                                         .append(" errorCode=")
+                                         .publicValue(std::to_string(error.code().value())));
+      failed = true;
+    }
+  }
+  if (failed && onStatus) {
+    const auto status = onStatus;
+    status(L("태그를 바꾸지 못했습니다"));
+  }
 }
 
 std::unique_ptr<QMenu> ShelfItemView::buildContextMenu() {
@@ -367,6 +605,12 @@ std::unique_ptr<QMenu> ShelfItemView::buildContextMenu() {
   const int fileCount = int(item_.entry.snapshot.fileURLs().size());
   for (const Verb verb : ShelfItemContextMenuPresentation(fileCount).verbs()) {
     if (verb == Verb::removeFromShelf && !menu->actions().isEmpty()) menu->addSeparator();
+    if (verb == Verb::tag) {
+      QMenu* tags = buildTagSubmenu(item_.entry.snapshot.fileURLs(), menu.get());
+      tags->setTitle(qt(ShelfItemContextMenuPresentation::title(verb)));
+      menu->addMenu(tags);
+      continue;
+    }
     QAction* action = menu->addAction(qt(ShelfItemContextMenuPresentation::title(verb)));
     action->setProperty(verbProperty, static_cast<int>(verb));
   }
@@ -390,8 +634,10 @@ void ShelfItemView::performVerb(Verb verb) {
         }
       }
       return;
-    case Verb::tag:
     case Verb::getInfo:
+      showInfoPopover();
+      return;
+    case Verb::tag:
       return;
     case Verb::removeFromShelf:
       cancelStoredItem();
@@ -412,6 +658,7 @@ void ShelfItemView::openItem() {
 }
 
 std::optional<std::vector<Url>> ShelfItemView::fileURLsForAction(FileActionIdentityRequirement requirement) {
+  QPointer<ShelfItemView> self(this);
   ShelfItem resolved = item_;
   if (resolveItemForFileAction) {
     const ShelfItem item = item_;
@@ -421,6 +668,20 @@ std::optional<std::vector<Url>> ShelfItemView::fileURLsForAction(FileActionIdent
   }
   std::vector<Url> urls = resolved.entry.snapshot.fileURLs();
   if (urls.empty()) return std::nullopt;
+  // Every file the action would touch or hand out must still be the captured one, pinned or
+  // not: a verb never reaches a different file that now stands at the same path.
+  const auto candidates = identityCandidates({resolved});
+  const auto refusal = ShelfDragIdentityGate::decision(candidates).refusal(requirement);
+  if (refusal) {
+    auto states = ShelfDragIdentityGate::assess(candidates).sourceStates;
+    states[resolved.id()] = refusal->sourceState();
+    const auto observed = onSourceStatesObserved;
+    const auto status = onStatus;
+    services_.log(LogLevel::info, LogMessage("File action refused by the source identity gate for ").privateValue(itemTitle()));
+    if (observed) observed(states);
+    if (status) status(refusal->fileActionMessage());
+    return std::nullopt;
+  }
   return urls;
 }
 

@@ -6,6 +6,7 @@
 #include "app/items/ShelfThemePalette.h"
 #include "core/foundation/ShelfRect.h"
 #include "core/model/FileActionIdentityRequirement.h"
+#include "core/model/FinderColorTag.h"
 #include "core/model/ShelfDragIdentityGate.h"
 #include "core/model/ShelfSourceState.h"
 #include "core/model/TransferOperation.h"
@@ -32,6 +33,7 @@ namespace trovane {
 
 class ShelfDecorationImageView;
 class ShelfIconButton;
+class ShelfItemInfoPopover;
 class ShelfRecencyBadgeView;
 class ShelfScrapFallbackView;
 
@@ -131,6 +133,16 @@ class ShelfItemView : public QWidget {
   // The context menu for this item alone, made afresh.
   std::unique_ptr<QMenu> buildContextMenu();
   void performVerb(ShelfItemContextMenuPresentation::Verb verb);
+  // The colour submenu over the targets: a colour is checked when every target carries it (tags
+  // read now; an unreadable file counts as untagged).
+  QMenu* buildTagSubmenu(const std::vector<Url>& targets, QWidget* parent);
+  // A colour chosen from the submenu: the targets are re-verified exactly, then tagged.
+  void chooseTag(FinderColorTag tag);
+  // Removes the colour from every file when all carry it, else adds it to those that lack it.
+  void applyTag(FinderColorTag tag, const std::vector<Url>& urls);
+  // The info popover of the first file, after re-verification; an open one is closed first.
+  void showInfoPopover();
+  ShelfItemInfoPopover* infoPopover() const;
   // The item's file URLs after the owner's re-verification and a fresh identity check of every
   // file; nothing when either refuses (the refusal has been reported) or there is no file.
   std::optional<std::vector<Url>> fileURLsForAction(FileActionIdentityRequirement requirement);
@@ -152,6 +164,18 @@ class ShelfItemView : public QWidget {
   const std::optional<QPoint>& mouseDownLocation() const { return mouseDownLocation_; }
   bool didDragSinceMouseDown() const { return didDragSinceMouseDown_; }
   bool isDraggingSessionActive() const { return isDraggingSessionActive_; }
+  // The items of the running drag-out; empty otherwise.
+  const Items& draggedItems() const { return draggedItems_; }
+
+  // Probes every file the items would hand out and asks the identity gate; nothing when no item
+  // carries a file. Without a probe service every file counts as unverifiable.
+  std::optional<ShelfDragIdentityAssessment> assessSourceIdentity(const Items& items) const;
+  // Runs the identity check and reports it: a refusal at once (states, then the refusal), a
+  // pass by publishing the states on a later turn of the event loop. True when the drag may go.
+  bool passesSourceIdentityGate(const Items& items);
+  // Reports the end of a drag-out: the operation taken (DragOperation bits; 0 for none) and
+  // the pointer in screen coordinates.
+  void completeDragOut(ShelfPoint point, std::uint32_t operation);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -170,6 +194,11 @@ class ShelfItemView : public QWidget {
   void applyTextColors();
   void configureAccessibilityActions();
   void pressed(QMouseEvent* event);
+  // Fresh probes of every file the items hand out (the reference first, then further URLs).
+  std::vector<ShelfDragIdentityCandidate> identityCandidates(const Items& items) const;
+  // One attempt per press: items, identity gate, then the drag itself.
+  void beginDragOut();
+  Qt::DropAction runDefaultDrag(std::unique_ptr<QMimeData> data, Qt::DropActions offered, const QImage& preview);
 
   const ShelfItemServices& services_;
   ShelfItem item_;
@@ -198,8 +227,12 @@ class ShelfItemView : public QWidget {
   bool mouseDownWasCommand_ = false;
   bool mouseDownWasShift_ = false;
   bool didDragSinceMouseDown_ = false;
+  // A press starts at most one drag-out attempt: a refused one is not probed again.
+  bool dragAttemptedThisPress_ = false;
   bool isDraggingSessionActive_ = false;
   Items draggedItems_;
+
+  QPointer<ShelfItemInfoPopover> infoPopover_;
 
   // The last fitted name and the width it was fitted for.
   std::optional<std::pair<double, std::string>> fittedTitle_;

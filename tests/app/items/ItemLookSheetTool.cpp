@@ -9,6 +9,7 @@
 
 #include "app/items/ShelfClipboardChipView.h"
 #include "app/items/ShelfFileRowView.h"
+#include "app/items/ShelfItemInfoPopover.h"
 #include "app/items/ShelfThemePalette.h"
 #include "platform/qt/ChildFrame.h"
 
@@ -107,6 +108,32 @@ TEST_F(ItemLookSheet, DISABLED_RendersTilesAndChips) {
     }
   }
   std::printf("item look sheets in %s\n", folder.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemLookSheet, DISABLED_RendersTheInfoPopover) {
+  const QString folder = lookFolder();
+  for (const DesktopAppearance appearance : {DesktopAppearance::light, DesktopAppearance::dark}) {
+    DesktopPreferencesCenter::instance().setCurrent({appearance, false, false});
+    ShelfItemInfoPresentation presentation;
+    presentation.name = "분기별 매출 보고서 최종.xlsx";
+    presentation.kind = "Office Open XML 스프레드시트";
+    presentation.size = "1.2 MB";
+    presentation.created = "2026. 12. 16. 오후 1:20";
+    presentation.modified = "2026. 12. 16. 오후 2:05";
+    presentation.location = "/home/user/Documents/Projects/2026/Finance/Quarterly/Reports/Drafts/Final";
+    ShelfItemInfoPopover popover(presentation);
+    popover.show();
+    QImage sheet(popover.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(2);
+    sheet.fill(Qt::transparent);
+    popover.render(&sheet);
+    const QString file = QStringLiteral("%1/info-%2.png").arg(folder, appearance == DesktopAppearance::dark ? "dark" : "light");
+    EXPECT_TRUE(sheet.save(file)) << file.toStdString();
+  }
 }
 
 }  // namespace

@@ -349,7 +349,7 @@ TEST_F(ItemViews, RemovingByButtonMenuOrAccessibilityCallsCancelOnceEach) {
 
 TEST_F(ItemViews, OpenRevealAndPreviewUseTheResolvedFiles) {
   const ShelfEntry entry = fileEntry("/home/u/a.txt");
-  fileEntry("/home/u/moved.txt");
+  const ShelfEntry movedEntry = fileEntry("/home/u/moved.txt");
   auto made = row(entry);
   ShelfItemView& view = made->itemView();
   std::vector<std::vector<Url>> previewed;
@@ -357,7 +357,8 @@ TEST_F(ItemViews, OpenRevealAndPreviewUseTheResolvedFiles) {
   // The owner followed the file to its new place.
   view.resolveItemForFileAction = [&](const ShelfItem& item, FileActionIdentityRequirement) {
     ShelfItem moved = item;
-    moved.entry.snapshot = PasteboardSnapshot(url("/home/u/moved.txt"));
+    moved.entry.snapshot = movedEntry.snapshot;
+    moved.entry.reference = movedEntry.reference;
     return std::optional<ShelfItem>(moved);
   };
   view.performVerb(Verb::open);
