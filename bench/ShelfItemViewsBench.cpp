@@ -1,17 +1,28 @@
 // Building a full shelf's tiles (20 entries with long names) and its clipboard strip (20 chips),
 // laid out at the grid's size: the time of one rebuild, and how often names are measured to fit
-// them (the "measures/row" counter; a second layout at the same width measures nothing).
+// them (the "measures/row" counter; a second layout at the same width measures nothing). Also
+// the drag-out's identity check of 20 real files, and opening a file entry's context menu
+// (which reads the file's colour tags).
 
 #include "app/items/ShelfClipboardChipView.h"
 #include "app/items/ShelfFileRowView.h"
+#include "app/items/ShelfItemView.h"
 #include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfThemePalette.h"
+#include "core/model/FileIdentity.h"
+#include "core/model/FileProbe.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/XattrFileTags.h"
 #include "core/foundation/SharedString.h"
 #include "platform/PasteboardType.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -90,5 +101,55 @@ void FullShelfRebuild(benchmark::State& state) {
   state.counters["measures/row"] = benchmark::Counter(measures / double(state.iterations() * entries.size()));
 }
 BENCHMARK(FullShelfRebuild)->Unit(benchmark::kMillisecond);
+
+// Twenty files captured in a temporary folder, as entries.
+struct RealFiles {
+  QTemporaryDir folder;
+  PosixFileSystem fileSystem;
+  std::vector<ShelfEntry> entries;
+
+  RealFiles() {
+    for (int index = 0; index < 20; ++index) {
+      const std::string path = folder.path().toStdString() + "/file " + std::to_string(index) + ".txt";
+      std::ofstream(path) << "content " << index;
+      const Url url = *Url::fileUrl(path);
+      entries.emplace_back(Uuid::random(), PasteboardSnapshot(url),
+                           FileReference(url, std::nullopt, FileIdentity::capture(url, fileSystem)),
+                           ShelfSourceState::verified, std::nullopt);
+    }
+  }
+};
+
+void DragOutIdentityCheckOf20Files(benchmark::State& state) {
+  application();
+  RealFiles files;
+  const FileProbe probe(files.fileSystem);
+  ShelfItemServices services;
+  services.fileProbe = &probe;
+  ShelfItemView::Items items;
+  for (const auto& entry : files.entries) items.push_back(ShelfItem{entry});
+  ShelfItemView view(items.front(), TransferOperation::auto_, ShelfItemView::Presentation::shelfTile, true, nullptr,
+                     services);
+  for (auto _ : state) {
+    auto assessment = view.assessSourceIdentity(items);
+    benchmark::DoNotOptimize(assessment);
+  }
+}
+BENCHMARK(DragOutIdentityCheckOf20Files)->Unit(benchmark::kMicrosecond);
+
+void OpeningAFileEntrysContextMenu(benchmark::State& state) {
+  application();
+  RealFiles files;
+  const XattrFileTags tags;
+  ShelfItemServices services;
+  services.fileTags = &tags;
+  ShelfItemView view(ShelfItem{files.entries.front()}, TransferOperation::auto_, ShelfItemView::Presentation::shelfTile,
+                     false, nullptr, services);
+  for (auto _ : state) {
+    auto menu = view.buildContextMenu();
+    benchmark::DoNotOptimize(menu.get());
+  }
+}
+BENCHMARK(OpeningAFileEntrysContextMenu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

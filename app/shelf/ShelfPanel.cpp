@@ -45,6 +45,7 @@ void ShelfPanel::whenExposed(std::function<void()> action) {
 }
 
 bool ShelfPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched == content_ && onContentPressed) onContentPressed();
   if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && whenExposed_) {
     watched->removeEventFilter(this);
     auto action = std::move(whenExposed_);
@@ -59,6 +60,7 @@ void ShelfPanel::setContentView(QWidget* content) {
   content_ = content;
   if (content_) {
     content_->setParent(this);
+    content_->installEventFilter(this);
     content_->setGeometry(rect());
   }
 }

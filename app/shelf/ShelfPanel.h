@@ -28,6 +28,9 @@ class ShelfPanel final : public QWidget {
   void setContentView(QWidget* content);
   QWidget* contentView() const { return content_; }
 
+  // Called when a mouse button goes down on the content view, before the view handles it.
+  std::function<void()> onContentPressed;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

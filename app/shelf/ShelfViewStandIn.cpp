@@ -3,7 +3,9 @@
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfThemePalette.h"
 #include "core/model/ShelfQueue.h"
+#include "platform/qt/QtScreenSpace.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int margin = 24;
 constexpr int listedTitles = 16;
+constexpr double resizeCornerSize = 26;
 
 }  // namespace
 
@@ -88,6 +91,47 @@ void ShelfViewStandIn::paintEvent(QPaintEvent*) {
     painter.setPen(palette.mutedInk().resolved(appearance));
     painter.drawText(content, Qt::AlignBottom | Qt::AlignLeft, QString::fromStdString(status_));
   }
+}
+
+}  // namespace trovane
+
+namespace trovane {
+
+ShelfRect ShelfViewStandIn::windowFrame() const {
+  return screens_->coordinates().toShelf(QtScreenSpace::windowSystemRect(window()->geometry()));
+}
+
+ShelfPoint ShelfViewStandIn::pointer(const QMouseEvent& event) const {
+  const QPointF global = event.globalPosition();
+  return screens_->coordinates().toShelf(WindowSystemPoint{global.x(), global.y()});
+}
+
+void ShelfViewStandIn::mousePressEvent(QMouseEvent* event) {
+  if (!screens_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  const ShelfRect frame = windowFrame();
+  const ShelfPoint at = pointer(*event);
+  frameDrag_ = FrameDrag{ShelfResizeCornerLayout::corner(at, frame, resizeCornerSize), frame, at};
+}
+
+void ShelfViewStandIn::mouseMoveEvent(QMouseEvent* event) {
+  if (!frameDrag_ || !screens_) return QWidget::mouseMoveEvent(event);
+  const ShelfPoint at = pointer(*event);
+  if (frameDrag_->corner) {
+    if (onManualResize) onManualResize(*frameDrag_->corner, frameDrag_->startFrame, frameDrag_->startPointer, at);
+    return;
+  }
+  const ShelfRect& start = frameDrag_->startFrame;
+  const ShelfRect moved{start.x + at.x - frameDrag_->startPointer.x, start.y + at.y - frameDrag_->startPointer.y,
+                        start.width, start.height};
+  window()->move(QtScreenSpace::roundedRect(screens_->coordinates().toWindowSystem(moved)).topLeft());
+}
+
+void ShelfViewStandIn::mouseReleaseEvent(QMouseEvent* event) {
+  if (!frameDrag_ || !screens_) return QWidget::mouseReleaseEvent(event);
+  const ShelfRect start = frameDrag_->startFrame;
+  frameDrag_.reset();
+  const ShelfRect final = windowFrame();
+  if (final != start && onManualFrameChangeEnded) onManualFrameChangeEnded(final);
 }
 
 }  // namespace trovane

@@ -6,19 +6,22 @@
 #include "core/model/ShelfEntry.h"
 #include "core/model/TransferOperation.h"
 #include "core/policy/layout/ShelfResizeCorner.h"
+#include "platform/ScreenSpace.h"
 
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace trovane {
 
 // What the shelf window hosts until the full shelf view takes its place: the same operations and
-// callbacks the window controller uses, over a plain list of entries whose titles it draws. It
-// does not take drops or drags.
+// callbacks the window controller uses, over a plain list of entries whose titles it draws. The
+// panel is moved by dragging its background and resized by its corners; it takes no drops and
+// starts no drags.
 class ShelfViewStandIn final : public QWidget {
  public:
   using Items = std::vector<ShelfEntry>;
@@ -50,9 +53,14 @@ class ShelfViewStandIn final : public QWidget {
   void showInlineStatus(const std::string& text);
   const Items& items() const { return entries_; }
   bool isExpanded() const { return false; }
+  // Where the pointer and the panel are in screen points; none: no manual move or resize.
+  void setScreenSpace(const ScreenSpace* screens) { screens_ = screens; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void changed();
@@ -60,6 +68,15 @@ class ShelfViewStandIn final : public QWidget {
   Items entries_;
   TransferOperation operation_ = TransferOperation::auto_;
   std::string status_;
+  const ScreenSpace* screens_ = nullptr;
+  struct FrameDrag {
+    std::optional<ShelfResizeCorner> corner;  // none: a move by the background
+    ShelfRect startFrame;
+    ShelfPoint startPointer;
+  };
+  std::optional<FrameDrag> frameDrag_;
+  ShelfRect windowFrame() const;
+  ShelfPoint pointer(const QMouseEvent& event) const;
 };
 
 }  // namespace trovane

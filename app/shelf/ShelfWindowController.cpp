@@ -56,6 +56,14 @@ ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore,
     : ShelfWindowController(layoutStore, screens, defaultEnvironment(screens)) {}
 
 ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens,
+                                             const ShelfViewServices& services)
+    : ShelfWindowController(layoutStore, screens, services, defaultEnvironment(screens)) {}
+
+ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens,
+                                             const ShelfViewServices&, Environment environment)
+    : ShelfWindowController(layoutStore, screens, std::move(environment)) {}
+
+ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens,
                                              Environment environment)
     : layoutStore_(layoutStore), screens_(&screens), environment_(std::move(environment)) {
   auto view = std::make_unique<ShelfContentView>();
@@ -64,6 +72,7 @@ ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore,
   panel_->resize(static_cast<int>(ShelfWindowFrameRules::defaultWidth),
                  static_cast<int>(ShelfWindowFrameRules::defaultHeightFor(view->isExpanded())));
   shelfView_ = view.release();
+  shelfView_->setScreenSpace(screens_);
   panel_->setContentView(shelfView_);
   installViewCallbacks();
 }
@@ -84,6 +93,10 @@ void ShelfWindowController::installViewCallbacks() {
   };
   shelfView_->onManualFrameChangeEnded = [this](ShelfRect finalFrame) { manualFrameChangeEnded(finalFrame); };
   shelfView_->onRequestShake = [this] { shake(); };
+  // The user takes the panel: whatever motion still runs gives way to the hand.
+  panel_->onContentPressed = [this] {
+    if (frameAnimation_) frameAnimation_->stop();
+  };
 }
 
 void ShelfWindowController::setOnItemDragCompleted(ItemDragCompleted callback) { shelfView_->onItemDragCompleted = std::move(callback); }

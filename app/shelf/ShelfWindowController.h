@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shelf/ShelfPanel.h"
+#include "app/shelf/ShelfViewServices.h"
 #include "app/shelf/ShelfViewStandIn.h"
 #include "app/shelf/ShelfWindowFrameRules.h"
 #include "app/shelf/ShelfWindowLayoutStore.h"
@@ -46,7 +47,12 @@ class ShelfWindowController {
   };
   static Environment defaultEnvironment(const ScreenSpace& screens);
 
-  // `screens` must outlive the controller. The remembered frame is loaded from the store now.
+  // `screens` and `services` must outlive the controller. The remembered frame is loaded from the
+  // store now; `services` reach the shelf view.
+  ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens, const ShelfViewServices& services);
+  ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens, const ShelfViewServices& services,
+                        Environment environment);
+  // The same before the shelf view needs its services.
   ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens);
   ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens, Environment environment);
   ~ShelfWindowController();

@@ -414,6 +414,27 @@ TEST_F(ItemViews, TheShelfMayRebuildFromEveryHandlerOfTheRow) {
          };
        },
        [](ShelfFileRowView& r) { mouse(r.itemView(), QEvent::MouseButtonDblClick, {40, 40}); }},
+      {"source states of a refused drag-out",
+       [](ShelfFileRowView& r, RebuildingOwner& o) {
+         r.itemView().onSourceStatesObserved = [&o](const std::map<Uuid, ShelfSourceState>&) { o.rebuild(); };
+         r.itemView().onSourceIdentityRefusal = [&o](const ShelfItemView::Items&, const ShelfDragIdentityRefusal&) {
+           o.rebuild();
+         };
+       },
+       [](ShelfFileRowView& r) {
+         // Nothing can be verified without a probe: the drag is refused.
+         r.itemView().itemsToDrag = [](const ShelfItem& pressed) {
+           ShelfItem unchecked = pressed;
+           unchecked.entry.reference->capturedIdentity.reset();
+           return ShelfItemView::Items{unchecked};
+         };
+         mouse(r.itemView(), QEvent::MouseButtonPress, {40, 40});
+         mouse(r.itemView(), QEvent::MouseMove, {50, 50});
+         mouse(r.itemView(), QEvent::MouseButtonRelease, {50, 50});
+       }},
+      {"accessibility remove action",
+       [](ShelfFileRowView& r, RebuildingOwner& o) { r.itemView().onCancel = [&o](const ShelfItem&) { o.rebuild(); }; },
+       [](ShelfFileRowView& r) { ShelfAccessibility::performCustomAction(r.itemView(), "선반에서 제거"); }},
       {"menu verb chosen while the menu's loop runs",
        [](ShelfFileRowView& r, RebuildingOwner& o) {
          r.itemView().onCancel = [&o](const ShelfItem&) { o.rebuild(); };

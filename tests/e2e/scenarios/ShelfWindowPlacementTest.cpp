@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,63 @@ TEST(ShelfWindowPlacementTest, TheRememberedFrameIsWhereTheShelfReopens) {
   EXPECT_EQ(shelf->y, 900 - 80 - 700);
   EXPECT_EQ(shelf->width, 600);
   EXPECT_EQ(shelf->height, 700);
+}
+
+
+TEST(ShelfWindowPlacementTest, AFrameMovedAndResizedByHandIsWhereTheShelfReopens) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path()});
+  XTestInput input(x.display());
+  input.moveTo(300, 200);
+  const std::vector<std::string> persist{"--trovane-qa-persist-onboarding"};
+  {
+    TrovaneProgram trovane(folder, {.display = x.display(), .extraArguments = persist});
+    ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+    const WindowTree windows(x.display());
+    std::optional<ClientWindow> shelf;
+    // Risen into place: the summon motion is over once the panel has faded in fully.
+    ASSERT_TRUE(waitUntil(programDeadline, [&] {
+      shelf = windows.findByClass("Trovane");
+      return shelf && shelf->viewable && shelf->x == 50 && shelf->y == 220 &&
+             property(folder, x.display(), *shelf, "_NET_WM_WINDOW_OPACITY").find("= 4294967295") != std::string::npos;
+    }));
+
+    // Moved by its background...
+    input.moveTo(shelf->centerX(), shelf->centerY());
+    input.press(1);
+    input.glideBy(100, -100, 10);
+    input.release(1);
+    ASSERT_TRUE(waitUntil(programDeadline, [&] {
+      shelf = windows.findByClass("Trovane");
+      return shelf && shelf->x == 150 && shelf->y == 120;
+    })) << "at " << shelf->x << "," << shelf->y;
+
+    // ...and resized by its bottom-right corner (inside the rounding): the top-left corner stays.
+    input.moveTo(shelf->x + shelf->width - 10, shelf->y + shelf->height - 10);
+    input.press(1);
+    input.glideBy(80, 40, 10);
+    input.release(1);
+    ASSERT_TRUE(waitUntil(programDeadline, [&] {
+      shelf = windows.findByClass("Trovane");
+      return shelf && shelf->width == 580 && shelf->height == 660;
+    })) << "size " << shelf->width << "x" << shelf->height;
+    EXPECT_EQ(shelf->x, 150);
+    EXPECT_EQ(shelf->y, 120);
+
+    trovane.process().signal(SIGTERM);
+    ASSERT_TRUE(trovane.process().waitForExit(programDeadline));
+  }
+
+  // Started again with the pointer elsewhere: the shelf comes back where it was left.
+  input.moveTo(1200, 700);
+  TrovaneProgram again(folder, {.display = x.display(), .extraArguments = persist, .name = "again"});
+  ASSERT_TRUE(again.waitForReady()) << again.process().standardError();
+  const auto shelf = settledShelf(WindowTree(x.display()));
+  ASSERT_TRUE(shelf) << "no viewable shelf window";
+  EXPECT_EQ(shelf->x, 150);
+  EXPECT_EQ(shelf->y, 120);
+  EXPECT_EQ(shelf->width, 580);
+  EXPECT_EQ(shelf->height, 660);
 }
 
 }  // namespace
