@@ -1,8 +1,6 @@
 #include "app/shell/qt/TrovaneMain.h"
 
 #include "app/report/CrashSignalHandler.h"
-#include "app/shelf/ShelfWindowController.h"
-#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/shell/LaunchLanguage.h"
 #include "app/shell/SingleInstanceGuard.h"
@@ -10,7 +8,7 @@
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/TrovaneServices.h"
 #include "app/shell/UserDefaultsPreferences.h"
-#include "app/shell/qt/QASnapshotTimer.h"
+#include "app/shell/qt/AppDelegate.h"
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
 #include "core/policy/release/TrovaneRelease.h"
@@ -19,7 +17,6 @@
 #include "platform/posix/ProcessHeap.h"
 #include "platform/posix/UnixSocketInstanceChannel.h"
 #include "platform/qt/PortalDesktopSettings.h"
-#include "platform/qt/QtScreenSpace.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -106,17 +103,6 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
   }
 }
 
-// The QA root's shelf fixtures as shelf entries.
-std::vector<ShelfEntry> fixtureEntries(const TrovaneLaunchConfiguration& configuration, const TrovaneServices& services) {
-  std::vector<ShelfEntry> entries;
-  for (const auto& fixture : configuration.qaShelfFixtureURLs) {
-    if (const auto url = Url::fileUrl(fixture.string(), std::filesystem::is_directory(fixture))) {
-      entries.emplace_back(Uuid::random(), *url, services.fileSystem(), services.bookmarks());
-    }
-  }
-  return entries;
-}
-
 // Everything between the application object and the end of its event loop.
 int runApplication(int argc, char** argv, const TrovaneServices& services,
                    const TrovaneLaunchConfiguration& configuration, Logger& logger,
@@ -126,7 +112,6 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   // Our own artwork comes from the installed bundle; views follow the desktop's appearance.
   ShelfBundleResources::setMainBundle(&services.mainBundle());
   PortalDesktopSettings desktopSettings(services.environment());
-  DesktopPreferencesCenter::instance().follow(&desktopSettings);
   QApplication::setApplicationName(QStringLiteral("Trovane"));
   // A tray utility: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -135,29 +120,19 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
     QApplication::quit();
   });
 
-  const QtScreenSpace screens;
-  const auto preferences = launchPreferences(services, configuration, logger);
-  ShelfWindowController shelf(ShelfWindowLayoutStore(*preferences), screens);
-  std::unique_ptr<QASnapshotTimer> snapshots;
-  if (configuration.isQA()) shelf.shelfView()->restoreEntries(fixtureEntries(configuration, services));
-  if (configuration.isQA() && configuration.qaOpensShelfAtLaunch) {
-    shelf.show(ShelfSummonSource::menu, screens.pointer(), TransferOperation::auto_);
-  }
-  // A later launch that yielded to this one shows the shelf when it is hidden.
+  // A later launch that yielded to this one asks the delegate to show the shelf.
   const SingleInstanceListener otherInstances(instanceChannel, singleInstanceGuard);
-  if (SingleInstanceGuard::participatingBundleIdentifier(configuration, services.mainBundle().bundleIdentifier(),
-                                                         services.releaseBundleIdentifier())) {
-    singleInstanceGuard.setOnAnotherLaunchYielded([&shelf, &screens] {
-      if (!shelf.isVisible()) shelf.show(ShelfSummonSource::menu, screens.pointer(), TransferOperation::auto_);
-    });
-  }
-  if (configuration.qaSnapshotDirectoryURL) {
-    snapshots = std::make_unique<QASnapshotTimer>(*configuration.qaSnapshotDirectoryURL);
-    snapshots->addView([&shelf] { return static_cast<QWidget*>(shelf.window()); }, "shelf.png");
-    snapshots->start();
-  }
-
-  QTimer::singleShot(0, &application, [&logger, &configuration] {
+  // The delegate owns and wires everything else; it launches once the event loop runs.
+  AppDelegate delegate(configuration,
+                       AppDelegate::Context{.services = &services,
+                                            .logger = &logger,
+                                            .makePreferences = [&] { return launchPreferences(services, configuration, logger); },
+                                            .desktopSettings = &desktopSettings,
+                                            .singleInstanceGuard = &singleInstanceGuard,
+                                            .relaunchApplication = {},
+                                            .terminate = [] { QApplication::quit(); }});
+  QTimer::singleShot(0, &application, [&delegate, &logger, &configuration] {
+    delegate.applicationDidFinishLaunching();
     LogMessage ready("Trovane is ready");
     if (configuration.isQA()) {
       ready.append(" in QA mode, state folder ").publicValue(configuration.qaStateRootURL->string());
@@ -165,9 +140,7 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
     logger.info("launch", ready);
   });
   QApplication::exec();
-  singleInstanceGuard.setOnAnotherLaunchYielded({});
-  snapshots.reset();
-  DesktopPreferencesCenter::instance().follow(nullptr);
+  delegate.applicationWillTerminate();
   ShelfBundleResources::setMainBundle(nullptr);
   return 0;
 }

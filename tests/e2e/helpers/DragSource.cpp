@@ -5,7 +5,8 @@
 //
 // Press the left button inside the window and move: the drag starts (Qt's own XDND source) and
 // ends where the button is released. Standard output gets "ready" once the window is shown and
-// "finished <action>" (copy, move, link or ignore) when the drag is over. It runs until stopped:
+// "finished <action>" (copy, move, link or ignore) when the drag is over; while it runs, "accepted
+// <action>" each time the window under the pointer changes its answer (ignore: refused). It runs until stopped:
 // the receiver reads the data after the drop, from a living source.
 
 #include "tests/e2e/helpers/HelperArguments.h"
@@ -23,6 +24,13 @@
 #include <string>
 
 namespace {
+
+const char* actionName(Qt::DropAction action) {
+  return action == Qt::CopyAction   ? "copy"
+         : action == Qt::MoveAction ? "move"
+         : action == Qt::LinkAction ? "link"
+                                    : "ignore";
+}
 
 class DragSourceWindow : public QWidget {
  public:
@@ -45,11 +53,11 @@ class DragSourceWindow : public QWidget {
     for (const QString& format : prototype_->formats()) data->setData(format, prototype_->data(format));
     if (prototype_->hasUrls()) data->setUrls(prototype_->urls());
     drag->setMimeData(data);
+    connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+      trovane::e2e::say((std::string("accepted ") + actionName(action)).c_str());
+    });
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    const char* name = action == Qt::CopyAction   ? "copy"
-                       : action == Qt::MoveAction ? "move"
-                       : action == Qt::LinkAction ? "link"
-                                                  : "ignore";
+    const char* name = actionName(action);
     // The receiver asks for the data after the drop: the source keeps serving it until it is
     // stopped, as a real application would.
     trovane::e2e::say((std::string("finished ") + name).c_str());

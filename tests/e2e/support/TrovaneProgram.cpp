@@ -33,18 +33,17 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
   std::optional<std::string> runtime;
   if (!options.qa) runtime = runtimeFolder().string();
   // A home of its own shows whether anything escapes the QA run's private state folder.
+  std::map<std::string, std::optional<std::string>> environment{{"DISPLAY", options.display},
+                                                                {"HOME", home().string()},
+                                                                {"QT_QPA_PLATFORM", "xcb"},
+                                                                {"XDG_CONFIG_HOME", std::nullopt},
+                                                                {"XDG_DATA_HOME", std::nullopt},
+                                                                {"XDG_CACHE_HOME", std::nullopt},
+                                                                {"XDG_STATE_HOME", std::nullopt},
+                                                                {"XDG_RUNTIME_DIR", runtime}};
+  for (const auto& [variable, value] : options.environment) environment[variable] = value;
   process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
-      arguments,
-      {{"DISPLAY", options.display},
-       {"HOME", home().string()},
-       {"QT_QPA_PLATFORM", "xcb"},
-       {"XDG_CONFIG_HOME", std::nullopt},
-       {"XDG_DATA_HOME", std::nullopt},
-       {"XDG_CACHE_HOME", std::nullopt},
-       {"XDG_STATE_HOME", std::nullopt},
-       {"XDG_RUNTIME_DIR", runtime}},
-      folder / (options.name + ".out"),
-      folder / (options.name + ".err")});
+      arguments, environment, folder / (options.name + ".out"), folder / (options.name + ".err")});
 }
 
 TrovaneProgram::~TrovaneProgram() {

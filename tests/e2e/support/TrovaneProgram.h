@@ -4,6 +4,7 @@
 #include "tests/e2e/support/ScenarioFolder.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ class TrovaneProgram {
     bool qa = true;
     // Names its output files ("<name>.out", "<name>.err"), for several programs in one scenario.
     std::string name = "trovane";
+    // Set (or, with no value, removed) after the variables above.
+    std::map<std::string, std::optional<std::string>> environment = {};
   };
 
   TrovaneProgram(const ScenarioFolder& folder, Options options);

@@ -71,10 +71,30 @@ XvfbSession::XvfbSession(Options options) {
   if (!waitUntil(programDeadline, [&] { return x.property(x.root(), check).has_value(); })) {
     throw std::runtime_error("openbox did not start: " + fileContent(options.folder / "openbox.log"));
   }
+  if (!options.tray) return;
+
+  tray_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
+      {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24", "--SetDockType",
+       "true", "--SetPartialStrut", "true"},
+      {{"DISPLAY", display_}, {"HOME", home.string()}},
+      "/dev/null",
+      options.folder / "trayer.log"});
+  // A tray announces itself by owning the manager selection of the screen.
+  const xcb_atom_t selection = x.atom("_NET_SYSTEM_TRAY_S0");
+  const auto hasOwner = [&] {
+    auto* reply = xcb_get_selection_owner_reply(x.connection(), xcb_get_selection_owner(x.connection(), selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+  };
+  if (!waitUntil(programDeadline, hasOwner)) {
+    throw std::runtime_error("trayer did not start: " + fileContent(options.folder / "trayer.log"));
+  }
 }
 
 XvfbSession::~XvfbSession() {
   using namespace std::chrono_literals;
+  if (tray_) tray_->stop(5s);
   if (windowManager_) windowManager_->stop(5s);
   if (server_) server_->stop(5s);
 }

@@ -18,6 +18,8 @@ class XvfbSession {
     int width = 1440;
     int height = 900;
     bool windowManager = true;
+    // An XEmbed system tray (trayer) in the top right corner, up before the constructor returns.
+    bool tray = false;
   };
 
   // Throws std::runtime_error when the server or the window manager does not come up in time.
@@ -33,6 +35,7 @@ class XvfbSession {
   std::string display_;
   std::unique_ptr<ChildProcess> server_;
   std::unique_ptr<ChildProcess> windowManager_;
+  std::unique_ptr<ChildProcess> tray_;
 };
 
 }  // namespace trovane::e2e

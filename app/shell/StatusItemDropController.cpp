@@ -1,0 +1,68 @@
+#include "app/shell/StatusItemDropController.h"
+
+#include <algorithm>
+
+namespace trovane {
+
+StatusItemDropController::StatusItemDropController(Shelf shelf, std::vector<std::string> promiseTypes)
+    : shelf_(std::make_shared<Shelf>(std::move(shelf))), promiseTypes_(std::move(promiseTypes)) {}
+
+bool StatusItemDropController::canAccept(const Pasteboard& pasteboard) const {
+  if (PasteboardSnapshot(pasteboard, promiseTypes_).isReadable()) return true;
+  for (std::size_t item = 0; item < pasteboard.itemCount(); ++item) {
+    for (const std::string& type : pasteboard.types(item)) {
+      if (std::find(promiseTypes_.begin(), promiseTypes_.end(), type) != promiseTypes_.end()) return true;
+    }
+  }
+  return false;
+}
+
+bool StatusItemDropController::dragEntered(const Pasteboard& pasteboard, bool isOwnDrag) {
+  dragIsOver_ = dragUpdated(pasteboard, isOwnDrag);
+  return dragIsOver_;
+}
+
+bool StatusItemDropController::dragUpdated(const Pasteboard& pasteboard, bool isOwnDrag) const {
+  return !isOwnDrag && canAccept(pasteboard);
+}
+
+bool StatusItemDropController::performDrop(const Pasteboard& pasteboard, bool isOwnDrag, ShelfPoint point,
+                                           const PromiseIngestion& ingestPromises) {
+  dragIsOver_ = false;
+  if (isOwnDrag) return false;
+  // Items that offer a promise are left out whole: their files come through the promise.
+  const PasteboardSnapshot content(pasteboard, promiseTypes_);
+  const auto state = std::make_shared<DeliveryState>();
+  const std::weak_ptr<Shelf> weakShelf = shelf_;
+
+  PromiseDelivery delivery;
+  delivery.storeFile = [weakShelf, state, point](const ShelfEntry& entry) {
+    const auto shelf = weakShelf.lock();
+    if (!shelf) return;
+    shelf->cancelAutoHide();
+    state->capacityOmissions = shelf->storeEntry(entry, point, shelf->defaultOperation(), state->capacityOmissions);
+  };
+  delivery.reportFailure = [weakShelf, state, point](const std::string& message) {
+    if (!state->ingestionReturned) {
+      state->synchronousFailure = message;
+      return;
+    }
+    if (const auto shelf = weakShelf.lock()) shelf->showStatus(point, message);
+  };
+
+  const bool tookPromises = ingestPromises ? ingestPromises(delivery) : false;
+  Shelf& shelf = *shelf_;
+  bool succeeded = tookPromises;
+  if (tookPromises) shelf.cancelAutoHide();
+  if (content.isReadable()) {
+    if (!tookPromises) shelf.cancelAutoHide();
+    state->capacityOmissions = shelf.storeSnapshot(content, point, shelf.defaultOperation(),
+                                                   tookPromises ? state->capacityOmissions : 0);
+    succeeded = true;
+  }
+  state->ingestionReturned = true;
+  if (state->synchronousFailure) shelf.showStatus(point, *state->synchronousFailure);
+  return succeeded;
+}
+
+}  // namespace trovane

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/foundation/ShelfRect.h"
+#include "core/model/PasteboardSnapshot.h"
+#include "core/model/ShelfEntry.h"
+#include "core/model/TransferOperation.h"
+#include "platform/Pasteboard.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trovane {
+
+// The drop target of the status icon, without any toolkit: which drags it takes, its
+// highlight, and what a drop does. Whatever is dropped lands on the shelf near the drop point:
+// ordinary content at once, promised files as they arrive. The icon's widget feeds it the drag
+// events; the application delegate gives it the shelf. GUI thread only.
+class StatusItemDropController {
+ public:
+  // What a drop does to the application.
+  struct Shelf {
+    // Withdraws a pending automatic hide of the shelf.
+    std::function<void()> cancelAutoHide;
+    // The stored default transfer operation, read afresh.
+    std::function<TransferOperation()> defaultOperation;
+    // Put content or one arrived file on the shelf near the point; both answer the running count
+    // of items refused because the shelf is full.
+    std::function<int(const PasteboardSnapshot& snapshot, ShelfPoint point, TransferOperation operation,
+                      int accumulatedCapacityOmissions)>
+        storeSnapshot;
+    std::function<int(const ShelfEntry& entry, ShelfPoint point, TransferOperation operation,
+                      int accumulatedCapacityOmissions)>
+        storeEntry;
+    // Shows a text on the shelf near the point.
+    std::function<void(ShelfPoint point, const std::string& message)> showStatus;
+  };
+
+  // Where the promised files of one drop report back, on the GUI thread: one call per file
+  // that landed, one per failure (a user text). Either may come before the ingestion returns.
+  struct PromiseDelivery {
+    std::function<void(const ShelfEntry& entry)> storeFile;
+    std::function<void(const std::string& message)> reportFailure;
+  };
+  // Asks the senders of one drop to write their promised files; false when the drop promises none.
+  using PromiseIngestion = std::function<bool(const PromiseDelivery& delivery)>;
+
+  // `promiseTypes` are the pasteboard types of a file promise this program can receive.
+  StatusItemDropController(Shelf shelf, std::vector<std::string> promiseTypes);
+
+  // A drag reached the icon, or moved over it: whether it is taken (as a copy). A drag that
+  // started in this program never is.
+  bool dragEntered(const Pasteboard& pasteboard, bool isOwnDrag);
+  bool dragUpdated(const Pasteboard& pasteboard, bool isOwnDrag) const;
+  void dragExited() { dragIsOver_ = false; }
+  // The drop at `point`: false when nothing of it could be taken.
+  bool performDrop(const Pasteboard& pasteboard, bool isOwnDrag, ShelfPoint point, const PromiseIngestion& ingestPromises);
+
+  // An acceptable drag is over the icon (it shows the highlight).
+  bool dragIsOver() const { return dragIsOver_; }
+  // Readable content, or at least one file promise.
+  bool canAccept(const Pasteboard& pasteboard) const;
+
+ private:
+  // Shared by one drop and the late callbacks of its promised files.
+  struct DeliveryState {
+    int capacityOmissions = 0;
+    bool ingestionReturned = false;
+    std::optional<std::string> synchronousFailure;
+  };
+
+  std::shared_ptr<Shelf> shelf_;
+  std::vector<std::string> promiseTypes_;
+  bool dragIsOver_ = false;
+};
+
+}  // namespace trovane

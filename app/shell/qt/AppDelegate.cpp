@@ -1,0 +1,558 @@
+#include "app/shell/qt/AppDelegate.h"
+
+#include "app/items/AuxiliaryTheme.h"
+#include "app/items/DesktopPreferencesCenter.h"
+#include "app/report/CrashLogRedactor.h"
+#include "app/report/CrashReportFolder.h"
+#include "app/report/ProblemReportCommand.h"
+#include "app/report/ProblemReportEmailComposer.h"
+#include "app/report/ProblemReportPanelController.h"
+#include "app/report/ProblemReportSources.h"
+#include "app/shell/ShelfSummonHotKeyPreference.h"
+#include "app/shell/SingleInstanceGuard.h"
+#include "app/shell/StatusMenuBuilder.h"
+#include "app/shell/TrovaneServices.h"
+#include "app/shell/qt/QASnapshotTimer.h"
+#include "app/shell/qt/StatusMenu.h"
+#include "app/shell/qt/SummonShortcutPicker.h"
+#include "app/shell/qt/SystemTrayStatusItem.h"
+#include "app/shell/qt/XEmbedStatusItem.h"
+#include "core/model/LocalizedText.h"
+#include "platform/Logger.h"
+#include "platform/posix/XdgBaseDirectories.h"
+#include "platform/qt/ClipboardPasteboard.h"
+#include "platform/qt/QtScreenSpace.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyboardLayoutSource.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace trovane {
+
+namespace {
+
+constexpr const char* loginItemsSettingsURL = "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
+
+// The keys whose presence tells of an earlier installation, in the order the hot-key migration
+// takes them.
+const std::vector<std::string> previousLaunchEvidenceKeys{
+    "hasSeenPermissionOnboarding",  "defaultTransferOperation",    "didMigrateTransferModeV2", "shelfTheme",
+    "appearancePreference",         "screenshotAutoCaptureEnabled", "clipboardAutoCaptureEnabled",
+    "hotkeySummonEnabled"};
+
+std::filesystem::path runningExecutable(const TrovaneServices& services) {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? services.mainBundle().executableFolder() / "trovane" : path;
+}
+
+// The name a history record shows for an entry: its file's name, else the content's title.
+std::string historyItemName(const ShelfEntry& entry) {
+  return entry.reference ? entry.reference->lastKnownURL.lastPathComponent() : entry.snapshot.displayTitle();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context context)
+    : launchConfiguration_(std::move(launchConfiguration)), context_(std::move(context)) {
+  const TrovaneServices& services = *context_.services;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) x11_ = X11Connection::open(std::string());
+  if (x11_) {
+    // Key titles follow the layout the X server uses now.
+    keyboardLayout_ = X11KeyboardLayoutSource::make(*x11_);
+    if (keyboardLayout_) {
+      X11KeyboardLayoutSource* source = keyboardLayout_.get();
+      KeyboardLayoutKeyNames::setCurrentLayoutSource([source] { return source->current(); });
+      source->onChanged = [this] {
+        if (onKeyboardLayoutChanged_) onKeyboardLayoutChanged_();
+        menuStateChanged();
+      };
+    }
+  }
+  if (context_.desktopSettings) {
+    appearance_ = std::make_unique<AppearanceOverrideSettings>(*context_.desktopSettings);
+    DesktopPreferencesCenter::instance().follow(appearance_.get());
+  }
+  generalPasteboard_ = std::make_unique<ClipboardPasteboard>(*QGuiApplication::clipboard());
+
+  history_ = TransferHistory({}, 8);
+  monitorTitle_ = L("감지: 시작 중");
+  problemReportPanel_ = std::make_unique<ProblemReportPanelController>(*generalPasteboard_);
+  problemReportEmailComposer_ = std::make_unique<ProblemReportEmailComposer>(ProblemReportEmailComposer::Perform{});
+
+  defaults_ = context_.makePreferences();
+  problemReportCommand_ =
+      std::make_unique<ProblemReportCommand>(*problemReportPanel_, *problemReportEmailComposer_, *defaults_);
+
+  shelfController_ = std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(*defaults_), screens_);
+
+  const auto configHome = XdgBaseDirectories::configHome(services.environment());
+  launchAtLogin_ = std::make_unique<LaunchAtLoginItem>(
+      configHome ? *configHome / "autostart" : std::filesystem::path(), services.identity().bundleIdentifier() + ".desktop",
+      std::vector<std::string>{runningExecutable(services).string()});
+
+  StatusItemDropController::Shelf shelf;
+  shelf.cancelAutoHide = [this] { autoHideGate_.cancel(); };
+  shelf.defaultOperation = [this] { return storedDefaultOperation(); };
+  shelf.storeSnapshot = [this](const PasteboardSnapshot& snapshot, ShelfPoint point, TransferOperation operation,
+                               int omissions) {
+    context_.logger->info("shelf", LogMessage("Dropped on the status icon: ")
+                                       .publicValue(std::to_string(snapshot.shelfRowSnapshots().size()))
+                                       .append(" items"));
+    return shelfController_->storeSnapshot(snapshot, point, operation, omissions);
+  };
+  shelf.storeEntry = [this](const ShelfEntry& entry, ShelfPoint point, TransferOperation operation, int omissions) {
+    return shelfController_->storeEntry(entry, point, operation, omissions);
+  };
+  shelf.showStatus = [this](ShelfPoint point, const std::string& message) {
+    shelfController_->showStatus(point, message);
+  };
+  dropController_ = std::make_unique<StatusItemDropController>(std::move(shelf), std::vector<std::string>{});
+}
+
+AppDelegate::~AppDelegate() {
+  statusItem_.reset();
+  if (appearance_) DesktopPreferencesCenter::instance().follow(nullptr);
+  if (keyboardLayout_) KeyboardLayoutKeyNames::setCurrentLayoutSource(nullptr);
+}
+
+// ---- Launch and termination
+
+void AppDelegate::applicationDidFinishLaunching() {
+  const ShelfTheme theme = storedTheme();
+  AuxiliaryTheme::setCurrent(theme);
+  AuxiliaryTheme::post();
+  applyAppearancePreference(AppearancePreferences::preference(defaults_->string(TrovanePreferenceKeys::appearancePreference)));
+  // The shelf and the result display take the stored theme once their views can be themed.
+  ShelfSummonHotKeyPreference(*defaults_).migrateIfNeeded(previousLaunchEvidenceKeys);
+  migrateLegacyTransferPreferenceIfNeeded();
+  // No software-update framework exists on this platform: no update driver is made.
+  setupStatusItem();
+  installCallbacks();
+  if (ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey)) !=
+      ShelfSummonHotKey::none) {
+    startHotkeyMonitorReportingFailure(false);
+  }
+  startAutoCaptureWatchersFromPreferences();
+  restartMonitor(false, false);
+  // A later launch that yields to this one shows the shelf; a QA run never answers.
+  if (context_.singleInstanceGuard &&
+      SingleInstanceGuard::participatingBundleIdentifier(launchConfiguration_,
+                                                         context_.services->mainBundle().bundleIdentifier(),
+                                                         context_.services->releaseBundleIdentifier())) {
+    const QPointer<AppDelegate> self(this);
+    context_.singleInstanceGuard->setOnAnotherLaunchYielded([self] {
+      if (self) self->showShelfForRepeatedLaunch();
+    });
+  }
+  restoreShelfFileStateIfNeeded();
+  seedQAClipboardFixturesIfNeeded();
+  if (launchConfiguration_.isQA() && launchConfiguration_.qaOpensShelfAtLaunch) {
+    shelfController_->show(ShelfSummonSource::menu, mouseLocation(), storedDefaultOperation());
+  }
+  if (launchConfiguration_.qaSnapshotDirectoryURL) {
+    qaSnapshotTimer_ = std::make_unique<QASnapshotTimer>(*launchConfiguration_.qaSnapshotDirectoryURL);
+    ShelfWindowController* shelf = shelfController_.get();
+    qaSnapshotTimer_->addView([shelf] { return static_cast<QWidget*>(shelf->window()); }, "shelf.png");
+    // The feature guide is not part of the program yet: there is no "onboarding.png" to write.
+    qaSnapshotTimer_->start();
+  }
+}
+
+void AppDelegate::applicationWillTerminate() {
+  qaSnapshotTimer_.reset();
+  if (context_.singleInstanceGuard) context_.singleInstanceGuard->setOnAnotherLaunchYielded({});
+}
+
+void AppDelegate::setupStatusItem() {
+  StatusItemDropView::PromiseIngestionFactory noPromises = [](const QMimeData&) {
+    return StatusItemDropController::PromiseIngestion{};
+  };
+  if (x11_ && (XEmbedStatusItem::trayIsRunning(*x11_) || !QSystemTrayIcon::isSystemTrayAvailable())) {
+    // An XEmbed tray (or none yet: the icon docks into the first one that comes up).
+    statusItem_ = std::make_unique<XEmbedStatusItem>(*x11_, *dropController_, std::move(noPromises));
+    context_.logger->info("launch", "The status icon docks into the XEmbed tray");
+  } else {
+    statusItem_ = std::make_unique<SystemTrayStatusItem>();
+    context_.logger->info("launch", "The status icon is a StatusNotifierItem; it takes no drops");
+  }
+  statusItem_->onOpenMenu = [this] { toggleStatusMenu(); };
+  statusItem_->onFillKeptMenu = [this](QMenu& menu) {
+    StatusMenu::fill(menu, StatusMenuBuilder::build(statusMenuState()), [this](const StatusMenuCommand& command) {
+      QTimer::singleShot(0, this, [this, command] { perform(command); });
+    });
+  };
+  statusItem_->menuStateChanged();
+}
+
+void AppDelegate::installCallbacks() {
+  shelfController_->setOnStatusMessage([this](const std::string& text) {
+    // The result display is not part of the program yet; the text is consumed all the same.
+    pendingUnverifiedStatus_.reset();
+    context_.logger->info("shelf", LogMessage("Status: ").publicValue(text));
+  });
+}
+
+void AppDelegate::applyAppearancePreference(AppearancePreference appearance) {
+  if (appearance_) appearance_->setAppearancePreference(appearance);
+}
+
+void AppDelegate::migrateLegacyTransferPreferenceIfNeeded() {
+  if (defaults_->bool_(TrovanePreferenceKeys::didMigrateTransferModeV2)) return;
+  const auto migrated = DefaultTransferOperationPreference::migratedLegacyStoredValue(
+      defaults_->string(TrovanePreferenceKeys::defaultTransferOperation));
+  if (migrated && !migrated->empty()) {
+    defaults_->set(PropertyListValue(*migrated), TrovanePreferenceKeys::defaultTransferOperation);
+  }
+  defaults_->set(PropertyListValue(true), TrovanePreferenceKeys::didMigrateTransferModeV2);
+}
+
+void AppDelegate::restoreShelfFileStateIfNeeded() {
+  // Until the state file store is part of the program, a QA run restores its shelf fixtures (as
+  // the QA store does) and a normal run starts empty.
+  std::vector<ShelfEntry> entries;
+  for (const auto& fixture : launchConfiguration_.qaShelfFixtureURLs) {
+    if (const auto url = Url::fileUrl(fixture.string(), std::filesystem::is_directory(fixture))) {
+      entries.emplace_back(Uuid::random(), *url, context_.services->fileSystem(), context_.services->bookmarks());
+    }
+  }
+  if (!entries.empty()) {
+    shelfController_->shelfView()->setOperation(storedDefaultOperation());
+    shelfController_->shelfView()->restoreEntries(entries);
+  }
+}
+
+void AppDelegate::seedQAClipboardFixturesIfNeeded() {
+  if (launchConfiguration_.qaClipboardFixtureTexts.empty()) return;
+  std::vector<ClipboardHistory::Item> items;
+  for (const std::string& text : launchConfiguration_.qaClipboardFixtureTexts) {
+    PasteboardSnapshot::Item item;
+    item.representations.push_back({std::string(PasteboardType::string), PasteboardValue::string(SharedString(text))});
+    items.push_back({Uuid::random(), PasteboardSnapshot({std::move(item)})});
+  }
+  clipboardHistory_ = ClipboardHistory(std::move(items));
+}
+
+void AppDelegate::showShelfForRepeatedLaunch() {
+  if (shelfController_->isVisible()) return;
+  summon(ShelfSummonSource::menu, mouseLocation());
+}
+
+// ---- The status menu
+
+void AppDelegate::toggleStatusMenu() {
+  if (!statusItem_) return;
+  const std::unique_ptr<QMenu> menu =
+      StatusMenu::make(StatusMenuBuilder::build(statusMenuState()), [this](const StatusMenuCommand& command) {
+        // Carried out once the menu has closed, outside its event loop.
+        QTimer::singleShot(0, this, [this, command] { perform(command); });
+      });
+  statusItem_->popUpMenu(*menu);
+}
+
+void AppDelegate::perform(const StatusMenuCommand& command) {
+  if (!menuCommandRouter_) {
+    menuCommandRouter_ = std::make_unique<AppDelegateMenuCommandRouter>(*this, context_.terminate);
+  }
+  menuCommandRouter_->perform(command);
+  menuStateChanged();
+}
+
+void AppDelegate::menuStateChanged() {
+  if (statusItem_) statusItem_->menuStateChanged();
+}
+
+StatusMenuState AppDelegate::statusMenuState() const {
+  StatusMenuState state;
+  state.monitorStatusText = monitorTitle_;
+  state.itemCount = shelfItemCount();
+  state.canUndoLastRemoval = canUndoLastRemoval();
+  state.defaultOperation = storedDefaultOperation();
+  state.summonHotKey = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
+  // The global hot key is not part of the program yet: nothing is registered.
+  state.hotkeyRegistered = false;
+  state.screenshotCaptureEnabled = storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true);
+  state.clipboardCaptureEnabled = storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true);
+  state.launchAtLoginStatus = launchAtLogin_->status();
+  state.isLaunchAtLoginMutable = !launchConfiguration_.isQA();
+  state.theme = storedTheme();
+  state.appearance = AppearancePreferences::preference(defaults_->string(TrovanePreferenceKeys::appearancePreference));
+  state.history = history_.records();
+  state.language = fromRawValue<AppLanguage>(defaults_->string(AppLanguages::preferenceKey).value_or("system"))
+                       .value_or(AppLanguage::system);
+  state.clearableItemCount = clearableShelfItemCount();
+  state.releaseVersion = context_.services->mainBundle().infoDictionary().string("CFBundleShortVersionString");
+  state.canCheckForUpdates = false;
+  return state;
+}
+
+// ---- Commands
+
+void AppDelegate::openShelfFromStatusMenu() {
+  ShelfPoint anchor = mouseLocation();
+  if (statusItem_) {
+    if (const auto frame = statusItem_->iconFrame()) {
+      QtScreenSpace screens;
+      anchor = screens.coordinates().toShelf(WindowSystemPoint{frame->center().x() + 0.5, frame->center().y() + 0.5});
+    }
+  }
+  summon(ShelfSummonSource::menu, anchor);
+}
+
+void AppDelegate::clearShelfItems() { shelfController_->clearItems(); }
+// The shelf's stand-in view keeps no removals to undo.
+bool AppDelegate::canUndoLastRemoval() const { return false; }
+void AppDelegate::undoLastRemoval() {}
+
+void AppDelegate::saveDefaultTransferOperation(TransferOperation operation) {
+  defaults_->set(PropertyListValue(DefaultTransferOperationPreference::storedValue(operation)),
+                 TrovanePreferenceKeys::defaultTransferOperation);
+}
+
+void AppDelegate::setShelfOperation(TransferOperation operation) { shelfController_->shelfView()->setOperation(operation); }
+
+void AppDelegate::selectSummonHotKey(const ShelfSummonHotKey& hotKey, bool surfaceFailureInShelf) {
+  ShelfSummonHotKeyPreference(*defaults_).save(hotKey);
+  if (hotKey != ShelfSummonHotKey::none) {
+    startHotkeyMonitorReportingFailure(surfaceFailureInShelf);
+  }
+  refreshGuide();
+}
+
+ShelfSummonHotKey AppDelegate::lastSelectedSummonHotKey() const {
+  return ShelfSummonHotKeyPreference(*defaults_).lastSelected();
+}
+
+void AppDelegate::presentSummonShortcutPicker(const ShelfSummonHotKey& current,
+                                              std::function<void(const ShelfSummonHotKey&)> onSelect) {
+  SummonShortcutPicker::present(
+      current, [] { return ShelfSummonHotKey::keyTitles(); },
+      [this](std::function<void()> handler) { onKeyboardLayoutChanged_ = std::move(handler); }, onSelect);
+}
+
+void AppDelegate::performSelectLanguageCommand(AppLanguage language) {
+  defaults_->set(PropertyListValue(rawValueString(language)), AppLanguages::preferenceKey);
+}
+
+void AppDelegate::selectShelfTheme(ShelfTheme theme) {
+  defaults_->set(PropertyListValue(ShelfThemes::storedValue(theme)), TrovanePreferenceKeys::shelfTheme);
+  AuxiliaryTheme::setCurrent(theme);
+  AuxiliaryTheme::post();
+}
+
+void AppDelegate::selectAppearancePreference(AppearancePreference appearance) {
+  defaults_->set(PropertyListValue(AppearancePreferences::storedValue(appearance)),
+                 TrovanePreferenceKeys::appearancePreference);
+  applyAppearancePreference(appearance);
+}
+
+void AppDelegate::toggleScreenshotCapture() {
+  const bool wasOn = storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true);
+  defaults_->set(PropertyListValue(!wasOn), TrovanePreferenceKeys::screenshotAutoCaptureEnabled);
+  if (!wasOn) startAutoCaptureWatchersFromPreferences();
+  refreshGuide();
+}
+
+void AppDelegate::toggleClipboardCapture() {
+  const bool wasOn = storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true);
+  defaults_->set(PropertyListValue(!wasOn), TrovanePreferenceKeys::clipboardAutoCaptureEnabled);
+  if (!wasOn) startAutoCaptureWatchersFromPreferences();
+  refreshGuide();
+}
+
+void AppDelegate::toggleLaunchAtLogin(bool surfaceFailureInShelf) {
+  loginFailure_.clear();
+  if (!launchConfiguration_.isQA()) {
+    try {
+      switch (LaunchAtLoginMenuPresentation{launchAtLogin_->status()}.toggleAction()) {
+        case LaunchAtLoginMenuPresentation::ToggleAction::enable:
+          launchAtLogin_->registerItem();
+          break;
+        case LaunchAtLoginMenuPresentation::ToggleAction::disable:
+          launchAtLogin_->unregisterItem();
+          break;
+        case LaunchAtLoginMenuPresentation::ToggleAction::openSettings:
+          openSystemSettings(loginItemsSettingsURL);
+          break;
+      }
+    } catch (const std::system_error& error) {
+      context_.logger->error("launch", LogMessage("Could not change the autostart entry: ").publicValue(error.what()));
+      reportLaunchAtLoginFailure(error.code().value(), surfaceFailureInShelf);
+    }
+  }
+  refreshGuide();
+}
+
+void AppDelegate::reportLaunchAtLoginFailure(int errorCode, bool surfaceFailureInShelf) {
+  const std::string text = L(LocalizedText::format(
+      "로그인 시 실행 설정을 변경하지 못했습니다. 시스템 설정의 로그인 항목을 확인하십시오. (오류 {0})", errorCode));
+  if (surfaceFailureInShelf) {
+    showStatus(text);
+  } else {
+    loginFailure_ = text;
+    refreshGuide();
+  }
+}
+
+void AppDelegate::showFeatureOnboarding() {
+  // The feature guide is not part of the program yet.
+  context_.logger->info("launch", "The feature guide is not available in this build");
+}
+
+bool AppDelegate::inputMonitoringAccess() const { return false; }
+
+void AppDelegate::restartMonitor(bool, bool surfaceFailureInShelf) {
+  if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) {
+    monitorTitle_ = L("감지: QA 격리 중");
+    return;
+  }
+  // The global drag monitor is not part of the program yet: its start fails as one whose event
+  // source cannot be installed.
+  const std::string message =
+      L("이벤트 감지가 막혔고 대체 감지도 사용할 수 없습니다. 입력 모니터링 권한을 확인하십시오.");
+  monitorTitle_ = L(LocalizedText::format("감지: {0}", message));
+  monitorRunning_ = false;
+  refreshGuide();
+  if (surfaceFailureInShelf) showStatus(message);
+}
+
+void AppDelegate::showPermissionOnboarding(bool surfaceFailureInShelf) {
+  // Without the permission panel, its skip path: restart without asking.
+  defaults_->set(PropertyListValue(true), TrovanePreferenceKeys::hasSeenPermissionOnboarding);
+  restartMonitor(false, surfaceFailureInShelf);
+}
+
+void AppDelegate::openSystemSettings(const std::string& urlText) {
+  // These deep links lead nowhere on a Linux desktop: say so rather than fail silently.
+  context_.logger->info("launch", LogMessage("No settings page to open for ").publicValue(urlText));
+  showStatus(L("시스템 설정을 열지 못했습니다 — 이 데스크톱에는 해당 설정 화면이 없습니다."));
+}
+
+void AppDelegate::clearHistory() { history_.clear(); }
+
+bool AppDelegate::isExistingFolder(const std::string& path) const {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void AppDelegate::openFolder(const std::string& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void AppDelegate::logRefusedHistoryDestination(const Url& url) {
+  context_.logger->info("shelf", LogMessage("Not opening a history destination that is no local folder: ")
+                                     .privateValue(url.absoluteString()));
+}
+
+void AppDelegate::openProblemReport() {
+  const TrovaneServices& services = *context_.services;
+  const bool inputMonitoring = inputMonitoringAccess();
+  problemReportCommand_->open(ProblemReportSources::collector(
+      services.mainBundle().infoDictionary(), *defaults_,
+      CrashReportFolder::forLaunch(services.environment(), services.identity(), launchConfiguration_.qaStateRootURL),
+      [inputMonitoring] { return inputMonitoring; }, [] { return Date::now(); }, CrashLogRedactor::standard()));
+}
+
+// ---- Monitors, watchers and summons
+
+void AppDelegate::startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf) {
+  const auto key = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
+  if (key == ShelfSummonHotKey::none) return;
+  if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) return;
+  // The global hot key is not part of the program yet: registration fails.
+  refreshGuide();
+  if (surfaceFailureInShelf) {
+    if (const auto message = key.registrationFailureMessage()) showStatus(*message);
+  }
+}
+
+void AppDelegate::startAutoCaptureWatchersFromPreferences() {
+  // The screenshot and clipboard watchers are not part of the program yet.
+}
+
+void AppDelegate::toggleShelfSummon() {
+  if (shelfController_->isVisible()) {
+    shelfController_->window()->hide();
+  } else {
+    summon(ShelfSummonSource::hotKey, mouseLocation());
+  }
+}
+
+void AppDelegate::summon(ShelfSummonSource source, ShelfPoint point) {
+  autoHideGate_.cancel();
+  shelfController_->show(source, point, storedDefaultOperation());
+}
+
+void AppDelegate::showStatus(const std::string& message) { shelfController_->showStatus(mouseLocation(), message); }
+
+void AppDelegate::recordHistory(const ShelfEntry& entry) {
+  TransferHistoryRecord record;
+  record.id = Uuid::random();
+  record.operation = TransferHistoryRecord::Operation::handedOff;
+  record.itemName = historyItemName(entry);
+  record.sourceURLs = entry.snapshot.fileURLs();
+  record.date = Date::now();
+  history_.record(std::move(record));
+  menuStateChanged();
+}
+
+void AppDelegate::recordFailure(const std::vector<ShelfEntry>& entries, const std::string& reason) {
+  TransferHistoryRecord record;
+  record.id = Uuid::random();
+  record.operation = TransferHistoryRecord::Operation::failed;
+  if (entries.size() == 1) {
+    record.itemName = historyItemName(entries.front());
+  } else {
+    record.itemName = L(LocalizedText::format("{0}개 파일", entries.size()));
+  }
+  for (const ShelfEntry& entry : entries) {
+    for (Url url : entry.snapshot.fileURLs()) record.sourceURLs.push_back(std::move(url));
+  }
+  record.failureReason = reason;
+  record.date = Date::now();
+  history_.record(std::move(record));
+  menuStateChanged();
+}
+
+// ---- Helpers
+
+int AppDelegate::shelfItemCount() const { return int(shelfController_->shelfView()->items().size()); }
+
+int AppDelegate::clearableShelfItemCount() const {
+  const auto& items = shelfController_->shelfView()->items();
+  return int(std::count_if(items.begin(), items.end(), [](const ShelfEntry& entry) { return !entry.pinnedAt; }));
+}
+
+bool AppDelegate::canAutoHideShelf() const { return shelfController_->shelfView()->items().empty(); }
+
+TransferOperation AppDelegate::storedDefaultOperation() const {
+  return DefaultTransferOperationPreference::operation(defaults_->string(TrovanePreferenceKeys::defaultTransferOperation));
+}
+
+ShelfTheme AppDelegate::storedTheme() const {
+  return ShelfThemes::preference(defaults_->string(TrovanePreferenceKeys::shelfTheme));
+}
+
+bool AppDelegate::storedBool(std::string_view key, bool fallback) const {
+  return defaults_->object(key) ? defaults_->bool_(key) : fallback;
+}
+
+ShelfPoint AppDelegate::mouseLocation() const {
+  return screens_.coordinates().toShelf(screens_.windowSystemPointer());
+}
+
+}  // namespace trovane

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "app/shell/AppDelegateMenuCommandRouter.h"
+#include "app/shell/AppearanceOverrideSettings.h"
+#include "app/shell/LaunchAtLoginItem.h"
+#include "app/shell/StatusItemDropController.h"
+#include "app/shell/StatusMenuCommandEffects.h"
+#include "app/shell/StatusMenuState.h"
+#include "app/shell/TrovaneLaunchConfiguration.h"
+#include "app/shell/TrovanePreferences.h"
+#include "app/shelf/ShelfWindowController.h"
+#include "app/shell/qt/StatusItem.h"
+#include "platform/qt/QtScreenSpace.h"
+#include "core/model/ClipboardHistory.h"
+#include "core/model/TransferHistory.h"
+#include "core/policy/layout/ShelfAutoHideGate.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace trovane {
+
+class ClipboardPasteboard;
+class DesktopSettings;
+class Logger;
+class ProblemReportCommand;
+class ProblemReportEmailComposer;
+class ProblemReportPanelController;
+class QASnapshotTimer;
+class SingleInstanceGuard;
+class TrovaneServices;
+class X11Connection;
+class X11KeyboardLayoutSource;
+
+// The one owner of every long-lived object of the application: the shelf window, the
+// preference store, the histories, the status item with its drop target and menu, the problem
+// report, and the monitors and watchers as they become part of the program. Made once by the
+// process entry before the event loop runs; GUI thread only.
+class AppDelegate final : public QObject, public StatusMenuCommandEffects {
+ public:
+  // What the process entry hands over; everything must outlive the delegate.
+  struct Context {
+    const TrovaneServices* services = nullptr;
+    Logger* logger = nullptr;
+    // Makes the preference store of this run (the delegate keeps its own).
+    std::function<std::shared_ptr<TrovanePreferences>()> makePreferences;
+    // The desktop's appearance and accessibility settings.
+    DesktopSettings* desktopSettings = nullptr;
+    // Tells of later launches that yielded to this one; none in tests.
+    SingleInstanceGuard* singleInstanceGuard = nullptr;
+    // Relaunches the program; false when it could not.
+    std::function<bool()> relaunchApplication;
+    // Ends the event loop (the quit command).
+    std::function<void()> terminate;
+  };
+
+  AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context context);
+  ~AppDelegate() override;
+
+  // The launch sequence, once the event loop is about to run.
+  void applicationDidFinishLaunching();
+  // The stop sequence, once the event loop has ended. Saves nothing.
+  void applicationWillTerminate();
+
+  // Builds the status menu afresh and shows it at the icon.
+  void toggleStatusMenu();
+  StatusMenuState statusMenuState() const;
+
+  // StatusMenuCommandEffects.
+  void openShelfFromStatusMenu() override;
+  void clearShelfItems() override;
+  bool canUndoLastRemoval() const override;
+  void undoLastRemoval() override;
+  void saveDefaultTransferOperation(TransferOperation operation) override;
+  void setShelfOperation(TransferOperation operation) override;
+  void selectSummonHotKey(const ShelfSummonHotKey& hotKey, bool surfaceFailureInShelf) override;
+  ShelfSummonHotKey lastSelectedSummonHotKey() const override;
+  void presentSummonShortcutPicker(const ShelfSummonHotKey& current,
+                                   std::function<void(const ShelfSummonHotKey&)> onSelect) override;
+  void performSelectLanguageCommand(AppLanguage language) override;
+  void selectShelfTheme(ShelfTheme theme) override;
+  void selectAppearancePreference(AppearancePreference appearance) override;
+  void toggleScreenshotCapture() override;
+  void toggleClipboardCapture() override;
+  void toggleLaunchAtLogin(bool surfaceFailureInShelf) override;
+  void showFeatureOnboarding() override;
+  bool inputMonitoringAccess() const override;
+  void restartMonitor(bool requestPermission, bool surfaceFailureInShelf) override;
+  void showPermissionOnboarding(bool surfaceFailureInShelf) override;
+  void openSystemSettings(const std::string& urlText) override;
+  void clearHistory() override;
+  bool isExistingFolder(const std::string& path) const override;
+  void openFolder(const std::string& path) override;
+  void logRefusedHistoryDestination(const Url& url) override;
+  bool canCheckForUpdates() const override { return false; }
+  void checkForUpdates() override {}
+  void toggleAutomaticUpdateChecks() override {}
+  void openProblemReport() override;
+
+  // Launch steps, also used by commands.
+  void applyAppearancePreference(AppearancePreference appearance);
+  void migrateLegacyTransferPreferenceIfNeeded();
+  void restoreShelfFileStateIfNeeded();
+  void seedQAClipboardFixturesIfNeeded();
+  void showShelfForRepeatedLaunch();
+  void reportLaunchAtLoginFailure(int errorCode, bool surfaceFailureInShelf);
+  void startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf);
+  void startAutoCaptureWatchersFromPreferences();
+  void toggleShelfSummon();
+  void recordHistory(const ShelfEntry& entry);
+  void recordFailure(const std::vector<ShelfEntry>& entries, const std::string& reason);
+  // Runs one status-menu command (after the menu closed).
+  void perform(const StatusMenuCommand& command);
+
+  TrovanePreferences& preferences() const { return *defaults_; }
+  ShelfWindowController& shelfController() const { return *shelfController_; }
+  StatusItem* statusItem() const { return statusItem_.get(); }
+  StatusItemDropController& dropController() const { return *dropController_; }
+  const TransferHistory& history() const { return history_; }
+  const ClipboardHistory& clipboardHistory() const { return clipboardHistory_; }
+  const std::string& monitorTitle() const { return monitorTitle_; }
+  const std::string& loginFailure() const { return loginFailure_; }
+  LaunchAtLoginItem& launchAtLoginItem() const { return *launchAtLogin_; }
+  ProblemReportPanelController& problemReportPanel() const { return *problemReportPanel_; }
+
+ private:
+  void setupStatusItem();
+  void installCallbacks();
+  TransferOperation storedDefaultOperation() const;
+  ShelfTheme storedTheme() const;
+  bool storedBool(std::string_view key, bool fallback) const;
+  // The pointer, in shelf coordinates.
+  ShelfPoint mouseLocation() const;
+  void summon(ShelfSummonSource source, ShelfPoint point);
+  void showStatus(const std::string& message);
+  void refreshGuide() {}
+  // What the status menu asks of the shelf's view.
+  int shelfItemCount() const;
+  int clearableShelfItemCount() const;
+  bool canAutoHideShelf() const;
+  void menuStateChanged();
+
+  TrovaneLaunchConfiguration launchConfiguration_;
+  Context context_;
+  std::unique_ptr<X11Connection> x11_;
+  std::unique_ptr<X11KeyboardLayoutSource> keyboardLayout_;
+  std::unique_ptr<AppearanceOverrideSettings> appearance_;
+  std::unique_ptr<ClipboardPasteboard> generalPasteboard_;
+  std::shared_ptr<TrovanePreferences> defaults_;
+  QtScreenSpace screens_;
+  std::unique_ptr<ShelfWindowController> shelfController_;
+  std::unique_ptr<StatusItem> statusItem_;
+  std::unique_ptr<StatusItemDropController> dropController_;
+  TransferHistory history_;
+  ClipboardHistory clipboardHistory_;
+  std::string monitorTitle_;
+  ShelfAutoHideGate autoHideGate_;
+  bool monitorRunning_ = false;
+  bool clipboardDenied_ = false;
+  bool screenshotDetected_ = false;
+  bool shakeSummonedShelf_ = false;
+  std::string loginFailure_;
+  std::unique_ptr<LaunchAtLoginItem> launchAtLogin_;
+  std::unique_ptr<ProblemReportPanelController> problemReportPanel_;
+  std::unique_ptr<ProblemReportEmailComposer> problemReportEmailComposer_;
+  std::unique_ptr<ProblemReportCommand> problemReportCommand_;
+  std::unique_ptr<AppDelegateMenuCommandRouter> menuCommandRouter_;
+  std::unique_ptr<QASnapshotTimer> qaSnapshotTimer_;
+  std::optional<std::string> pendingUnverifiedStatus_;
+  // Called with a handler while the shortcut picker is open, and with none when it closed.
+  std::function<void()> onKeyboardLayoutChanged_;
+};
+
+}  // namespace trovane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/shell/StatusItemDropController.h"
+
+#include <QMimeData>
+#include <QWidget>
+
+#include <functional>
+
+namespace trovane {
+
+// The icon in an XEmbed tray: draws our basket artwork for the panel's light or dark
+// appearance, opens the menu on a click and takes drops through the drop controller, which
+// decides what is taken and what a drop does.
+class StatusItemDropView final : public QWidget {
+ public:
+  // `controller` must outlive the view. `ingestPromises` gives the promise ingestion of one drop.
+  using PromiseIngestionFactory =
+      std::function<StatusItemDropController::PromiseIngestion(const QMimeData& data)>;
+  StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises);
+
+  std::function<void()> onOpenMenu;
+
+  QSize sizeHint() const override { return {24, 24}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  StatusItemDropController* controller_;
+  PromiseIngestionFactory ingestPromises_;
+};
+
+}  // namespace trovane

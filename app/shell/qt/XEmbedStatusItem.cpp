@@ -1,0 +1,69 @@
+#include "app/shell/qt/XEmbedStatusItem.h"
+
+#include <QCursor>
+#include <QMenu>
+
+namespace trovane {
+
+bool XEmbedStatusItem::trayIsRunning(X11Connection& connection) {
+  return XEmbedSystemTray(connection).manager().has_value();
+}
+
+XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
+                                   StatusItemDropView::PromiseIngestionFactory ingestPromises)
+    : connection_(&connection),
+      controller_(&controller),
+      ingestPromises_(std::move(ingestPromises)),
+      tray_(std::make_unique<XEmbedSystemTray>(connection)) {
+  tray_->onManagerAppeared = [this] {
+    if (!view_) dock();
+  };
+  tray_->onManagerGone = [this] { release(); };
+  tray_->onIconReleased = [this](xcb_window_t) { release(); };
+  // Shown only once embedded: shown earlier it would flash as a window of its own.
+  tray_->onIconEmbedded = [this](xcb_window_t icon) {
+    if (view_ && view_->winId() == icon) view_->show();
+  };
+  dock();
+}
+
+XEmbedStatusItem::~XEmbedStatusItem() {
+  tray_.reset();
+  delete view_.data();
+}
+
+void XEmbedStatusItem::dock() {
+  if (!tray_->manager()) return;
+  auto* view = new StatusItemDropView(*controller_, ingestPromises_);
+  // The tray composites an icon with an alpha channel; the window's depth is chosen at creation.
+  if (tray_->prefersTranslucentIcons()) view->setAttribute(Qt::WA_TranslucentBackground);
+  view->onOpenMenu = [this] {
+    if (onOpenMenu) onOpenMenu();
+  };
+  view_ = view;
+  view->createWinId();
+  tray_->requestDock(static_cast<xcb_window_t>(view->winId()));
+}
+
+// A window the tray let go would stay on screen as a stray square: it is dropped, and the next
+// tray gets a new one.
+void XEmbedStatusItem::release() {
+  if (!view_) return;
+  view_->hide();
+  view_->deleteLater();
+  view_.clear();
+}
+
+void XEmbedStatusItem::popUpMenu(QMenu& menu) {
+  const auto frame = iconFrame();
+  menu.exec(frame ? frame->bottomLeft() + QPoint(0, 1) : QCursor::pos());
+}
+
+std::optional<QRect> XEmbedStatusItem::iconFrame() const {
+  if (!view_ || !view_->isVisible()) return std::nullopt;
+  const auto frame = tray_->rootFrame(static_cast<xcb_window_t>(view_->winId()));
+  if (!frame) return std::nullopt;
+  return QRect(frame->x, frame->y, frame->width, frame->height);
+}
+
+}  // namespace trovane

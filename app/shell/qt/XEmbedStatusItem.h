@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/shell/StatusItemDropController.h"
+#include "app/shell/qt/StatusItem.h"
+#include "app/shell/qt/StatusItemDropView.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XEmbedSystemTray.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace trovane {
+
+// The icon docked into an XEmbed tray: our own small window, which takes drops like any window
+// (the tray passes the drag on to it). It is shown only once the tray has embedded it, hidden
+// when the tray lets it go, and docked afresh into the next tray that comes up.
+class XEmbedStatusItem final : public StatusItem {
+ public:
+  // Whether the desktop has an XEmbed tray now.
+  static bool trayIsRunning(X11Connection& connection);
+
+  // `connection` and `controller` must outlive the item.
+  XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
+                   StatusItemDropView::PromiseIngestionFactory ingestPromises);
+  ~XEmbedStatusItem() override;
+
+  void popUpMenu(QMenu& menu) override;
+  std::optional<QRect> iconFrame() const override;
+  bool acceptsDrops() const override { return true; }
+
+  // The icon window, when one exists (for tests).
+  StatusItemDropView* view() const { return view_; }
+
+ private:
+  void dock();
+  void release();
+
+  X11Connection* connection_;
+  StatusItemDropController* controller_;
+  StatusItemDropView::PromiseIngestionFactory ingestPromises_;
+  std::unique_ptr<XEmbedSystemTray> tray_;
+  QPointer<StatusItemDropView> view_;
+};
+
+}  // namespace trovane

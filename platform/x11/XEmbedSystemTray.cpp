@@ -1,0 +1,130 @@
+#include "platform/x11/XEmbedSystemTray.h"
+
+#include <cstring>
+#include <string>
+
+namespace trovane {
+
+namespace {
+
+constexpr std::uint32_t requestDockOpcode = 0;
+
+int screenNumber(X11Connection& connection) {
+  int number = 0;
+  for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection.raw())); screens.rem > 0;
+       xcb_screen_next(&screens), ++number) {
+    if (screens.data->root == connection.root()) return number;
+  }
+  return 0;
+}
+
+}  // namespace
+
+XEmbedSystemTray::XEmbedSystemTray(X11Connection& connection) : connection_(&connection) {
+  selection_ = connection.atom("_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber(connection)));
+  // A new manager announces itself with MANAGER to the root, for StructureNotify listeners.
+  watch(connection.root());
+  handler_ = connection.addEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
+  manager();
+}
+
+XEmbedSystemTray::~XEmbedSystemTray() { connection_->removeEventHandler(handler_); }
+
+void XEmbedSystemTray::watch(xcb_window_t window) {
+  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(connection_->raw(), window, XCB_CW_EVENT_MASK, &mask);
+  connection_->flush();
+}
+
+std::optional<xcb_window_t> XEmbedSystemTray::manager() {
+  if (selection_ == XCB_ATOM_NONE) return std::nullopt;
+  const auto owner =
+      connection_->reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(connection_->raw(), selection_));
+  if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
+  if (watchedManager_ != owner->owner) {
+    // Its DestroyNotify says the tray went away.
+    watch(owner->owner);
+    watchedManager_ = owner->owner;
+  }
+  return owner->owner;
+}
+
+bool XEmbedSystemTray::prefersTranslucentIcons() {
+  const auto window = manager();
+  if (!window) return false;
+  const auto property =
+      connection_->readProperty(*window, connection_->atom("_NET_SYSTEM_TRAY_VISUAL"), XCB_ATOM_VISUALID, 64);
+  if (!property || property->items32().empty()) return false;
+  const xcb_visualid_t visual = property->items32().front();
+  for (auto depths = xcb_screen_allowed_depths_iterator(&connection_->screen()); depths.rem > 0;
+       xcb_depth_next(&depths)) {
+    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+      if (visuals.data->visual_id == visual) return depths.data->depth == 32;
+    }
+  }
+  return false;
+}
+
+bool XEmbedSystemTray::requestDock(xcb_window_t icon) {
+  const auto window = manager();
+  if (!window) return false;
+  watch(icon);
+  dockedIcon_ = icon;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = *window;
+  message.type = connection_->atom("_NET_SYSTEM_TRAY_OPCODE");
+  message.data.data32[0] = XCB_CURRENT_TIME;
+  message.data.data32[1] = requestDockOpcode;
+  message.data.data32[2] = icon;
+  xcb_send_event(connection_->raw(), 0, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  connection_->flush();
+  return true;
+}
+
+std::optional<xcb_rectangle_t> XEmbedSystemTray::rootFrame(xcb_window_t icon) {
+  const auto geometry = connection_->reply(xcb_get_geometry_reply, xcb_get_geometry(connection_->raw(), icon));
+  if (!geometry) return std::nullopt;
+  const auto translated = connection_->reply(
+      xcb_translate_coordinates_reply, xcb_translate_coordinates(connection_->raw(), icon, connection_->root(), 0, 0));
+  if (!translated) return std::nullopt;
+  return xcb_rectangle_t{translated->dst_x, translated->dst_y, geometry->width, geometry->height};
+}
+
+void XEmbedSystemTray::handle(const xcb_generic_event_t& event) {
+  switch (event.response_type & 0x7f) {
+    case XCB_CLIENT_MESSAGE: {
+      const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+      if (message.window != connection_->root() || message.format != 32) return;
+      if (message.type != connection_->atom("MANAGER") || message.data.data32[1] != selection_) return;
+      if (manager() && onManagerAppeared) onManagerAppeared();
+      return;
+    }
+    case XCB_DESTROY_NOTIFY: {
+      const auto& destroyed = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+      if (watchedManager_ && destroyed.window == *watchedManager_) {
+        watchedManager_.reset();
+        if (onManagerGone) onManagerGone();
+      } else if (dockedIcon_ && destroyed.window == *dockedIcon_) {
+        dockedIcon_.reset();
+      }
+      return;
+    }
+    case XCB_REPARENT_NOTIFY: {
+      const auto& reparented = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+      if (!dockedIcon_ || reparented.window != *dockedIcon_) return;
+      const xcb_window_t icon = *dockedIcon_;
+      if (reparented.parent == connection_->root()) {
+        if (onIconReleased) onIconReleased(icon);
+      } else if (onIconEmbedded) {
+        onIconEmbedded(icon);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace trovane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/x11/X11Connection.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace trovane {
+
+// The desktop's XEmbed system tray, as the System Tray and XEmbed protocols describe it: who
+// manages it (the owner of _NET_SYSTEM_TRAY_S<screen>), docking an icon window into it, and
+// what becomes of the manager and of a docked icon. Events come through the connection's
+// handlers on the GUI thread.
+class XEmbedSystemTray {
+ public:
+  // Watches the root window of the connection's screen for a new manager.
+  explicit XEmbedSystemTray(X11Connection& connection);
+  ~XEmbedSystemTray();
+  XEmbedSystemTray(const XEmbedSystemTray&) = delete;
+  XEmbedSystemTray& operator=(const XEmbedSystemTray&) = delete;
+
+  // The manager window now, asked afresh; none when no tray runs.
+  std::optional<xcb_window_t> manager();
+  // Whether the manager asks for icons with an alpha channel (_NET_SYSTEM_TRAY_VISUAL of depth 32).
+  bool prefersTranslucentIcons();
+  // Asks the manager to embed `icon` and watches what happens to it; false without a manager.
+  bool requestDock(xcb_window_t icon);
+  // The icon's frame on the root window; none when it is not on screen.
+  std::optional<xcb_rectangle_t> rootFrame(xcb_window_t icon);
+
+  // A manager took the tray (after none, or after the last one went away).
+  std::function<void()> onManagerAppeared;
+  // The manager window was destroyed.
+  std::function<void()> onManagerGone;
+  // The docked icon was reparented into an embedder, or back to the root (the tray let it go).
+  std::function<void(xcb_window_t icon)> onIconEmbedded;
+  std::function<void(xcb_window_t icon)> onIconReleased;
+
+ private:
+  void handle(const xcb_generic_event_t& event);
+  void watch(xcb_window_t window);
+
+  X11Connection* connection_;
+  X11Connection::HandlerId handler_ = 0;
+  xcb_atom_t selection_ = XCB_ATOM_NONE;
+  std::optional<xcb_window_t> watchedManager_;
+  std::optional<xcb_window_t> dockedIcon_;
+};
+
+}  // namespace trovane

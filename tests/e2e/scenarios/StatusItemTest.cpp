@@ -1,0 +1,216 @@
+// The program's icon in a real XEmbed tray (trayer): it docks, a click opens the status menu,
+// its commands reach the shelf and the login item, things dropped on it land on the shelf, and
+// a crash of the program shows in the problem report of the next run.
+
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/XDisplayConnection.h"
+#include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XTestInput.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+namespace trovane::e2e {
+namespace {
+
+// The desktop's language is Korean: the program shows its Korean source texts.
+const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"}};
+
+// The docked icon: the program's small window inside the tray at the top right.
+std::optional<ClientWindow> dockedIcon(const WindowTree& windows) {
+  for (const auto& window : windows.clientWindows()) {
+    if (window.className == "Trovane" && window.viewable && window.width <= 48 && window.height <= 48) return window;
+  }
+  return std::nullopt;
+}
+
+std::optional<ClientWindow> waitForDockedIcon(const WindowTree& windows) {
+  std::optional<ClientWindow> icon;
+  waitUntil(programDeadline, [&] {
+    icon = dockedIcon(windows);
+    return icon.has_value();
+  });
+  return icon;
+}
+
+// A window of the program taller than `height` (the status menu, a panel).
+bool showsWindowTallerThan(const WindowTree& windows, int height) {
+  for (const auto& window : windows.clientWindows()) {
+    if (window.className == "Trovane" && window.viewable && window.height > height) return true;
+  }
+  return false;
+}
+
+void click(XTestInput& input, const ClientWindow& window) {
+  input.moveTo(window.centerX(), window.centerY());
+  input.press(1);
+  input.release(1);
+}
+
+// Keys through xdotool ("Down", "Return", "ctrl+a"), as typed.
+void type(const XvfbSession& x, const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments{"xdotool", "key", "--delay", "60"};
+  arguments.insert(arguments.end(), keys.begin(), keys.end());
+  ChildProcess xdotool({arguments, {{"DISPLAY", x.display()}}});
+  ASSERT_TRUE(xdotool.waitForExit(programDeadline));
+}
+
+// Whether another client holds the keyboard (an open menu grabs it): our own grab is refused.
+bool keyboardIsGrabbed(const XvfbSession& x) {
+  const XDisplayConnection display(x.display());
+  xcb_connection_t* c = display.connection();
+  auto* reply = xcb_grab_keyboard_reply(
+      c, xcb_grab_keyboard(c, 0, display.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+  const bool grabbedElsewhere = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+  if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+  std::free(reply);
+  display.sync();
+  return grabbedElsewhere;
+}
+
+// Opens the status menu from the icon and waits until it holds the keyboard (keys typed before
+// would go elsewhere).
+void openStatusMenu(const XvfbSession& x, const WindowTree& windows) {
+  const auto icon = waitForDockedIcon(windows);
+  ASSERT_TRUE(icon);
+  XTestInput input(x.display());
+  click(input, *icon);
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return showsWindowTallerThan(windows, 300); }));
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return keyboardIsGrabbed(x); }));
+}
+
+// Opens the status menu and chooses its `position`-th enabled row (1 = the first).
+void chooseFromStatusMenu(const XvfbSession& x, const WindowTree& windows, int position) {
+  openStatusMenu(x, windows);
+  std::vector<std::string> keys(static_cast<std::size_t>(position), "Down");
+  keys.push_back("Return");
+  type(x, keys);
+}
+
+TEST(StatusItemTest, TheIconDocksAndItsMenuOpensTheShelf) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  folder.write("root/source/a.txt", "a");
+  TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .environment = korean});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+
+  const WindowTree windows(x.display());
+  const auto icon = waitForDockedIcon(windows);
+  ASSERT_TRUE(icon) << trovane.process().standardError();
+  // Inside the tray along the top edge, at the right.
+  EXPECT_LT(icon->y, 30);
+  EXPECT_GT(icon->x, 1440 - 100);
+  EXPECT_GE(icon->width, 16);
+  EXPECT_FALSE(std::filesystem::exists(trovane.snapshotFolder() / "shelf.png"));
+
+  // The first enabled row is the open-shelf command.
+  chooseFromStatusMenu(x, windows, 1);
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(trovane.snapshotFolder() / "shelf.png"); }))
+      << trovane.process().standardError();
+}
+
+TEST(StatusItemTest, FilesDroppedOnTheIconLandOnTheShelf) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  const auto file = folder.folder("files") / "report.txt";
+  folder.write("files/report.txt", "numbers");
+  TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .environment = korean});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "600,400,240,200", "--url",
+                        "file://" + file.string()},
+                       {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+                       folder / "source.out",
+                       folder / "source.err"});
+  ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+
+  const WindowTree windows(x.display());
+  const auto icon = waitForDockedIcon(windows);
+  const auto from = windows.waitForViewableTitle("trovane-test-drag-source");
+  ASSERT_TRUE(icon && from);
+  XTestInput input(x.display());
+  input.moveTo(from->centerX(), from->centerY());
+  input.press(1);
+  input.glideBy(12, 0, 4);
+  input.glideBy(icon->centerX() - from->centerX() - 12, icon->centerY() - from->centerY(), 20);
+  input.glideBy(1, 1, 1);
+  // The icon took the drag before it is let go.
+  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
+  input.release(1);
+
+  ASSERT_TRUE(source.waitForOutput("finished copy", programDeadline)) << source.standardOutput();
+  EXPECT_TRUE(trovane.process().waitForErrorOutput("Dropped on the status icon: 1 items", programDeadline))
+      << trovane.process().standardError();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(trovane.snapshotFolder() / "shelf.png"); }));
+}
+
+TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  const auto configHome = folder.folder("config");
+  auto environment = korean;
+  environment["XDG_CONFIG_HOME"] = configHome.string();
+  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = environment});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  const auto entry = configHome / "autostart" / "com.kelva.trovane.dev.desktop";
+  const WindowTree windows(x.display());
+
+  // Enabled rows: open shelf, default operation, restart, input monitoring, hot key, screenshots,
+  // clipboard, launch at login.
+  constexpr int launchAtLoginRow = 8;
+  chooseFromStatusMenu(x, windows, launchAtLoginRow);
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(entry); }))
+      << trovane.process().standardError();
+  const std::string text = fileContent(entry);
+  EXPECT_NE(text.find("\nExec=" + BuiltPrograms::trovane().string() + "\n"), std::string::npos) << text;
+
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !showsWindowTallerThan(windows, 300) && !keyboardIsGrabbed(x); }));
+  chooseFromStatusMenu(x, windows, launchAtLoginRow);
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return !std::filesystem::exists(entry); }));
+}
+
+// The report of the next run carries the masked excerpt of the crash that just happened.
+TEST(StatusItemTest, TheProblemReportOfTheNextRunShowsTheCrash) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  {
+    TrovaneProgram crashing(folder, {.display = x.display(), .qa = false, .name = "crashing", .environment = korean});
+    ASSERT_TRUE(crashing.waitForReady()) << crashing.process().standardError();
+    crashing.process().signal(SIGSEGV);
+    ASSERT_TRUE(crashing.process().waitForExit(programDeadline));
+  }
+  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = korean});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  const WindowTree windows(x.display());
+  openStatusMenu(x, windows);
+  // From the bottom: quit, then the problem report.
+  type(x, {"Up", "Up", "Return"});
+  const auto panel = windows.waitForViewableTitle("문제 신고");
+  ASSERT_TRUE(panel) << trovane.process().standardError();
+
+  XTestInput input(x.display());
+  // Copy the report as a person would, once it has been collected, and read the clipboard.
+  std::string report;
+  const bool collected = waitUntil(programDeadline, [&] {
+    input.moveTo(panel->x + panel->width / 2, panel->y + panel->height / 3);
+    input.press(1);
+    input.release(1);
+    type(x, {"ctrl+a", "ctrl+c"});
+    ChildProcess xclip({{"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", x.display()}}, folder / "clip.txt"});
+    xclip.waitForExit(programDeadline);
+    report = fileContent(folder / "clip.txt");
+    return report.find("SIGSEGV") != std::string::npos;
+  });
+  ASSERT_TRUE(collected) << report;
+  EXPECT_NE(report.find("Signal: 11 (SIGSEGV)"), std::string::npos) << report;
+  for (const std::string& personal : {folder.path().string(), BuiltPrograms::trovane().parent_path().string()}) {
+    EXPECT_EQ(report.find(personal), std::string::npos) << personal << " in:\n" << report;
+  }
+}
+
+}  // namespace
+}  // namespace trovane::e2e
