@@ -1,6 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 namespace trovane {
+
+class PointerButtons;
+class PromisedFileIngestor;
+class WindowListSource;
 
 class Announcer;
 class Bookmarks;
@@ -20,6 +27,12 @@ struct ShelfViewServices {
   Announcer* announcer = nullptr;
   // Handed to the rows and chips; the process's shared set when none.
   const ShelfItemServices* itemServices = nullptr;
+  // Makes the view's own receiver of file promises; none takes no promised files.
+  std::function<std::unique_ptr<PromisedFileIngestor>()> makePromisedFileIngestor{};
+  // Whether the left button is down now, asked of the window system; none answers no.
+  const PointerButtons* pointerButtons = nullptr;
+  // The windows under a drag-out that nothing took; none finds no window there.
+  const WindowListSource* windowList = nullptr;
 };
 
 }  // namespace trovane

@@ -1,0 +1,952 @@
+#include "app/shelf/ShelfView.h"
+
+#include "app/capture/PromiseDropDeliveryState.h"
+#include "app/capture/PromisedFileIngestor.h"
+#include "app/items/DesktopPreferencesCenter.h"
+#include "app/items/ShelfAccessibility.h"
+#include "app/items/ShelfArtworkLabel.h"
+#include "app/items/ShelfClipboardChipView.h"
+#include "app/items/ShelfEmptyIllustrationView.h"
+#include "app/items/ShelfFileRowView.h"
+#include "app/items/ShelfGlassBackgroundView.h"
+#include "app/items/ShelfIconButton.h"
+#include "app/items/ShelfItemServices.h"
+#include "app/items/ShelfOperationPopUpButton.h"
+#include "app/items/ShelfTrafficLight.h"
+#include "app/items/ShelfTrafficLightGroup.h"
+#include "app/shelf/DestinationProbe.h"
+#include "app/shelf/ShelfOverlayView.h"
+#include "app/shelf/ShelfResizeGrip.h"
+#include "core/model/LocalizedText.h"
+#include "core/policy/presentation/ShelfChromeButtonPresentation.h"
+#include "core/policy/selection/ShelfRecencyHighlight.h"
+#include "platform/Announcer.h"
+#include "platform/PointerButtons.h"
+#include "platform/WindowListSource.h"
+#include "platform/ScreenSpace.h"
+#include "platform/qt/ChildFrame.h"
+#include "platform/qt/MimeDataPasteboard.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace trovane {
+
+namespace {
+
+constexpr std::array<ShelfResizeCorner, 4> gripCorners{ShelfResizeCorner::topLeft, ShelfResizeCorner::topRight,
+                                                       ShelfResizeCorner::bottomLeft, ShelfResizeCorner::bottomRight};
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// A scroll view as the shelf wants it: nothing drawn of its own, a vertical scroller only when
+// needed, no rubber-banding (Qt has none).
+QScrollArea* makeScrollView(QWidget* parent, QWidget*& container) {
+  auto* area = new QScrollArea(parent);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(false);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  area->setFocusPolicy(Qt::NoFocus);
+  container = new QWidget;
+  area->setWidget(container);
+  // setWidget turns the document's background on; the shelf's backdrop shows through instead.
+  container->setAutoFillBackground(false);
+  return area;
+}
+
+// The frame of a descendant in the view's bottom-left coordinates.
+ShelfRect frameInView(const QWidget& view, const QWidget& child) {
+  const QPoint topLeft = child.mapTo(&view, QPoint(0, 0));
+  return ChildFrame::toShelf(QRect(topLeft, child.size()), view.height());
+}
+
+}  // namespace
+
+ShelfView::ShelfView(const ShelfViewServices& services, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      contents_(services.fileSystem, services.bookmarks, services.logger),
+      dropCoordinator_(services.logger) {
+  if (services_.makePromisedFileIngestor) promisedFileIngestor_ = services_.makePromisedFileIngestor();
+  resize(standardWidth, standardHeight);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAutoFillBackground(false);
+
+  backgroundEffectView_ = new ShelfGlassBackgroundView(this);
+  backgroundEffectView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  sectionDivider_ = new QFrame(this);
+  headerDivider_ = new QFrame(this);
+  clearFilesButton_ = new ShelfIconButton(this);
+  undoClearButton_ = new ShelfIconButton(this);
+  selectFilesButton_ = new ShelfIconButton(this);
+  trafficLightGroup_ = new ShelfTrafficLightGroup(this);
+  zoneTitleLabel_ = new QLabel(QStringLiteral("Trovane Zone"), this);
+  operationControl_ = new ShelfOperationPopUpButton(this);
+  scrollView_ = makeScrollView(this, itemContainerView_);
+  for (std::size_t i = 0; i < gripCorners.size(); ++i) resizeGrips_[i] = new ShelfResizeGrip(gripCorners[i], this);
+  clipboardScrollView_ = makeScrollView(this, clipboardContainerView_);
+  emptyHintView_ = new ShelfEmptyIllustrationView(this);
+  clipboardHeaderLabel_ = new ShelfArtworkLabel("Clipboard", this);
+  filesHeaderLabel_ = new ShelfArtworkLabel("Files", this);
+  overlay_ = new ShelfOverlayView(this);
+
+  settleTimer_.setSingleShot(true);
+  settleTimer_.setTimerType(Qt::CoarseTimer);
+  connect(&settleTimer_, &QTimer::timeout, this, [this] { settle(); });
+
+  configureSubviews();
+  configureCollaborators();
+  setAcceptDrops(true);
+  connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this, [this] { updateAppearance(); });
+  updateAppearance();
+  reloadItems();
+  layoutPass();
+}
+
+ShelfView::~ShelfView() = default;
+
+void ShelfView::configureSubviews() {
+  for (QFrame* divider : {sectionDivider_, headerDivider_}) {
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  QPointer<ShelfView> self(this);
+  trafficLightGroup_->closeLight().action = [self] {
+    if (self) self->hideShelf();
+  };
+  trafficLightGroup_->minimizeLight().action = [self] {
+    if (self) self->hideShelf();
+  };
+  trafficLightGroup_->zoomLight().action = [self] {
+    if (self) self->toggleExpanded();
+  };
+  const auto clear = ShelfChromeButtonPresentation::clear();
+  clearFilesButton_->setSymbol(clear.symbolName, text(clear.accessibilityDescription), std::nullopt, 12);
+  clearFilesButton_->action = [self] {
+    if (self) self->clearFilesKeepingShelf();
+  };
+  const auto undo = ShelfChromeButtonPresentation::undoClear();
+  undoClearButton_->setSymbol(undo.symbolName, text(undo.accessibilityDescription), std::nullopt, 12);
+  undoClearButton_->action = [self] {
+    if (self) self->undoLastCancellation();
+  };
+  selectFilesButton_->action = [self] {
+    if (self) self->quickSelectFiles();
+  };
+  applyQuickSelectPresentation();
+  operationControl_->onSelect = [self](TransferOperation operation) {
+    if (self) self->selectOperation(operation);
+  };
+  QFont titleFont = zoneTitleLabel_->font();
+  titleFont.setPointSizeF(13);
+  titleFont.setWeight(QFont::DemiBold);
+  zoneTitleLabel_->setFont(titleFont);
+  zoneTitleLabel_->setAlignment(Qt::AlignCenter);
+  zoneTitleLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  ShelfAccessibility::setHidden(*zoneTitleLabel_, true);
+  zoneTitleLabel_->hide();
+  headerDivider_->hide();
+  for (QWidget* decoration : {static_cast<QWidget*>(emptyHintView_), static_cast<QWidget*>(clipboardHeaderLabel_),
+                              static_cast<QWidget*>(filesHeaderLabel_)}) {
+    decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  // Header controls and chips lie above the corner grips, the grips above the file rows.
+  for (QWidget* control :
+       {static_cast<QWidget*>(clearFilesButton_), static_cast<QWidget*>(undoClearButton_),
+        static_cast<QWidget*>(selectFilesButton_), static_cast<QWidget*>(trafficLightGroup_),
+        static_cast<QWidget*>(operationControl_)}) {
+    control->raise();
+  }
+  overlay_->raise();
+}
+
+void ShelfView::configureCollaborators() {
+  QPointer<ShelfView> self(this);
+  marquee_.tileTargets = [self] {
+    std::vector<ShelfMarqueeSelection::Tile> tiles;
+    if (!self) return tiles;
+    for (const auto& row : self->rows_) {
+      if (row) tiles.push_back({row->item().id(), frameInView(*self, *row)});
+    }
+    return tiles;
+  };
+  marquee_.currentSelection = [self] { return self ? self->selection() : ShelfSelection(); };
+  marquee_.applySelection = [self](const ShelfSelection& selection) {
+    if (self) self->applySelection(selection);
+  };
+
+  dropCoordinator_.currentOperation = [self] { return self ? self->operation_ : TransferOperation::auto_; };
+  dropCoordinator_.windowFrame = [self]() -> std::optional<ShelfRect> {
+    if (!self) return std::nullopt;
+    return self->windowFrame();
+  };
+  dropCoordinator_.storeSnapshot = [self](const PasteboardSnapshot& snapshot) {
+    if (self) self->store(snapshot, 0);
+  };
+  dropCoordinator_.ingestPromises = [self](const PromiseDropSession& session, const PasteboardSnapshot& ordinary) {
+    return self ? self->ingestPromises(session, ordinary) : false;
+  };
+  dropCoordinator_.dropStateChanged = [self] {
+    if (self) self->updateDropGlow();
+  };
+  dropCoordinator_.showStatus = [self](const std::string& status) {
+    if (self) self->showInlineStatus(status);
+  };
+  dropCoordinator_.notifyTransferRejected = [self](const Items& items, const std::string& message) {
+    if (self && self->onTransferRejected) self->onTransferRejected(items, message);
+  };
+  dropCoordinator_.requestShake = [self] {
+    if (self && self->onRequestShake) self->onRequestShake();
+  };
+  dropCoordinator_.sparkle = [self](const std::vector<TransferOperation>& operations) {
+    if (self) self->operationControl_->pulse(operations);
+  };
+  if (const PointerButtons* buttons = services_.pointerButtons) {
+    dropCoordinator_.isLeftMouseButtonDown = [buttons] { return buttons->isLeftButtonDown(); };
+  }
+  if (const WindowListSource* windows = services_.windowList) {
+    const ScreenSpace* screens = &services_.screenSpace;
+    dropCoordinator_.classifyDestination = [windows, screens](ShelfPoint point) {
+      return DestinationProbe::classify(point, windows->windowsFrontToBack(), screens->coordinates());
+    };
+  }
+}
+
+// One drop's promised files: each arrived file is stored with the drop's running count of
+// refusals, the drop's ordinary items after the ingestor took the promises, and a failure the
+// ingestor reported before it returned is shown last.
+bool ShelfView::ingestPromises(const PromiseDropSession& session, const PasteboardSnapshot& ordinary) {
+  if (!promisedFileIngestor_) return false;
+  auto state = std::make_shared<PromiseDropDeliveryState>();
+  QPointer<ShelfView> self(this);
+  PromisedFileIngestor::Delivery delivery;
+  delivery.storeFile = [self, state](ShelfEntry entry) {
+    if (!self) return;
+    const std::string title = entry.snapshot.displayTitle();
+    std::vector<ShelfEntry> one;
+    one.push_back(std::move(entry));
+    state->capacityOmissions = self->store(std::move(one), title, state->capacityOmissions);
+  };
+  delivery.reportFailure = [self, state](std::string line) {
+    if (!state->ingestionReturned) {
+      state->synchronousFailure = std::move(line);
+    } else if (self) {
+      self->showInlineStatus(line);
+    }
+  };
+  const bool taken = promisedFileIngestor_->ingest(session, delivery);
+  if (taken && ordinary.isReadable() && self) state->capacityOmissions = store(ordinary, state->capacityOmissions);
+  state->ingestionReturned = true;
+  if (state->synchronousFailure && self) showInlineStatus(*state->synchronousFailure);
+  return taken;
+}
+
+ShelfThemePalette ShelfView::palette() const {
+  return ShelfThemePalette::resolved(theme_, DesktopPreferencesCenter::appearance());
+}
+
+void ShelfView::setTheme(ShelfTheme theme) {
+  if (theme == theme_) return;
+  theme_ = theme;
+  updateAppearance();
+  updateHeaderAndControls();
+  update();
+}
+
+// Also with the same operation while a status shows: showing or filling a hidden shelf clears
+// the transient texts this way.
+void ShelfView::setOperation(TransferOperation operation) {
+  if (operation == operation_ && !displayedStatus()) return;
+  changeOperation(operation);
+}
+
+// The operation control: the segment already chosen changes nothing.
+void ShelfView::selectOperation(TransferOperation operation) {
+  if (operation != operation_) changeOperation(operation);
+}
+
+void ShelfView::changeOperation(TransferOperation operation) {
+  operation_ = operation;
+  contents_.refreshRestartLossHint();
+  updateAppearance();
+  reloadItems();
+}
+
+void ShelfView::updateAppearance() {
+  const ShelfThemePalette colours = palette();
+  const ShelfColor muted = colours.mutedInk();
+  backgroundEffectView_->apply(theme_, colours);
+  filesHeaderLabel_->setTint(muted);
+  clipboardHeaderLabel_->setTint(muted);
+  for (ShelfIconButton* button : {clearFilesButton_, undoClearButton_, selectFilesButton_}) button->setTintColor(muted);
+  for (const auto& row : rows_) {
+    if (row) row->setThemePalette(colours);
+  }
+  for (const auto& chip : chips_) {
+    if (!chip) continue;
+    chip->setPalette(colours);
+    chip->applyColors();
+  }
+  emptyHintView_->apply(colours);
+  operationControl_->update(operation_, colours.accent, muted, colours.onAccent);
+  QPalette lines = sectionDivider_->palette();
+  lines.setColor(QPalette::WindowText, muted.withAlpha(0.35).resolved());
+  sectionDivider_->setPalette(lines);
+  overlay_->update();
+}
+
+// Entries ---------------------------------------------------------------------------------------
+
+void ShelfView::apply(const ShelfContentsChange& change) {
+  QPointer<ShelfView> self(this);
+  if (change.inlineStatus) showInlineStatus(*change.inlineStatus);
+  if (change.endsDragHover) {
+    dropCoordinator_.setDragOverShelf(false);
+    updateDropGlow();
+  }
+  if (change.resetsLayout && onLayoutResetRequested) onLayoutResetRequested();
+  if (!self) return;
+  if (change.reloadsItems) reloadItems();
+  if (change.changesPreferredSize && onPreferredSizeChanged) onPreferredSizeChanged();
+  if (!self) return;
+  if (change.reportsEntries) reportEntries();
+  if (!self) return;
+  if (change.requestsClose && onRequestClose) onRequestClose();
+}
+
+void ShelfView::reportEntries() {
+  if (onEntriesChanged) onEntriesChanged(contents_.queue().entries());
+}
+
+int ShelfView::store(const PasteboardSnapshot& snapshot, int accumulatedCapacityOmissions) {
+  const auto outcome = contents_.store(snapshot, accumulatedCapacityOmissions);
+  apply(outcome.change);
+  return outcome.capacityOmissions;
+}
+
+int ShelfView::store(std::vector<ShelfEntry> entries, const std::string& displayTitle, int accumulatedCapacityOmissions) {
+  const auto outcome = contents_.store(std::move(entries), displayTitle, accumulatedCapacityOmissions);
+  apply(outcome.change);
+  return outcome.capacityOmissions;
+}
+
+void ShelfView::restoreEntries(const std::vector<ShelfEntry>& entries) { apply(contents_.restoreEntries(entries)); }
+
+ShelfView::Items ShelfView::items() const {
+  Items items;
+  for (auto& entry : contents_.displayEntries()) items.push_back(ShelfItem{std::move(entry)});
+  return items;
+}
+
+void ShelfView::confirmClearItems() { apply(contents_.confirmClearItems()); }
+void ShelfView::clearFilesKeepingShelf() { apply(contents_.clearFilesKeepingShelf()); }
+void ShelfView::undoLastCancellation() { apply(contents_.undoLastCancellation()); }
+void ShelfView::cancelItem(const Uuid& id) { apply(contents_.cancelItem(id)); }
+
+void ShelfView::removeBundleItems(const Items& carried) {
+  std::vector<Uuid> ids;
+  for (const auto& item : carried) ids.push_back(item.id());
+  apply(contents_.removeBundleItems(ids));
+}
+
+void ShelfView::hideShelf() {
+  if (onRequestClose) onRequestClose();
+}
+
+void ShelfView::toggleExpanded() { apply(contents_.toggleExpanded()); }
+
+void ShelfView::cancelAllItems() {
+  if (contents_.queue().isEmpty()) {
+    if (onRequestClose) onRequestClose();
+  } else if (onRequestClearAndClose) {
+    onRequestClearAndClose();
+  }
+}
+
+void ShelfView::togglePin(const Uuid& id) {
+  if (!contents_.togglePin(id, Date::now())) return;
+  reloadItems();
+  layoutIfNeeded();
+  if (ShelfFileRowView* toggled = row(id)) toggled->pulsePinButton();
+  reportEntries();
+}
+
+ShelfView::Items ShelfView::itemsToDrag(const Uuid& pressedID) {
+  auto carry = contents_.itemsToDrag(pressedID);
+  if (carry.followedMove) reportEntries();
+  Items items;
+  for (auto& entry : carry.entries) items.push_back(ShelfItem{std::move(entry)});
+  return items;
+}
+
+std::optional<ShelfItem> ShelfView::resolveItemForFileAction(const Uuid& id, FileActionIdentityRequirement requirement) {
+  QPointer<ShelfView> self(this);
+  const auto check = contents_.resolveItemForFileAction(id, requirement);
+  if (check.followedMove) {
+    reloadItems();
+    reportEntries();
+    if (!self) return std::nullopt;
+  } else if (check.stateChanged && !check.refusalText) {
+    reloadItems();
+  }
+  if (check.refusalText) {
+    if (onTransferUnverified && check.refusedEntry) onTransferUnverified({ShelfItem{*check.refusedEntry}}, *check.refusalText);
+    if (self) showInlineStatus(*check.refusalText);
+    return std::nullopt;
+  }
+  if (!check.entry) return std::nullopt;
+  return ShelfItem{*check.entry};
+}
+
+void ShelfView::updateDropGlow() { overlay_->setGlowVisible(dropCoordinator_.isDragOverShelf()); }
+
+void ShelfView::refuseDrops() { setAcceptDrops(false); }
+
+// Drops ------------------------------------------------------------------------------------------
+
+// Qt names a drag's source only for drags that started in this process.
+namespace {
+
+// A taken drag is always a copy: a proposed move would let the source delete what the shelf
+// only references.
+void answer(QDropEvent& event, bool taken) {
+  if (taken) {
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+  } else {
+    event.ignore();
+  }
+}
+
+}  // namespace
+
+void ShelfView::dragEnterEvent(QDragEnterEvent* event) {
+  const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
+  answer(*event, dropCoordinator_.draggingEntered(pasteboard, event->source() != nullptr));
+  updateDropGlow();
+}
+
+void ShelfView::dragMoveEvent(QDragMoveEvent* event) {
+  answer(*event, dropCoordinator_.draggingUpdated(event->source() != nullptr));
+  updateDropGlow();
+}
+
+void ShelfView::dragLeaveEvent(QDragLeaveEvent* event) {
+  dropCoordinator_.draggingExited();
+  event->accept();
+}
+
+void ShelfView::dropEvent(QDropEvent* event) {
+  const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
+  answer(*event, dropCoordinator_.performDragOperation(pasteboard, event->source() != nullptr));
+}
+
+// Rows and chips ---------------------------------------------------------------------------------
+
+ShelfFileRowView* ShelfView::row(const Uuid& id) const {
+  for (const auto& row : rows_) {
+    if (row && row->item().id() == id) return row;
+  }
+  return nullptr;
+}
+
+bool ShelfView::isDragOutRunning() const {
+  const auto dragging = [](const QPointer<QWidget>& widget) {
+    const auto* row = qobject_cast<const ShelfFileRowView*>(widget.data());
+    return row && row->itemView().isDraggingSessionActive();
+  };
+  return std::any_of(rows_.begin(), rows_.end(), [&](const QPointer<ShelfFileRowView>& row) { return dragging(row.data()); }) ||
+         std::any_of(retired_.begin(), retired_.end(), dragging);
+}
+
+void ShelfView::retire(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  retired_.emplace_back(widget);
+  if (!settleTimer_.isActive()) settleTimer_.start(0);
+}
+
+// Runs a rebuild that waited for a drag-out, and deletes retired rows and chips once neither a
+// drag-out nor a menu (a popup's nested loop) can still be inside one of them.
+void ShelfView::settle() {
+  if (pendingReload_ && !isDragOutRunning()) reloadItems();
+  const bool busy = QApplication::activePopupWidget() != nullptr || isDragOutRunning();
+  if (!busy) {
+    auto retired = std::move(retired_);
+    retired_.clear();
+    for (const auto& widget : retired) delete widget.data();
+  }
+  if (pendingReload_ || !retired_.empty()) settleTimer_.start(50);
+}
+
+void ShelfView::reloadItems() {
+  if (isDragOutRunning()) {
+    pendingReload_ = true;
+    if (!settleTimer_.isActive()) settleTimer_.start(50);
+    return;
+  }
+  pendingReload_ = false;
+  for (const auto& old : rows_) retire(old.data());
+  rows_.clear();
+  const ShelfItemServices& itemServices = services_.itemServices ? *services_.itemServices : ShelfItemServices::shared();
+  for (auto& entry : contents_.displayEntries()) {
+    const bool selected = contents_.selection().isSelected(entry.id);
+    auto* built = new ShelfFileRowView(ShelfItem{std::move(entry)}, operation_, selected, itemContainerView_, itemServices);
+    built->setArrangement(layout_.fileArrangement);
+    wireDragOutCallbacks(*built);
+    built->show();
+    rows_.emplace_back(built);
+  }
+  updateHeaderAndControls();
+  scheduleLayout();
+}
+
+void ShelfView::wireDragOutCallbacks(ShelfFileRowView& row) {
+  QPointer<ShelfView> self(this);
+  const Uuid id = row.item().id();
+  ShelfItemView& item = row.itemView();
+  row.onTogglePin = [self](const ShelfItem& toggled) {
+    if (self) self->togglePin(toggled.id());
+  };
+  item.onCancel = [self, id](const ShelfItem&) {
+    if (self) self->cancelItem(id);
+  };
+  item.onStatus = [self](const std::string& status) {
+    if (self) self->showInlineStatus(status);
+  };
+  item.onSourceStatesObserved = [self](const std::map<Uuid, ShelfSourceState>& states) {
+    if (!self || states.empty()) return;
+    self->contents_.markSourceStates(states);
+    self->reloadItems();
+  };
+  item.onSourceIdentityRefusal = [self](const Items& carried, const ShelfDragIdentityRefusal& refusal) {
+    if (!self) return;
+    const std::string message = refusal.message();
+    if (self->onTransferUnverified) self->onTransferUnverified(carried, message);
+    if (self) self->showInlineStatus(message);
+  };
+  item.onDraggedOut = [self](const Items& carried) {
+    if (self) self->removeBundleItems(carried);
+  };
+  item.onDragCompleted = [self](const Items& carried, std::uint32_t operation, ShelfPoint point) {
+    for (const auto& each : carried) {
+      if (self && self->onItemDragCompleted) self->onItemDragCompleted(each, operation, point);
+    }
+  };
+  item.onDropRejected = [self](const Items& carried, ShelfPoint point) {
+    if (self) self->dropCoordinator_.handleDropRejected(carried, point);
+  };
+  item.onSelectSingle = [self, id](const ShelfItem&) {
+    if (self) self->selectSingle(id);
+  };
+  item.onToggleSelection = [self, id](const ShelfItem&) {
+    if (self) self->toggleSelect(id);
+  };
+  item.onExtendSelection = [self, id](const ShelfItem&) {
+    if (self) self->extendSelection(id);
+  };
+  item.itemsToDrag = [self, id](const ShelfItem&) { return self ? self->itemsToDrag(id) : Items{}; };
+  item.resolveItemForFileAction = [self, id](const ShelfItem&, FileActionIdentityRequirement requirement) {
+    return self ? self->resolveItemForFileAction(id, requirement) : std::nullopt;
+  };
+}
+
+void ShelfView::setClipboardItems(const std::vector<ClipboardHistory::Item>& items) {
+  if (items == clipboardItems_) return;
+  pendingClipboardScrollToNewest_ = items.size() > clipboardItems_.size();
+  clipboardItems_ = items;
+  for (const auto& old : chips_) retire(old.data());
+  chips_.clear();
+  const auto ranked = ShelfRecencyHighlight::rankedRecentClipboardItemIDs(clipboardItems_, 2);
+  const ShelfItemServices& itemServices = services_.itemServices ? *services_.itemServices : ShelfItemServices::shared();
+  QPointer<ShelfView> self(this);
+  for (const auto& item : clipboardItems_) {
+    std::optional<int> rank;
+    const auto found = std::find(ranked.begin(), ranked.end(), item.id);
+    if (found != ranked.end()) rank = static_cast<int>(found - ranked.begin()) + 1;
+    auto* chip = new ShelfClipboardChipView(item, rank, clipboardContainerView_, itemServices);
+    chip->onClick = [self](const ClipboardHistory::Item& clicked) {
+      return self && self->onClipboardChipClicked ? self->onClipboardChipClicked(clicked) : false;
+    };
+    chip->onDelete = [self](const ClipboardHistory::Item& deleted) {
+      if (self && self->onClipboardChipDeleted) self->onClipboardChipDeleted(deleted);
+    };
+    chip->onStore = [self](const PasteboardSnapshot& snapshot) {
+      if (self) self->store(snapshot, 0);
+    };
+    chip->show();
+    chips_.emplace_back(chip);
+  }
+  scheduleLayout();
+  if (onPreferredSizeChanged) onPreferredSizeChanged();
+}
+
+// Status line and header -------------------------------------------------------------------------
+
+void ShelfView::deliverStatus(const std::string& status) {
+  QPointer<ShelfView> self(this);
+  if (onStatusMessage) onStatusMessage(status);
+  if (self && !status.empty() && services_.announcer) services_.announcer->announce(status);
+}
+
+void ShelfView::showInlineStatus(const std::string& status) {
+  QPointer<ShelfView> self(this);
+  contents_.statusLine().showTransient(status);
+  updateAppearance();
+  reloadItems();
+  if (onPreferredSizeChanged) onPreferredSizeChanged();
+  if (self) deliverStatus(status);
+}
+
+void ShelfView::beginArrivals() {
+  contents_.beginArrivals();
+  updateHeaderAndControls();
+}
+
+void ShelfView::updateHeaderAndControls() {
+  if (const auto status = contents_.statusLine().takeChangedStatus()) deliverStatus(*status);
+  const ShelfThemePalette colours = palette();
+  operationControl_->update(operation_, colours.accent, colours.mutedInk(), colours.onAccent);
+  const auto newIDs = contents_.newIDs();
+  for (const auto& row : rows_) {
+    if (!row) continue;
+    const Uuid& id = row->item().id();
+    const auto rank = contents_.recencyRank(id);
+    if (rank != row->recencyRank()) row->setRecencyRank(rank);
+    const bool isNew = newIDs.count(id) != 0;
+    if (isNew != row->isNewThisSession()) row->setNewThisSession(isNew);
+  }
+  applyQuickSelectPresentation();
+}
+
+void ShelfView::applyQuickSelectPresentation() {
+  const auto presentation = contents_.quickSelectPresentation();
+  if (presentation.accessibilityDescription == quickSelectDescription_) return;
+  quickSelectDescription_ = presentation.accessibilityDescription;
+  selectFilesButton_->setSymbol(presentation.symbolName, text(presentation.accessibilityDescription), std::nullopt, 12);
+}
+
+// Selection ----------------------------------------------------------------------------------------
+
+void ShelfView::applySelectionToRows() {
+  for (const auto& row : rows_) {
+    if (row) row->setSelected(contents_.selection().isSelected(row->item().id()));
+  }
+  updateHeaderAndControls();
+}
+
+void ShelfView::applySelection(const ShelfSelection& selection) {
+  if (contents_.applySelection(selection)) applySelectionToRows();
+}
+
+void ShelfView::selectSingle(const Uuid& id) {
+  if (contents_.selectSingle(id)) applySelectionToRows();
+}
+
+void ShelfView::toggleSelect(const Uuid& id) {
+  if (contents_.toggleSelect(id)) applySelectionToRows();
+}
+
+void ShelfView::extendSelection(const Uuid& id) {
+  if (contents_.extendSelection(id)) applySelectionToRows();
+}
+
+void ShelfView::quickSelectFiles() {
+  if (contents_.quickSelectFiles()) applySelectionToRows();
+}
+
+// Layout -------------------------------------------------------------------------------------------
+
+void ShelfView::scheduleLayout() {
+  if (layoutPending_) return;
+  layoutPending_ = true;
+  QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+}
+
+bool ShelfView::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    layoutIfNeeded();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void ShelfView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutPass();
+}
+
+void ShelfView::layoutIfNeeded() {
+  if (layoutPending_) layoutPass();
+}
+
+void ShelfView::layoutPass() {
+  layoutPending_ = false;
+  const double W = width();
+  const double H = height();
+  const int rowCount = static_cast<int>(rows_.size());
+  layout_ = ShelfViewLayout::make(
+      {W, H, rowCount, static_cast<int>(chips_.size()), double(style()->pixelMetric(QStyle::PM_ScrollBarExtent))});
+  const ShelfRect bounds{0, 0, W, H};
+  ChildFrame::place(*backgroundEffectView_, bounds);
+  ChildFrame::place(*overlay_, bounds);
+
+  ChildFrame::place(*trafficLightGroup_, layout_.trafficLights);
+  ChildFrame::place(trafficLightGroup_->closeLight(), layout_.closeLight);
+  ChildFrame::place(trafficLightGroup_->minimizeLight(), layout_.minimizeLight);
+  ChildFrame::place(trafficLightGroup_->zoomLight(), layout_.zoomLight);
+  ChildFrame::place(*operationControl_, layout_.operationControl);
+  ChildFrame::place(*clearFilesButton_, layout_.clearFilesButton);
+  ChildFrame::place(*undoClearButton_, layout_.undoClearButton);
+  ChildFrame::place(*selectFilesButton_, layout_.selectFilesButton);
+  ChildFrame::place(*zoneTitleLabel_, {});
+  zoneTitleLabel_->hide();
+  headerDivider_->hide();
+  filesHeaderLabel_->show();
+  clipboardHeaderLabel_->show();
+  for (ShelfIconButton* button : {clearFilesButton_, undoClearButton_, selectFilesButton_}) button->show();
+  clearFilesButton_->setEnabled(contents_.clearableItemCount() > 0);
+  undoClearButton_->setEnabled(contents_.canUndoLastCancellation());
+  selectFilesButton_->setEnabled(rowCount > 0);
+  ChildFrame::place(*filesHeaderLabel_, layout_.filesHeaderLabel);
+
+  layoutFileArea();
+
+  emptyHintView_->setVisible(rowCount == 0);
+  ChildFrame::place(*emptyHintView_, layout_.emptyHint);
+  sectionDivider_->show();
+  ChildFrame::place(*sectionDivider_, layout_.sectionDivider);
+  ChildFrame::place(*clipboardHeaderLabel_, layout_.clipboardHeaderLabel);
+  layoutClipboardStrip();
+
+  const auto corners = ShelfResizeCornerLayout::cornerRects(bounds, ShelfViewLayout::cornerSize);
+  for (ShelfResizeGrip* grip : resizeGrips_) {
+    const auto found = std::find_if(corners.begin(), corners.end(),
+                                    [&](const ShelfResizeCornerRect& corner) { return corner.corner == grip->corner(); });
+    grip->setVisible(found != corners.end());
+    if (found != corners.end()) ChildFrame::place(*grip, found->rect);
+  }
+
+  scrollView_->setAccessibleName(text(L("파일 선반")));
+  clipboardScrollView_->setAccessibleName(text(L("클립보드")));
+  const bool empty = contents_.queue().isEmpty() && clipboardItems_.empty();
+  setAccessibleName(text(empty ? L("빈 Trovane 선반") : L("Trovane 선반")));
+  updateAppearance();
+}
+
+double ShelfView::oldScrollOrigin(const QScrollArea& area) {
+  const QScrollBar* bar = area.verticalScrollBar();
+  const double document = area.widget()->height();
+  const double clip = area.viewport()->height();
+  return std::max(document - clip - bar->value(), 0.0);
+}
+
+void ShelfView::scrollTo(QScrollArea& area, double documentHeight, double clipHeight, double originY) {
+  QScrollBar* bar = area.verticalScrollBar();
+  const int maximum = static_cast<int>(std::lround(std::max(documentHeight - clipHeight, 0.0)));
+  bar->setRange(0, maximum);
+  bar->setPageStep(static_cast<int>(clipHeight));
+  bar->setValue(static_cast<int>(std::lround(std::max(documentHeight - clipHeight - originY, 0.0))));
+}
+
+void ShelfView::layoutFileArea() {
+  const double oldY = oldScrollOrigin(*scrollView_);
+  for (const auto& row : rows_) {
+    if (row && row->arrangement() != layout_.fileArrangement) row->setArrangement(layout_.fileArrangement);
+  }
+  scrollView_->show();
+  ChildFrame::place(*scrollView_, layout_.fileArea);
+  const double clipWidth = layout_.fileArea.width - layout_.fileScrollerWidth;
+  const double clipHeight = std::max(layout_.fileArea.height, 0.0);
+  const double documentHeight = layout_.fileDocumentHeight(clipHeight);
+  itemContainerView_->resize(static_cast<int>(std::lround(clipWidth)), static_cast<int>(std::lround(documentHeight)));
+
+  const auto request = contents_.takeFileScrollRequest();
+  std::optional<ShelfRect> named;
+  if (request.entryID) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i] && rows_[i]->item().id() == *request.entryID) {
+        named = layout_.rowFrame(static_cast<int>(i), clipWidth, documentHeight);
+      }
+    }
+  }
+  scrollTo(*scrollView_, documentHeight, clipHeight,
+           ShelfViewLayout::fileScrollTarget(documentHeight, clipHeight, oldY, request.toNewest, named));
+
+  const double rowWidth = std::max(width() - 44.0, 0.0);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i]) ChildFrame::place(*rows_[i], layout_.rowFrame(static_cast<int>(i), rowWidth, documentHeight));
+  }
+}
+
+void ShelfView::layoutClipboardStrip() {
+  const double oldY = oldScrollOrigin(*clipboardScrollView_);
+  clipboardScrollView_->show();
+  ChildFrame::place(*clipboardScrollView_, layout_.clipboardStrip);
+  const double viewport = layout_.clipboardStrip.height;
+  clipboardContainerView_->resize(static_cast<int>(std::lround(layout_.clipboardStrip.width)),
+                                  static_cast<int>(std::lround(layout_.clipboardDocumentHeight)));
+  for (std::size_t i = 0; i < chips_.size(); ++i) {
+    if (!chips_[i]) continue;
+    const auto frame = layout_.chipFrame(static_cast<int>(i));
+    chips_[i]->setVisible(frame.has_value());
+    if (frame) ChildFrame::place(*chips_[i], *frame);
+  }
+  const double target = ShelfViewLayout::clipboardScrollTarget(layout_.strip.stripHeight, viewport, oldY,
+                                                                pendingClipboardScrollToNewest_);
+  pendingClipboardScrollToNewest_ = false;
+  scrollTo(*clipboardScrollView_, layout_.clipboardDocumentHeight, viewport, target);
+}
+
+ShelfHitTest::Scene ShelfView::hitScene() const {
+  ShelfHitTest::Scene scene;
+  scene.bounds = {0, 0, double(width()), double(height())};
+  scene.hidden = isHidden();
+  scene.cornerSize = ShelfViewLayout::cornerSize;
+  const auto part = [this](const QWidget& widget) {
+    return ShelfHitTest::Part{frameInView(*this, widget), !widget.isVisibleTo(this)};
+  };
+  for (const QWidget* control :
+       {static_cast<const QWidget*>(&trafficLightGroup_->closeLight()),
+        static_cast<const QWidget*>(&trafficLightGroup_->minimizeLight()),
+        static_cast<const QWidget*>(&trafficLightGroup_->zoomLight()), static_cast<const QWidget*>(clearFilesButton_),
+        static_cast<const QWidget*>(undoClearButton_), static_cast<const QWidget*>(selectFilesButton_),
+        static_cast<const QWidget*>(operationControl_)}) {
+    scene.headerControls.push_back(part(*control));
+  }
+  scene.clipboardStrip = part(*clipboardScrollView_);
+  for (const auto& chip : chips_) {
+    if (chip) scene.chips.push_back(part(*chip));
+  }
+  scene.fileArea = part(*scrollView_);
+  if (const QScrollBar* bar = scrollView_->verticalScrollBar(); bar && bar->isVisibleTo(this)) {
+    scene.fileScroller = part(*bar);
+  }
+  for (const auto& row : rows_) {
+    if (row) scene.rows.push_back(part(*row));
+  }
+  return scene;
+}
+
+// Pointer ------------------------------------------------------------------------------------------
+
+ShelfPoint ShelfView::toShelf(const QPointF& position) const { return {position.x(), height() - position.y()}; }
+
+ShelfPoint ShelfView::screenPointer(const QMouseEvent& event) const {
+  const QPointF global = event.globalPosition();
+  return services_.screenSpace.coordinates().toShelf(WindowSystemPoint{global.x(), global.y()});
+}
+
+ShelfRect ShelfView::windowFrame() const {
+  const QRect frame = window()->geometry();
+  return services_.screenSpace.coordinates().toShelf(
+      WindowSystemRect{double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())});
+}
+
+void ShelfView::mousePressEvent(QMouseEvent* event) {
+  // Only the left button moves, resizes or selects; a right press changes nothing here.
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  const ShelfPoint point = toShelf(event->position());
+  const auto answer = hitTarget(point);
+  const auto corner = ShelfResizeCornerLayout::corner(point, {0, 0, double(width()), double(height())},
+                                                      ShelfViewLayout::cornerSize);
+  if (answer.target == ShelfHitTest::Target::resizeCorner && corner) {
+    resizeDragStart_ = ResizeDragStart{*corner, screenPointer(*event), windowFrame()};
+    backgroundDragStartMouseLocation_.reset();
+    backgroundDragStartWindowOrigin_.reset();
+    return;
+  }
+  const bool inFileArea = answer.target == ShelfHitTest::Target::fileArea ||
+                          answer.target == ShelfHitTest::Target::fileRow ||
+                          answer.target == ShelfHitTest::Target::fileScroller;
+  if (contents_.queue().isEmpty() || !inFileArea) {
+    backgroundDragStartMouseLocation_ = screenPointer(*event);
+    backgroundDragStartWindowOrigin_ = windowFrame().origin();
+    return;
+  }
+  // Control plays the part of the Command key: it adds to the selection.
+  marquee_.begin(point, event->modifiers().testFlag(Qt::ControlModifier));
+  backgroundDragStartMouseLocation_.reset();
+  backgroundDragStartWindowOrigin_.reset();
+}
+
+void ShelfView::mouseMoveEvent(QMouseEvent* event) {
+  if (!event->buttons().testFlag(Qt::LeftButton)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (marquee_.isRunning()) {
+    marquee_.drag(toShelf(event->position()));
+    overlay_->setMarquee(marquee_.visibleRect());
+    return;
+  }
+  if (!resizeDragStart_) {
+    if (backgroundDragStartMouseLocation_ && backgroundDragStartWindowOrigin_) {
+      const ShelfPoint now = screenPointer(*event);
+      const ShelfRect frame = windowFrame();
+      const ShelfRect moved{backgroundDragStartWindowOrigin_->x + (now.x - backgroundDragStartMouseLocation_->x),
+                            backgroundDragStartWindowOrigin_->y + (now.y - backgroundDragStartMouseLocation_->y),
+                            frame.width, frame.height};
+      const WindowSystemRect target = services_.screenSpace.coordinates().toWindowSystem(moved);
+      // move() places the window's frame; the frame is measured without it, so move by the offset.
+      QWidget* panel = window();
+      const QPoint offset = QPoint(static_cast<int>(std::lround(target.x)), static_cast<int>(std::lround(target.y))) -
+                            panel->geometry().topLeft();
+      panel->move(panel->pos() + offset);
+    }
+    return;
+  }
+  if (onManualResize) {
+    onManualResize(resizeDragStart_->corner, resizeDragStart_->windowFrame, resizeDragStart_->mouseLocation,
+                   screenPointer(*event));
+  }
+}
+
+void ShelfView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  completeManualFrameChange();
+}
+
+void ShelfView::completeManualFrameChange() {
+  const ShelfRect final = windowFrame();
+  bool changed = false;
+  if (resizeDragStart_) {
+    changed = final != resizeDragStart_->windowFrame;
+  } else if (backgroundDragStartWindowOrigin_) {
+    changed = final.origin() != *backgroundDragStartWindowOrigin_;
+  }
+  if (marquee_.isRunning()) {
+    marquee_.end();
+    overlay_->setMarquee(std::nullopt);
+  }
+  resizeDragStart_.reset();
+  backgroundDragStartMouseLocation_.reset();
+  backgroundDragStartWindowOrigin_.reset();
+  if (changed && onManualFrameChangeEnded) onManualFrameChangeEnded(final);
+}
+
+}  // namespace trovane
