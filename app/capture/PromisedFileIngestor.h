@@ -85,6 +85,11 @@ class PromisedFileIngestor {
   // true when the ingestor took charge of it. Results arrive later through `delivery`, except a
   // promise that cannot be read, a folder that cannot be made and legacy names that cannot be
   // used, which are reported before this returns.
+  //
+  // Call it from inside the drop (the widget's dropEvent, with a MimeDataPasteboard over the
+  // event's data): a direct-save sender expects the whole exchange before the drop is finished,
+  // and Qt reads the drop's data only while the drop lasts. The ordinary snapshot of the same drop
+  // leaves out the items that offer one of `readableDraggedTypes`.
   bool ingest(const PromiseDropSession& session, const Delivery& delivery);
 
   // Legacy drops still being watched.
