@@ -46,11 +46,21 @@ TEST(RelaunchTest, TheProgramRunsAgainWithTheSameArgumentsAfterTheOldProcessEnde
   old.process().signal(SIGTERM);
   ASSERT_EQ(old.process().waitForExit(programDeadline), (ExitStatus{true, 0}));
 
-  // The new one: another pid, the same program and arguments.
+  // The new one: another pid, the same program, arguments and session (other scenarios may run
+  // the program with the same arguments at the same time).
+  const auto sessionOf = [&](std::int32_t pid) {
+    const auto entries = processes.environment(pid).value_or(std::vector<std::string>{});
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [](const std::string& entry) { return entry.starts_with("XDG_RUNTIME_DIR="); });
+    return found == entries.end() ? std::string() : *found;
+  };
+  const std::string session = "XDG_RUNTIME_DIR=" + old.runtimeFolder().string();
   std::optional<std::int32_t> relaunched;
   ASSERT_TRUE(waitUntil(programDeadline, [&] {
     for (const auto pid : processes.processIDs("trovane")) {
-      if (pid != old.process().pid() && processes.arguments(pid) == arguments) relaunched = pid;
+      if (pid != old.process().pid() && processes.arguments(pid) == arguments && sessionOf(pid) == session) {
+        relaunched = pid;
+      }
     }
     return relaunched.has_value();
   })) << "no new process with the same arguments";
