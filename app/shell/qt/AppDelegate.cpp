@@ -1,6 +1,15 @@
 #include "app/shell/qt/AppDelegate.h"
 
+#include "app/capture/ClipboardWatcher.h"
+#include "app/capture/GlobalHotkeyMonitor.h"
+#include "app/capture/GlobalInputServices.h"
+#include "app/capture/PromiseDropSession.h"
+#include "app/capture/PromisedDropFolder.h"
+#include "app/capture/PromisedFileIngestor.h"
+#include "app/capture/ScreenshotWatcher.h"
 #include "app/items/AuxiliaryTheme.h"
+#include "app/shelf/ShelfFileStateStore.h"
+#include "app/shelf/ShelfResultHUD.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/report/CrashLogRedactor.h"
 #include "app/report/CrashReportFolder.h"
@@ -21,6 +30,8 @@
 #include "platform/Logger.h"
 #include "platform/posix/XdgBaseDirectories.h"
 #include "platform/qt/ClipboardPasteboard.h"
+#include "platform/qt/MimeDataPasteboard.h"
+#include "platform/qt/QtAnnouncer.h"
 #include "platform/qt/QtScreenSpace.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyboardLayoutSource.h"
@@ -99,6 +110,31 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
       std::make_unique<ProblemReportCommand>(*problemReportPanel_, *problemReportEmailComposer_, *defaults_);
 
   shelfController_ = std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(*defaults_), screens_);
+  if (launchConfiguration_.isQA()) {
+    // A QA run never touches the state file: its store starts with the shelf fixtures.
+    std::vector<ShelfEntry> fixtures;
+    for (const auto& fixture : launchConfiguration_.qaShelfFixtureURLs) {
+      if (const auto url = Url::fileUrl(fixture.string(), std::filesystem::is_directory(fixture))) {
+        fixtures.emplace_back(Uuid::random(), *url, services.fileSystem(), services.bookmarks());
+      }
+    }
+    shelfFileStateStore_ = std::make_unique<ShelfFileStateStore>(std::move(fixtures));
+  } else {
+    shelfFileStateStore_ = std::make_unique<ShelfFileStateStore>(
+        ShelfFileStateStore::defaultStateURL(services.environment(), services.identity()), services.fileProbe(),
+        services.bookmarks(), *context_.logger);
+  }
+  announcer_ = std::make_unique<QtAnnouncer>(this);
+  resultHUD_ = std::make_unique<ShelfResultHUD>(screens_, *announcer_);
+  screenshotWatcher_ = std::make_unique<ScreenshotWatcher>(
+      ScreenshotWatcher::servicesFor(*context_.logger, services.fileSystem(), services.environment()));
+  clipboardWatcher_ = std::make_unique<ClipboardWatcher>(*generalPasteboard_, 64'000'000, *context_.logger);
+  promisedFileIngestor_ = std::make_unique<PromisedFileIngestor>(PromisedFileIngestor::Services{
+      *context_.logger, services.fileSystem(), services.bookmarks(),
+      PromisedDropFolder::forLaunch(services.environment(), services.identity(), launchConfiguration_.qaStateRootURL),
+      services.releaseBundleIdentifier(), x11_.get()});
+  if (x11_) globalInput_ = GlobalInputServices::open({});
+  if (globalInput_) hotkeyMonitor_ = globalInput_->makeHotkeyMonitor(*context_.logger);
 
   const auto configHome = XdgBaseDirectories::configHome(services.environment());
   launchAtLogin_ = std::make_unique<LaunchAtLoginItem>(
@@ -121,7 +157,9 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   shelf.showStatus = [this](ShelfPoint point, const std::string& message) {
     shelfController_->showStatus(point, message);
   };
-  dropController_ = std::make_unique<StatusItemDropController>(std::move(shelf), std::vector<std::string>{});
+  dropController_ = std::make_unique<StatusItemDropController>(
+      std::move(shelf), std::vector<std::string>(PromisedFileIngestor::readableDraggedTypes.begin(),
+                                                 PromisedFileIngestor::readableDraggedTypes.end()));
 }
 
 AppDelegate::~AppDelegate() {
@@ -137,7 +175,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   AuxiliaryTheme::setCurrent(theme);
   AuxiliaryTheme::post();
   applyAppearancePreference(AppearancePreferences::preference(defaults_->string(TrovanePreferenceKeys::appearancePreference)));
-  // The shelf and the result display take the stored theme once their views can be themed.
+  resultHUD_->setTheme(storedTheme());
   ShelfSummonHotKeyPreference(*defaults_).migrateIfNeeded(previousLaunchEvidenceKeys);
   migrateLegacyTransferPreferenceIfNeeded();
   // No software-update framework exists on this platform: no update driver is made.
@@ -175,12 +213,20 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationWillTerminate() {
   qaSnapshotTimer_.reset();
+  if (dragMonitor_) dragMonitor_->stop();
+  if (hotkeyMonitor_) hotkeyMonitor_->stop();
+  screenshotWatcher_->stop();
+  clipboardWatcher_->stop();
   if (context_.singleInstanceGuard) context_.singleInstanceGuard->setOnAnotherLaunchYielded({});
 }
 
 void AppDelegate::setupStatusItem() {
-  StatusItemDropView::PromiseIngestionFactory noPromises = [](const QMimeData&) {
-    return StatusItemDropController::PromiseIngestion{};
+  StatusItemDropView::PromiseIngestionFactory noPromises = [this](const QMimeData& data) {
+    return StatusItemDropController::PromiseIngestion([this, &data](const StatusItemDropController::PromiseDelivery& delivery) {
+      const MimeDataPasteboard pasteboard(data, std::string(MimeDataPasteboard::dragName));
+      return promisedFileIngestor_->ingest(PromiseDropSession(pasteboard),
+                                           PromisedFileIngestor::Delivery{delivery.storeFile, delivery.reportFailure});
+    });
   };
   if (x11_ && (XEmbedStatusItem::trayIsRunning(*x11_) || !QSystemTrayIcon::isSystemTrayAvailable())) {
     // An XEmbed tray (or none yet: the icon docks into the first one that comes up).
@@ -200,11 +246,115 @@ void AppDelegate::setupStatusItem() {
 }
 
 void AppDelegate::installCallbacks() {
-  shelfController_->setOnStatusMessage([this](const std::string& text) {
-    // The result display is not part of the program yet; the text is consumed all the same.
-    pendingUnverifiedStatus_.reset();
-    context_.logger->info("shelf", LogMessage("Status: ").publicValue(text));
+  const QPointer<AppDelegate> self(this);
+  shelfFileStateStore_->onPersistenceFailure = [self](const std::string& text) {
+    if (self) self->showStatus(text);
+  };
+  shelfController_->setOnEntriesChanged([self](const std::vector<ShelfEntry>& entries) {
+    if (self) self->shelfFileStateStore_->save(entries, self->clipboardHistory_.items());
   });
+  shelfController_->setOnItemDragCompleted([self](const ShelfEntry& entry, std::uint32_t, ShelfPoint) {
+    if (self) self->recordHistory(entry);
+  });
+  shelfController_->setOnTransferRejected([self](const std::vector<ShelfEntry>& entries, const std::string& text) {
+    if (!self) return;
+    self->resultHUD_->show(ShelfResultHUD::Result::rejected(text));
+    self->recordFailure(entries, text);
+  });
+  shelfController_->setOnTransferUnverified([self](const std::vector<ShelfEntry>&, const std::string& text) {
+    if (self) self->pendingUnverifiedStatus_ = text;
+  });
+  shelfController_->setOnStatusMessage([self](const std::string& text) {
+    if (!self) return;
+    const bool unverified =
+        self->pendingUnverifiedStatus_ && text.find(*self->pendingUnverifiedStatus_) != std::string::npos;
+    self->pendingUnverifiedStatus_.reset();
+    self->resultHUD_->show(unverified ? ShelfResultHUD::Result::unverified(text) : ShelfResultHUD::Result::notice(text));
+  });
+  if (globalInput_) {
+    // The monitor calls on the GUI thread; each callback is handed on so that the current event
+    // finishes first.
+    dragMonitor_ = globalInput_->makeDragMonitor(
+        [self](ShelfPoint point, TransferOperation) {
+          QTimer::singleShot(0, self, [self, point] {
+            if (!self) return;
+            // Another program's drag data cannot be read from outside the drag on X11: no
+            // fallback is kept, and the drop onto the shelf itself takes the files.
+            self->shakeDropFallback_.reset();
+            self->summon(ShelfSummonSource::shake, point);
+            self->shakeSummonedShelf_ = true;
+          });
+        },
+        [self](ShelfPoint, TransferOperation) {
+          QTimer::singleShot(0, self, [self] {
+            if (self) self->autoHideGate_.cancel();
+          });
+        },
+        [self] {
+          if (!self) return;
+          const ShelfPoint point = self->mouseLocation();
+          QTimer::singleShot(0, self, [self, point] {
+            if (self) self->dragEnded(point);
+          });
+        },
+        screens_, *context_.logger);
+  }
+  if (hotkeyMonitor_) {
+    hotkeyMonitor_->onHotkeyPressed = [self] {
+      if (self) self->toggleShelfSummon();
+    };
+  }
+  screenshotWatcher_->onScreenshotDetected = [self](const Url& url) {
+    if (!self) return;
+    self->screenshotDetected_ = true;
+    self->autoHideGate_.cancel();
+    self->storeNear(self->mouseLocation(), PasteboardSnapshot(url));
+  };
+  clipboardWatcher_->onScrapCaptured = [self](const PasteboardSnapshot& snapshot) {
+    if (!self) return;
+    self->clipboardDenied_ = false;
+    self->clipboardHistory_.record(snapshot);
+    self->shelfFileStateStore_->saveClipboardItems(self->clipboardHistory_.items());
+  };
+  shelfController_->setOnClipboardChipClicked([self](const ClipboardHistory::Item& item) {
+    if (!self) return false;
+    if (self->clipboardWatcher_->recopy(item.snapshot)) return true;
+    self->resultHUD_->show(ShelfResultHUD::Result::rejected(L("클립보드에 다시 넣지 못했습니다.")));
+    return false;
+  });
+  shelfController_->setOnClipboardChipDeleted([self](const ClipboardHistory::Item& item) {
+    if (!self) return;
+    self->clipboardHistory_.remove(item.id);
+    self->shelfFileStateStore_->saveClipboardItems(self->clipboardHistory_.items());
+  });
+  clipboardWatcher_->onAccessDenied = [self] {
+    if (!self) return;
+    self->clipboardDenied_ = true;
+    self->showStatus(L("클립보드 접근이 시스템 설정에서 거부되어 자동 담기를 멈췄습니다."));
+  };
+}
+
+void AppDelegate::dragEnded(ShelfPoint point) {
+  if (shelfController_->isVisible() && shelfController_->frame().contains(point)) {
+    std::optional<PasteboardSnapshot> fallback = std::move(shakeDropFallback_);
+    shakeDropFallback_.reset();
+    if (fallback) {
+      autoHideGate_.cancel();
+      storeNear(point, *fallback);
+      return;
+    }
+  } else {
+    shakeDropFallback_.reset();
+  }
+  const std::uint64_t token = autoHideGate_.schedule();
+  const QPointer<AppDelegate> self(this);
+  QTimer::singleShot(450, this, [self, token] {
+    if (self && self->autoHideGate_.shouldRun(token) && self->canAutoHideShelf()) self->shelfController_->window()->hide();
+  });
+}
+
+void AppDelegate::storeNear(ShelfPoint point, const PasteboardSnapshot& snapshot) {
+  shelfController_->storeSnapshot(snapshot, point, storedDefaultOperation(), 0);
 }
 
 void AppDelegate::applyAppearancePreference(AppearancePreference appearance) {
@@ -222,17 +372,11 @@ void AppDelegate::migrateLegacyTransferPreferenceIfNeeded() {
 }
 
 void AppDelegate::restoreShelfFileStateIfNeeded() {
-  // Until the state file store is part of the program, a QA run restores its shelf fixtures (as
-  // the QA store does) and a normal run starts empty.
-  std::vector<ShelfEntry> entries;
-  for (const auto& fixture : launchConfiguration_.qaShelfFixtureURLs) {
-    if (const auto url = Url::fileUrl(fixture.string(), std::filesystem::is_directory(fixture))) {
-      entries.emplace_back(Uuid::random(), *url, context_.services->fileSystem(), context_.services->bookmarks());
-    }
-  }
-  if (!entries.empty()) {
+  const auto restored = shelfFileStateStore_->restore();
+  if (!restored.clipboardItems.empty()) clipboardHistory_ = ClipboardHistory(restored.clipboardItems);
+  if (!restored.entries.empty()) {
     shelfController_->shelfView()->setOperation(storedDefaultOperation());
-    shelfController_->shelfView()->restoreEntries(entries);
+    shelfController_->shelfView()->restoreEntries(restored.entries);
   }
 }
 
@@ -283,8 +427,7 @@ StatusMenuState AppDelegate::statusMenuState() const {
   state.canUndoLastRemoval = canUndoLastRemoval();
   state.defaultOperation = storedDefaultOperation();
   state.summonHotKey = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
-  // The global hot key is not part of the program yet: nothing is registered.
-  state.hotkeyRegistered = false;
+  state.hotkeyRegistered = hotkeyMonitor_ && hotkeyMonitor_->isRegistered();
   state.screenshotCaptureEnabled = storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true);
   state.clipboardCaptureEnabled = storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true);
   state.launchAtLoginStatus = launchAtLogin_->status();
@@ -329,6 +472,8 @@ void AppDelegate::selectSummonHotKey(const ShelfSummonHotKey& hotKey, bool surfa
   ShelfSummonHotKeyPreference(*defaults_).save(hotKey);
   if (hotKey != ShelfSummonHotKey::none) {
     startHotkeyMonitorReportingFailure(surfaceFailureInShelf);
+  } else if (hotkeyMonitor_) {
+    hotkeyMonitor_->stop();
   }
   refreshGuide();
 }
@@ -363,14 +508,22 @@ void AppDelegate::selectAppearancePreference(AppearancePreference appearance) {
 void AppDelegate::toggleScreenshotCapture() {
   const bool wasOn = storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true);
   defaults_->set(PropertyListValue(!wasOn), TrovanePreferenceKeys::screenshotAutoCaptureEnabled);
-  if (!wasOn) startAutoCaptureWatchersFromPreferences();
+  if (wasOn) {
+    screenshotWatcher_->stop();
+  } else {
+    startAutoCaptureWatchersFromPreferences();
+  }
   refreshGuide();
 }
 
 void AppDelegate::toggleClipboardCapture() {
   const bool wasOn = storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true);
   defaults_->set(PropertyListValue(!wasOn), TrovanePreferenceKeys::clipboardAutoCaptureEnabled);
-  if (!wasOn) startAutoCaptureWatchersFromPreferences();
+  if (wasOn) {
+    clipboardWatcher_->stop();
+  } else {
+    startAutoCaptureWatchersFromPreferences();
+  }
   refreshGuide();
 }
 
@@ -413,21 +566,20 @@ void AppDelegate::showFeatureOnboarding() {
   context_.logger->info("launch", "The feature guide is not available in this build");
 }
 
-bool AppDelegate::inputMonitoringAccess() const { return false; }
+// Global input is there in an X11 session (XInput 2.1 or RECORD); there is nothing to grant.
+bool AppDelegate::inputMonitoringAccess() const { return globalInput_ != nullptr; }
 
-void AppDelegate::restartMonitor(bool, bool surfaceFailureInShelf) {
+void AppDelegate::restartMonitor(bool requestPermission, bool surfaceFailureInShelf) {
   if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) {
     monitorTitle_ = L("감지: QA 격리 중");
     return;
   }
-  // The global drag monitor is not part of the program yet: its start fails as one whose event
-  // source cannot be installed.
-  const std::string message =
-      L("이벤트 감지가 막혔고 대체 감지도 사용할 수 없습니다. 입력 모니터링 권한을 확인하십시오.");
-  monitorTitle_ = L(LocalizedText::format("감지: {0}", message));
-  monitorRunning_ = false;
+  const GlobalDragMonitorStartResult result =
+      dragMonitor_ ? dragMonitor_->start(requestPermission) : GlobalDragMonitorStartResult::eventTapUnavailable();
+  monitorTitle_ = L(LocalizedText::format("감지: {0}", result.userMessage()));
+  monitorRunning_ = result.isRunning();
   refreshGuide();
-  if (surfaceFailureInShelf) showStatus(message);
+  if (!result.isRunning() && surfaceFailureInShelf) showStatus(result.userMessage());
 }
 
 void AppDelegate::showPermissionOnboarding(bool surfaceFailureInShelf) {
@@ -473,15 +625,23 @@ void AppDelegate::startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf)
   const auto key = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
   if (key == ShelfSummonHotKey::none) return;
   if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) return;
-  // The global hot key is not part of the program yet: registration fails.
+  const bool registered = hotkeyMonitor_ && hotkeyMonitor_->start(key);
   refreshGuide();
-  if (surfaceFailureInShelf) {
+  if (!registered && surfaceFailureInShelf) {
     if (const auto message = key.registrationFailureMessage()) showStatus(*message);
   }
 }
 
 void AppDelegate::startAutoCaptureWatchersFromPreferences() {
-  // The screenshot and clipboard watchers are not part of the program yet.
+  // QA runs capture nothing. (The first-run guide, which also holds captures back, is not part
+  // of the program yet.)
+  if (launchConfiguration_.isQA()) return;
+  if (storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true) && !screenshotWatcher_->isRunning()) {
+    screenshotWatcher_->start();
+  }
+  if (storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true) && !clipboardWatcher_->isRunning()) {
+    clipboardWatcher_->start();
+  }
 }
 
 void AppDelegate::toggleShelfSummon() {

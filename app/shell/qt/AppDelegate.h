@@ -25,6 +25,15 @@
 namespace trovane {
 
 class ClipboardPasteboard;
+class ClipboardWatcher;
+class GlobalDragMonitoring;
+class GlobalHotkeyMonitor;
+class GlobalInputServices;
+class PromisedFileIngestor;
+class QtAnnouncer;
+class ScreenshotWatcher;
+class ShelfFileStateStore;
+class ShelfResultHUD;
 class DesktopSettings;
 class Logger;
 class ProblemReportCommand;
@@ -142,6 +151,9 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   int shelfItemCount() const;
   int clearableShelfItemCount() const;
   bool canAutoHideShelf() const;
+  void storeNear(ShelfPoint point, const PasteboardSnapshot& snapshot);
+  void dragEnded(ShelfPoint point);
+  std::optional<PasteboardSnapshot> shakeDropFallback_;
   void menuStateChanged();
 
   TrovaneLaunchConfiguration launchConfiguration_;
@@ -153,6 +165,17 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::shared_ptr<TrovanePreferences> defaults_;
   QtScreenSpace screens_;
   std::unique_ptr<ShelfWindowController> shelfController_;
+  std::unique_ptr<ShelfFileStateStore> shelfFileStateStore_;
+  std::unique_ptr<QtAnnouncer> announcer_;
+  std::unique_ptr<ShelfResultHUD> resultHUD_;
+  // The desktop's pointer, drag data and hot keys; none without an X server.
+  std::unique_ptr<GlobalInputServices> globalInput_;
+  std::unique_ptr<GlobalDragMonitoring> dragMonitor_;
+  std::unique_ptr<GlobalHotkeyMonitor> hotkeyMonitor_;
+  std::unique_ptr<ScreenshotWatcher> screenshotWatcher_;
+  std::unique_ptr<ClipboardWatcher> clipboardWatcher_;
+  // Receives the files promised by drops on the status icon.
+  std::unique_ptr<PromisedFileIngestor> promisedFileIngestor_;
   std::unique_ptr<StatusItem> statusItem_;
   std::unique_ptr<StatusItemDropController> dropController_;
   TransferHistory history_;
