@@ -156,7 +156,7 @@ TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   environment["XDG_CONFIG_HOME"] = configHome.string();
   TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = environment});
   ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
-  const auto entry = configHome / "autostart" / "com.kelva.trovane.dev.desktop";
+  const auto entry = configHome / "autostart" / (std::string(TROVANE_MAIN_BUNDLE_ID) + ".desktop");
   const WindowTree windows(x.display());
 
   // Enabled rows: open shelf, default operation, restart, input monitoring, hot key, screenshots,
