@@ -235,9 +235,6 @@ int ShelfWindowController::storeEntry(const ShelfEntry& entry, ShelfPoint point,
 void ShelfWindowController::resizeWindowToPreferredSize() {
   const auto resize = ShelfWindowFrameRules::wantedSizeFrame(frame(), panelVisibleFrame(), manualSizeOverride_,
                                                              shelfView_->isExpanded(), environment_.animatesContentResize());
-  // The size the shelf wants is the size it has: nothing to fit. Placing the panel again from
-  // its frame now would pin it wherever a running summon or hand move has it at this moment.
-  if (resize.frame.size() == frame().size()) return;
   if (!resize.animated) {
     setFrame(resize.frame);
     return;

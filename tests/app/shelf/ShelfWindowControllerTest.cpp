@@ -164,23 +164,6 @@ TEST_F(ShelfWindowControllerTest, ASummonOnASmallScreenSizesThePanelAndItsOverri
   EXPECT_EQ(controller().window()->windowOpacity(), 1.0);
 }
 
-// The shelf asking for the size it already has while the summon still rises changes nothing: the
-// panel ends where a summon without that request ends, not where the rise happened to be.
-TEST_F(ShelfWindowControllerTest, AWantedSizeDuringTheSummonLeavesThePanelWhereTheSummonPutsIt) {
-  const auto settledFrame = [this](bool askDuringRise) {
-    controller_.reset();
-    controller().show(ShelfSummonSource::shake, {300, 700}, TransferOperation::copy);
-    if (askDuringRise) {
-      EXPECT_TRUE(eventually([&] { return isAnimating(); }));
-      controller().shelfView()->onPreferredSizeChanged();
-    }
-    EXPECT_TRUE(eventually([&] { return controller().window()->windowOpacity() == 1.0 && !isAnimating(); }));
-    return controller().frame();
-  };
-  const ShelfRect undisturbed = settledFrame(false);
-  EXPECT_EQ(settledFrame(true), undisturbed);
-}
-
 TEST_F(ShelfWindowControllerTest, SummoningAVisiblePanelKeepsItsOperationAndPlaysNoMotion) {
   controller().show(ShelfSummonSource::menu, {720, 600}, TransferOperation::move);
   controller().show(ShelfSummonSource::hotKey, {300, 300}, TransferOperation::copy);
