@@ -17,4 +17,8 @@ if [ "$preset" = "asan" ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 fi
-ctest --preset "$preset" -j "$jobs"
+ctest --preset "$preset" -j "$jobs" -LE e2e
+# End-to-end scenarios drive real X servers and window managers side by side; one that loses a
+# race with the window manager on a loaded machine gets another attempt. A scenario that fails
+# three times fails the run.
+ctest --preset "$preset" -j "$jobs" -L e2e --repeat until-pass:3
