@@ -8,6 +8,9 @@
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/ScreenshotWatcher.h"
 #include "app/items/AuxiliaryTheme.h"
+#include "app/onboarding/OnboardingCoordinator.h"
+#include "app/onboarding/X11PressedMouseButtons.h"
+#include "app/capture/QtRepeatingTimer.h"
 #include "app/shelf/ShelfFileStateStore.h"
 #include "app/shelf/ShelfResultHUD.h"
 #include "app/items/DesktopPreferencesCenter.h"
@@ -90,6 +93,7 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
       KeyboardLayoutKeyNames::setCurrentLayoutSource([source] { return source->current(); });
       source->onChanged = [this] {
         if (onKeyboardLayoutChanged_) onKeyboardLayoutChanged_();
+        if (onboarding_) onboarding_->keyboardLayoutChanged();
         menuStateChanged();
       };
     }
@@ -160,6 +164,66 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   dropController_ = std::make_unique<StatusItemDropController>(
       std::move(shelf), std::vector<std::string>(PromisedFileIngestor::readableDraggedTypes.begin(),
                                                  PromisedFileIngestor::readableDraggedTypes.end()));
+  makeOnboarding();
+}
+
+void AppDelegate::makeOnboarding() {
+  // An earlier installation: a QA run says so itself; otherwise its program folder tells, and
+  // without one the stored settings decide.
+  std::optional<bool> existingInstallation;
+  if (launchConfiguration_.isQA()) {
+    existingInstallation = !launchConfiguration_.qaNewUser;
+  } else if (const auto stateFile = ShelfFileStateStore::defaultStateURL(context_.services->environment(),
+                                                                          context_.services->identity())) {
+    std::error_code error;
+    if (std::filesystem::is_directory(stateFile->parent_path(), error)) existingInstallation = true;
+  }
+  OnboardingCoordinator::Application application;
+  application.state = [this] {
+    OnboardingCoordinator::ApplicationState state;
+    state.monitorRunning = monitorRunning_;
+    state.hotkeyRegistered = hotkeyMonitor_ && hotkeyMonitor_->isRegistered();
+    state.shakeSummonedShelf = shakeSummonedShelf_;
+    state.clipboardDenied = clipboardDenied_;
+    state.screenshotDetected = screenshotDetected_;
+    state.clipboardWatcherRunning = clipboardWatcher_->isRunning();
+    state.screenshotWatcherRunning = screenshotWatcher_->isRunning();
+    state.loginFailure = loginFailure_;
+    state.loginStatus = launchAtLogin_->status();
+    return state;
+  };
+  application.inputMonitoringAccess = [this] { return inputMonitoringAccess(); };
+  application.hideShelf = [this] { shelfController_->window()->hide(); };
+  application.openShelf = [this] { openShelfFromStatusMenu(); };
+  application.restartMonitor = [this](bool request, bool surface) { restartMonitor(request, surface); };
+  application.selectSummonHotKey = [this](const ShelfSummonHotKey& key) { selectSummonHotKey(key, false); };
+  application.toggleClipboardCapture = [this] { toggleClipboardCapture(); };
+  application.toggleScreenshotCapture = [this] { toggleScreenshotCapture(); };
+  application.toggleLaunchAtLogin = [this] { toggleLaunchAtLogin(false); };
+  application.openSystemSettings = [this](const std::string& url) { openSystemSettings(url); };
+  application.startAutoCaptureWatchers = [this] { startAutoCaptureWatchersFromPreferences(); };
+  application.relaunchApplication = [this] { return context_.relaunchApplication && context_.relaunchApplication(); };
+  application.showResult = [this](const std::string& text) { resultHUD_->show(ShelfResultHUD::Result::notice(text)); };
+  application.announce = [this](const std::string& text) {
+    if (!text.empty()) announcer_->announce(text);
+  };
+  application.log = [this](const std::string& line) { context_.logger->info("onboarding", LogMessage(line)); };
+  FeatureOnboardingPanel::Services guide;
+  guide.pressedMouseButtons = x11_ ? x11PressedMouseButtons(*x11_) : std::function<int()>([] {
+    return QGuiApplication::mouseButtons().toInt();
+  });
+  guide.uptime = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  guide.timers = QtRepeatingTimer::factory();
+  onboarding_ = std::make_unique<OnboardingCoordinator>(
+      defaults_, existingInstallation,
+      OnboardingCoordinator::Configuration{launchConfiguration_.isQA(), launchConfiguration_.qaLiveInput},
+      std::move(application), std::move(guide), QtRepeatingTimer::factory());
+  // Coming back to the program with the guide open tries the drag monitor again at once.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive && onboarding_) onboarding_->applicationDidBecomeActive();
+  });
 }
 
 AppDelegate::~AppDelegate() {
@@ -171,6 +235,7 @@ AppDelegate::~AppDelegate() {
 // ---- Launch and termination
 
 void AppDelegate::applicationDidFinishLaunching() {
+  onboarding_->beginFirstRun();
   const ShelfTheme theme = storedTheme();
   AuxiliaryTheme::setCurrent(theme);
   AuxiliaryTheme::post();
@@ -186,7 +251,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     startHotkeyMonitorReportingFailure(false);
   }
   startAutoCaptureWatchersFromPreferences();
+  const bool firstRunWasPending = onboarding_->isFirstRunPending();
   restartMonitor(false, false);
+  onboarding_->showGuideAtLaunch(firstRunWasPending);
   // A later launch that yields to this one shows the shelf; a QA run never answers.
   if (context_.singleInstanceGuard &&
       SingleInstanceGuard::participatingBundleIdentifier(launchConfiguration_,
@@ -206,13 +273,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     qaSnapshotTimer_ = std::make_unique<QASnapshotTimer>(*launchConfiguration_.qaSnapshotDirectoryURL);
     ShelfWindowController* shelf = shelfController_.get();
     qaSnapshotTimer_->addView([shelf] { return static_cast<QWidget*>(shelf->window()); }, "shelf.png");
-    // The feature guide is not part of the program yet: there is no "onboarding.png" to write.
+    OnboardingCoordinator* onboarding = onboarding_.get();
+    qaSnapshotTimer_->addView(
+        [onboarding] { return static_cast<QWidget*>(onboarding->featureOnboarding().content()); }, "onboarding.png");
     qaSnapshotTimer_->start();
   }
 }
 
 void AppDelegate::applicationWillTerminate() {
   qaSnapshotTimer_.reset();
+  onboarding_->terminate();
   if (dragMonitor_) dragMonitor_->stop();
   if (hotkeyMonitor_) hotkeyMonitor_->stop();
   screenshotWatcher_->stop();
@@ -282,7 +352,9 @@ void AppDelegate::installCallbacks() {
             // fallback is kept, and the drop onto the shelf itself takes the files.
             self->shakeDropFallback_.reset();
             self->summon(ShelfSummonSource::shake, point);
+            const bool firstOfRun = !self->shakeSummonedShelf_;
             self->shakeSummonedShelf_ = true;
+            self->onboarding_->shakeSummonedShelf(firstOfRun);
           });
         },
         [self](ShelfPoint, TransferOperation) {
@@ -301,18 +373,21 @@ void AppDelegate::installCallbacks() {
   }
   if (hotkeyMonitor_) {
     hotkeyMonitor_->onHotkeyPressed = [self] {
-      if (self) self->toggleShelfSummon();
+      // While practising, a press is the practice's result and does not toggle the shelf.
+      if (self && !self->onboarding_->hotkeyPressed()) self->toggleShelfSummon();
     };
   }
   screenshotWatcher_->onScreenshotDetected = [self](const Url& url) {
     if (!self) return;
     self->screenshotDetected_ = true;
+    self->refreshGuide();
     self->autoHideGate_.cancel();
     self->storeNear(self->mouseLocation(), PasteboardSnapshot(url));
   };
   clipboardWatcher_->onScrapCaptured = [self](const PasteboardSnapshot& snapshot) {
     if (!self) return;
     self->clipboardDenied_ = false;
+    self->refreshGuide();
     self->clipboardHistory_.record(snapshot);
     self->shelfFileStateStore_->saveClipboardItems(self->clipboardHistory_.items());
   };
@@ -561,13 +636,14 @@ void AppDelegate::reportLaunchAtLoginFailure(int errorCode, bool surfaceFailureI
   }
 }
 
-void AppDelegate::showFeatureOnboarding() {
-  // The feature guide is not part of the program yet.
-  context_.logger->info("launch", "The feature guide is not available in this build");
+void AppDelegate::showFeatureOnboarding() { onboarding_->showFeatureOnboarding(std::nullopt); }
+
+void AppDelegate::refreshGuide() {
+  if (onboarding_) onboarding_->refreshGuide();
 }
 
 // Global input is there in an X11 session (XInput 2.1 or RECORD); there is nothing to grant.
-bool AppDelegate::inputMonitoringAccess() const { return globalInput_ != nullptr; }
+bool AppDelegate::inputMonitoringAccess() const { return globalInput_ && globalInput_->pointer().hasAccess(); }
 
 void AppDelegate::restartMonitor(bool requestPermission, bool surfaceFailureInShelf) {
   if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) {
@@ -583,9 +659,7 @@ void AppDelegate::restartMonitor(bool requestPermission, bool surfaceFailureInSh
 }
 
 void AppDelegate::showPermissionOnboarding(bool surfaceFailureInShelf) {
-  // Without the permission panel, its skip path: restart without asking.
-  defaults_->set(PropertyListValue(true), TrovanePreferenceKeys::hasSeenPermissionOnboarding);
-  restartMonitor(false, surfaceFailureInShelf);
+  onboarding_->showPermissionOnboarding(surfaceFailureInShelf);
 }
 
 void AppDelegate::openSystemSettings(const std::string& urlText) {
@@ -633,9 +707,8 @@ void AppDelegate::startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf)
 }
 
 void AppDelegate::startAutoCaptureWatchersFromPreferences() {
-  // QA runs capture nothing. (The first-run guide, which also holds captures back, is not part
-  // of the program yet.)
-  if (launchConfiguration_.isQA()) return;
+  // QA runs capture nothing, and nothing is collected before a new user has finished the guide.
+  if (launchConfiguration_.isQA() || onboarding_->isFirstRunPending()) return;
   if (storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true) && !screenshotWatcher_->isRunning()) {
     screenshotWatcher_->start();
   }

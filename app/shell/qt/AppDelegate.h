@@ -36,6 +36,7 @@ class ShelfFileStateStore;
 class ShelfResultHUD;
 class DesktopSettings;
 class Logger;
+class OnboardingCoordinator;
 class ProblemReportCommand;
 class ProblemReportEmailComposer;
 class ProblemReportPanelController;
@@ -135,9 +136,11 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   const std::string& loginFailure() const { return loginFailure_; }
   LaunchAtLoginItem& launchAtLoginItem() const { return *launchAtLogin_; }
   ProblemReportPanelController& problemReportPanel() const { return *problemReportPanel_; }
+  OnboardingCoordinator& onboarding() const { return *onboarding_; }
 
  private:
   void setupStatusItem();
+  void makeOnboarding();
   void installCallbacks();
   TransferOperation storedDefaultOperation() const;
   ShelfTheme storedTheme() const;
@@ -146,7 +149,7 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   ShelfPoint mouseLocation() const;
   void summon(ShelfSummonSource source, ShelfPoint point);
   void showStatus(const std::string& message);
-  void refreshGuide() {}
+  void refreshGuide();
   // What the status menu asks of the shelf's view.
   int shelfItemCount() const;
   int clearableShelfItemCount() const;
@@ -193,6 +196,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<ProblemReportCommand> problemReportCommand_;
   std::unique_ptr<AppDelegateMenuCommandRouter> menuCommandRouter_;
   std::unique_ptr<QASnapshotTimer> qaSnapshotTimer_;
+  // The feature guide, its practice mode and the permission panel, with the first-run session.
+  std::unique_ptr<OnboardingCoordinator> onboarding_;
   std::optional<std::string> pendingUnverifiedStatus_;
   // Called with a handler while the shortcut picker is open, and with none when it closed.
   std::function<void()> onKeyboardLayoutChanged_;

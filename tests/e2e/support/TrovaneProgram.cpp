@@ -20,6 +20,10 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
   folder.folder("home");
   std::filesystem::create_directory(runtimeFolder());
   std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
+  if (!options.qa && !options.newUser) {
+    // The data folder an earlier run leaves, under either identity the build may carry.
+    for (const char* name : {"Trovane", "Trovane Dev"}) folder.folder(std::string("home/.local/share/") + name);
+  }
   std::vector<std::string> arguments = {BuiltPrograms::trovane().string()};
   if (options.qa) {
     arguments.insert(arguments.end(), {"--trovane-qa-root", fixtureRoot().string()});

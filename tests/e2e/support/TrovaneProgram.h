@@ -38,6 +38,9 @@ class TrovaneProgram {
     std::string name = "trovane";
     // Set (or, with no value, removed) after the variables above.
     std::map<std::string, std::optional<std::string>> environment = {};
+    // A normal launch of a user who ran the program before (its data folder exists: no first-run
+    // guide); true for a user's very first launch.
+    bool newUser = false;
   };
 
   TrovaneProgram(const ScenarioFolder& folder, Options options);

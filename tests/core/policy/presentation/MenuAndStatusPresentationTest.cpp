@@ -287,9 +287,9 @@ TEST(ShakeReadinessTest, CardTextsAndFlagsOfEveryCase) {
     Strings detail;
   } cases[] = {
       {ShakeReadiness::notAllowed, true, false,
-       {"흔들기를 쓰려면 입력 모니터링을 켜십시오", "Turn on Input Monitoring to use shaking"},
+       {"흔들기를 쓰려면 입력 모니터링을 켜십시오", "Shaking needs access to mouse input"},
        {"시스템 설정 → 개인정보 보호 및 보안 → 입력 모니터링에서 Trovane 스위치를 켭니다. 목록에 Trovane이 없으면 +를 눌러 응용 프로그램 폴더의 Trovane을 추가합니다. 켜면 이 화면이 저절로 바뀝니다.",
-        "In System Settings → Privacy & Security → Input Monitoring, turn on the switch for Trovane. If Trovane is not in the list, press + and add Trovane from the Applications folder. This screen changes by itself once it is on."}},
+        "Shake detection needs global mouse input, which an X11 session with the XInput or RECORD extension provides. Log in to such a session to use shaking. This screen changes by itself once the access is there."}},
       {ShakeReadiness::needsRelaunch, false, false,
        {"Trovane을 다시 열면 흔들기가 켜집니다", "Reopen Trovane to turn on shaking"},
        {"입력 모니터링은 허용됐지만 이번 실행에서는 흔들기 감지를 시작하지 못했습니다. 다시 열면 이 안내가 같은 단계에서 이어집니다.",
