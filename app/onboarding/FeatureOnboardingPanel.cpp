@@ -122,7 +122,11 @@ bool FeatureOnboardingPanel::restorePracticeResultIfReleased() {
   cancelPracticeReturn();
   if (onPracticeWillRestore) onPracticeWillRestore();
   bringToFront();
-  if (content_) content_->showDemo(content_->step());
+  if (content_) {
+    content_->showDemo(content_->step());
+    // Back from an attempt, the keyboard is on the page's first control, ready for another.
+    if (QWidget* first = content_->firstFocusableControl()) first->setFocus(Qt::OtherFocusReason);
+  }
   return true;
 }
 

@@ -261,6 +261,10 @@ void FeatureOnboardingView::addActionRow(const ShakeReadinessCard::Actions& acti
 }
 
 void FeatureOnboardingView::rebuild() {
+  // A new page, or a page whose focused control is about to be rebuilt, puts the keyboard on the
+  // page's first control.
+  const QWidget* focused = window()->focusWidget();
+  const bool focusOnNewControls = resetScroll_ || (focused && options_->isAncestorOf(focused));
   clearOptions();
   backButton_->setEnabled(step_ > 0);
   const std::string nextTitle = step_ == pageCount - 1 ? L("시작하기") : L("다음");
@@ -339,6 +343,22 @@ void FeatureOnboardingView::rebuild() {
   }
   layoutParts();
   applyTheme();
+  if (focusOnNewControls) {
+    if (QWidget* first = firstFocusableControl()) first->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+QWidget* FeatureOnboardingView::firstFocusableControl() const {
+  const auto takesFocus = [](const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden();
+  };
+  for (QWidget* control : controls_) {
+    if (takesFocus(control)) return control;
+    for (QWidget* part : control->findChildren<QWidget*>()) {
+      if (takesFocus(part)) return part;
+    }
+  }
+  return nullptr;
 }
 
 std::string FeatureOnboardingView::statusText() const { return statusLabel_->text().toStdString(); }

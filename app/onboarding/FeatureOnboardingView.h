@@ -83,6 +83,8 @@ class FeatureOnboardingView final : public AuxiliarySurfaceView {
   QPushButton* openShelfButton() const { return openShelfButton_; }
   QCheckBox* loginCheckBox() const { return loginCheckBox_; }
 
+  // Where the keyboard goes on a new page: its first enabled control.
+  QWidget* firstFocusableControl() const;
   // The hot-key line of the status texts.
   std::string hotkeyStatus() const;
   ShakeReadinessCard::Actions readinessActions() const;

@@ -91,6 +91,9 @@ void OnboardingCoordinator::showFeatureOnboarding(std::optional<int> step) {
 
   const int page = step ? *step : firstRun_.pendingStep().value_or(0);
   featureOnboarding_.show(page, onboardingSettings());
+  if (const FeatureOnboardingView* content = featureOnboarding_.content()) {
+    log("Feature guide shown at page " + std::to_string(content->step()));
+  }
   startPermissionPolling();
 }
 

@@ -1,0 +1,140 @@
+// The feature guide of the real program under its own X server: a QA run opens it at the asked
+// page and writes its picture, and a new user's first run goes through practice with a real
+// shaken drag and a real hot-key press, then finishes the guide.
+
+#include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/ScenarioFolder.h"
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XTestInput.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trovane::e2e {
+namespace {
+
+constexpr int keycodeF6 = 72;     // evdev 64 + 8
+constexpr int keycodeSpace = 65;  // evdev 57 + 8
+constexpr int keycodeEscape = 9;  // evdev 1 + 8
+
+// The shown window with this title: Qt programs also keep a hidden window of the same title.
+std::optional<ClientWindow> shownWindow(const WindowTree& tree, const std::string& title) {
+  for (const auto& client : tree.clientWindows()) {
+    if (client.title == title && client.viewable && client.width > 100 && client.height > 100) return client;
+  }
+  return std::nullopt;
+}
+
+bool showsShelf(const WindowTree& tree) { return shownWindow(tree, "Trovane 선반").has_value(); }
+
+TEST(FeatureGuideTest, AQARunOpensTheGuideAtTheAskedPageAndWritesItsPicture) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path()});
+  TrovaneProgram trovane(folder, {.display = x.display(),
+                                  .openShelf = false,
+                                  .extraArguments = {"--trovane-qa-onboarding-step", "2", "--trovane-qa-language", "en"}});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  EXPECT_TRUE(trovane.process().waitForErrorOutput("Feature guide shown at page 2", programDeadline))
+      << trovane.process().standardError();
+  const WindowTree windows(x.display());
+  std::optional<ClientWindow> guide;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (guide = shownWindow(windows, "How to Use Trovane")).has_value(); }));
+  EXPECT_EQ(guide->width, 980);
+  EXPECT_EQ(guide->height, 680);
+
+  const auto picture = trovane.snapshotFolder() / "onboarding.png";
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !QImage(QString::fromStdString(picture.string())).isNull(); }));
+  // Twice the guide's size in points.
+  EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), QSize(1960, 1360));
+  EXPECT_FALSE(std::filesystem::exists(trovane.snapshotFolder() / "shelf.png")) << "the guide hides the shelf";
+}
+
+TEST(FeatureGuideTest, ANewUserPractisesWithARealShakeAndTheRealHotKeyThenFinishes) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path()});
+  TrovaneProgram trovane(folder, {.display = x.display(),
+                                  .openShelf = false,
+                                  .extraArguments = {"--trovane-qa-new-user", "--trovane-qa-live-input",
+                                                     "--trovane-qa-language", "ko"}});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  ChildProcess& program = trovane.process();
+  ASSERT_TRUE(program.waitForErrorOutput("Feature guide shown at page 0", programDeadline)) << program.standardError();
+  const WindowTree windows(x.display());
+  std::optional<ClientWindow> guide;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (guide = shownWindow(windows, "Trovane 사용법")).has_value(); }));
+  XTestInput input(x.display());
+
+  // The guide takes the keyboard (a click on its scene), and the first page's first control is
+  // the readiness card's practice button.
+  const auto practise = [&] {
+    input.moveTo(guide->x + guide->width * 3 / 4, guide->y + guide->height / 2);
+    input.press(1);
+    input.release(1);
+    input.pressKey(keycodeSpace);
+    input.releaseKey(keycodeSpace);
+  };
+  practise();
+  ASSERT_TRUE(program.waitForErrorOutput("Practice began", programDeadline)) << program.standardError();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !shownWindow(windows, "Trovane 사용법"); }))
+      << "the guide steps aside for the attempt";
+
+  // A real drag from another program, shaken sideways until the shelf comes.
+  ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "300,300,300,200", "--text", "shaken"},
+                       {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+                       folder / "source.out",
+                       folder / "source.err"});
+  ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+  std::optional<ClientWindow> from;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    return (from = shownWindow(windows, "trovane-test-drag-source")).has_value();
+  }));
+  input.moveTo(from->centerX(), from->centerY());
+  input.press(1);
+  input.glideBy(12, 0, 4);
+  bool summoned = false;
+  for (int stroke = 0; stroke < 24 && !summoned; ++stroke) {
+    input.glideBy(stroke % 2 == 0 ? -44 : 44, 0, 8);
+    // Each stroke is given time to be seen, as a hand gives it.
+    summoned = waitUntil(std::chrono::milliseconds(150), [&] { return showsShelf(windows); });
+  }
+  ASSERT_TRUE(summoned) << program.standardError();
+  ASSERT_TRUE(program.waitForErrorOutput("Practice result: 실제 흔들기로 선반이 나타났습니다.", programDeadline))
+      << program.standardError();
+  EXPECT_FALSE(shownWindow(windows, "Trovane 사용법")) << "the guide waits while the button is held";
+  input.release(1);
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (guide = shownWindow(windows, "Trovane 사용법")).has_value(); }))
+      << "the guide comes back after the release";
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return !showsShelf(windows); })) << "and the shelf goes";
+
+  // The hot key in a second attempt: the result, and the shelf stays hidden.
+  practise();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !shownWindow(windows, "Trovane 사용법"); }));
+  input.pressKey(keycodeF6);
+  input.releaseKey(keycodeF6);
+  ASSERT_TRUE(program.waitForErrorOutput("Practice result: 실제 소환 단축키 입력을 받았습니다.", programDeadline))
+      << program.standardError();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (guide = shownWindow(windows, "Trovane 사용법")).has_value(); }));
+  EXPECT_FALSE(showsShelf(windows));
+
+  // Escape skips the rest of the guide: it is gone for good.
+  input.moveTo(guide->x + guide->width * 3 / 4, guide->y + guide->height / 2);
+  input.press(1);
+  input.release(1);
+  input.pressKey(keycodeEscape);
+  input.releaseKey(keycodeEscape);
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return !shownWindow(windows, "Trovane 사용법"); }));
+  EXPECT_TRUE(program.isRunning());
+}
+
+}  // namespace
+}  // namespace trovane::e2e
