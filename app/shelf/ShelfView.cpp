@@ -858,6 +858,15 @@ ShelfRect ShelfView::windowFrame() const {
       WindowSystemRect{double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())});
 }
 
+ShelfRect ShelfView::windowFrame(const QMouseEvent& event) const {
+  // The window's place as the pointer event saw it: the toolkit's record of the window's
+  // geometry can lag behind the window system while the panel moves.
+  const QPointF origin = event.globalPosition() - QPointF(mapTo(window(), event.position().toPoint()));
+  const QSize size = window()->size();
+  return services_.screenSpace.coordinates().toShelf(
+      WindowSystemRect{origin.x(), origin.y(), double(size.width()), double(size.height())});
+}
+
 void ShelfView::mousePressEvent(QMouseEvent* event) {
   // Only the left button moves, resizes or selects; a right press changes nothing here.
   if (event->button() != Qt::LeftButton) {
@@ -870,7 +879,7 @@ void ShelfView::mousePressEvent(QMouseEvent* event) {
   const auto corner = ShelfResizeCornerLayout::corner(point, {0, 0, double(width()), double(height())},
                                                       ShelfViewLayout::cornerSize);
   if (answer.target == ShelfHitTest::Target::resizeCorner && corner) {
-    resizeDragStart_ = ResizeDragStart{*corner, screenPointer(*event), windowFrame()};
+    resizeDragStart_ = ResizeDragStart{*corner, screenPointer(*event), windowFrame(*event)};
     backgroundDragStartMouseLocation_.reset();
     backgroundDragStartWindowOrigin_.reset();
     return;
@@ -880,7 +889,8 @@ void ShelfView::mousePressEvent(QMouseEvent* event) {
                           answer.target == ShelfHitTest::Target::fileScroller;
   if (contents_.queue().isEmpty() || !inFileArea) {
     backgroundDragStartMouseLocation_ = screenPointer(*event);
-    backgroundDragStartWindowOrigin_ = windowFrame().origin();
+    backgroundDragStartWindowOrigin_ = windowFrame(*event).origin();
+    backgroundDragFrame_.reset();
     return;
   }
   // Control plays the part of the Command key: it adds to the selection.
@@ -907,6 +917,7 @@ void ShelfView::mouseMoveEvent(QMouseEvent* event) {
       const ShelfRect moved{backgroundDragStartWindowOrigin_->x + (now.x - backgroundDragStartMouseLocation_->x),
                             backgroundDragStartWindowOrigin_->y + (now.y - backgroundDragStartMouseLocation_->y),
                             frame.width, frame.height};
+      backgroundDragFrame_ = moved;
       const WindowSystemRect target = services_.screenSpace.coordinates().toWindowSystem(moved);
       // move() places the window's frame; the frame is measured without it, so move by the offset.
       QWidget* panel = window();
@@ -932,7 +943,9 @@ void ShelfView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ShelfView::completeManualFrameChange() {
-  const ShelfRect final = windowFrame();
+  // A move by the background ends where it last put the panel, not where the window system has
+  // reported it so far.
+  const ShelfRect final = backgroundDragFrame_.value_or(windowFrame());
   bool changed = false;
   if (resizeDragStart_) {
     changed = final != resizeDragStart_->windowFrame;
@@ -946,6 +959,7 @@ void ShelfView::completeManualFrameChange() {
   resizeDragStart_.reset();
   backgroundDragStartMouseLocation_.reset();
   backgroundDragStartWindowOrigin_.reset();
+  backgroundDragFrame_.reset();
   if (changed && onManualFrameChangeEnded) onManualFrameChangeEnded(final);
 }
 

@@ -210,6 +210,7 @@ class ShelfView final : public QWidget {
   ShelfPoint toShelf(const QPointF& position) const;
   ShelfPoint screenPointer(const QMouseEvent& event) const;
   ShelfRect windowFrame() const;
+  ShelfRect windowFrame(const QMouseEvent& event) const;
   void completeManualFrameChange();
   static double oldScrollOrigin(const QScrollArea& area);
   static void scrollTo(QScrollArea& area, double documentHeight, double clipHeight, double originY);
@@ -227,6 +228,8 @@ class ShelfView final : public QWidget {
 
   std::optional<ShelfPoint> backgroundDragStartMouseLocation_;
   std::optional<ShelfPoint> backgroundDragStartWindowOrigin_;
+  // Where the running move by the background last put the panel.
+  std::optional<ShelfRect> backgroundDragFrame_;
   std::optional<ResizeDragStart> resizeDragStart_;
   ShelfMarqueeController marquee_;
   ShelfDropCoordinator dropCoordinator_;

@@ -52,27 +52,19 @@ ShelfWindowController::Environment ShelfWindowController::defaultEnvironment(con
   return environment;
 }
 
-ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens)
-    : ShelfWindowController(layoutStore, screens, defaultEnvironment(screens)) {}
-
 ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens,
                                              const ShelfViewServices& services)
     : ShelfWindowController(layoutStore, screens, services, defaultEnvironment(screens)) {}
 
 ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens,
-                                             const ShelfViewServices&, Environment environment)
-    : ShelfWindowController(layoutStore, screens, std::move(environment)) {}
-
-ShelfWindowController::ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens,
-                                             Environment environment)
+                                             const ShelfViewServices& services, Environment environment)
     : layoutStore_(layoutStore), screens_(&screens), environment_(std::move(environment)) {
-  auto view = std::make_unique<ShelfContentView>();
+  auto view = std::make_unique<ShelfContentView>(services);
   rememberedFrame_ = layoutStore_.loadFrame();
   panel_ = std::make_unique<ShelfPanel>();
   panel_->resize(static_cast<int>(ShelfWindowFrameRules::defaultWidth),
                  static_cast<int>(ShelfWindowFrameRules::defaultHeightFor(view->isExpanded())));
   shelfView_ = view.release();
-  shelfView_->setScreenSpace(screens_);
   panel_->setContentView(shelfView_);
   installViewCallbacks();
 }
@@ -96,6 +88,7 @@ void ShelfWindowController::installViewCallbacks() {
   // The user takes the panel: whatever motion still runs gives way to the hand.
   panel_->onContentPressed = [this] {
     if (frameAnimation_) frameAnimation_->stop();
+    manualFrame_.reset();
   };
 }
 
@@ -163,13 +156,16 @@ void ShelfWindowController::positionWindow(ShelfSummonSource source, ShelfPoint 
   const ShelfRect placed = ShelfWindowFrameRules::summonFrame(source, point, rememberedFrame_, environment_.visibleFrames(),
                                                               shelfView_->isExpanded());
   manualSizeOverride_ = placed.size();
+  summonTarget_ = placed;
   setFrame(placed);
 }
 
 void ShelfWindowController::playSummon(const ShelfSummonMotion& motion) {
   if (!motion.isAnimated()) return;
   clearCustomFrameAnimations();
-  const QPoint target = panel_->pos();
+  // Rise to the frame that was placed, not to where the panel is now: a window manager may have
+  // put the new window elsewhere before it took the placement.
+  const QPoint target = summonTarget_ ? toQt(*screens_, *summonTarget_).topLeft() : panel_->pos();
   // Down by the rise: y grows downward on the window system.
   panel_->move(target + QPoint(0, static_cast<int>(std::lround(motion.riseDistance))));
   if (motion.fadesIn) panel_->setWindowOpacity(0);
@@ -192,7 +188,7 @@ void ShelfWindowController::playSummon(const ShelfSummonMotion& motion) {
                    [panel = panel_.get()](QAbstractAnimation::State state) {
                      if (state == QAbstractAnimation::Stopped) panel->setWindowOpacity(1);
                    });
-  frameAnimationIsShake_ = false;
+  frameMotion_ = FrameMotion::summon;
   animate(group);
 }
 
@@ -233,7 +229,10 @@ int ShelfWindowController::storeEntry(const ShelfEntry& entry, ShelfPoint point,
 }
 
 void ShelfWindowController::resizeWindowToPreferredSize() {
-  const auto resize = ShelfWindowFrameRules::wantedSizeFrame(frame(), panelVisibleFrame(), manualSizeOverride_,
+  // While the summon still rises the panel is short of its place: fit the frame it rises to.
+  ShelfRect current = frame();
+  if (frameAnimation_ && frameMotion_ == FrameMotion::summon && summonTarget_) current = *summonTarget_;
+  const auto resize = ShelfWindowFrameRules::wantedSizeFrame(current, panelVisibleFrame(), manualSizeOverride_,
                                                              shelfView_->isExpanded(), environment_.animatesContentResize());
   if (!resize.animated) {
     setFrame(resize.frame);
@@ -244,7 +243,7 @@ void ShelfWindowController::resizeWindowToPreferredSize() {
   animation->setDuration(wantedSizeResizeMilliseconds);
   animation->setEndValue(toQt(*screens_, resize.frame));
   animation->setEasingCurve(summonCurve());
-  frameAnimationIsShake_ = false;
+  frameMotion_ = FrameMotion::resize;
   animate(animation);
 }
 
@@ -253,13 +252,18 @@ void ShelfWindowController::manualResize(ShelfResizeCorner corner, const ShelfRe
   const ShelfRect resized = ShelfWindowFrameRules::manualResizeFrame(corner, startFrame, startPointer, currentPointer,
                                                                      panelVisibleFrame(), shelfView_->isExpanded());
   manualSizeOverride_ = resized.size();
+  manualFrame_ = resized;
   setFrame(resized);
 }
 
 void ShelfWindowController::manualFrameChangeEnded(const ShelfRect& finalFrame) {
-  rememberedFrame_ = finalFrame;
-  manualSizeOverride_ = finalFrame.size();
-  layoutStore_.save(finalFrame);
+  // After a corner resize the frame last asked for is the truth: the window system's report of
+  // the panel's frame can lag one step behind.
+  const ShelfRect ended = manualFrame_.value_or(finalFrame);
+  manualFrame_.reset();
+  rememberedFrame_ = ended;
+  manualSizeOverride_ = ended.size();
+  layoutStore_.save(ended);
 }
 
 void ShelfWindowController::layoutResetRequested() {
@@ -282,12 +286,12 @@ void ShelfWindowController::shake() {
     const QPoint position = QtScreenSpace::roundedRect(coordinates.toWindowSystem(at)).topLeft();
     animation->setKeyValueAt(static_cast<double>(i) / static_cast<double>(path.size() - 1), position);
   }
-  frameAnimationIsShake_ = true;
+  frameMotion_ = FrameMotion::shake;
   animate(animation);
 }
 
 void ShelfWindowController::clearCustomFrameAnimations() {
-  if (frameAnimation_ && frameAnimationIsShake_) frameAnimation_->stop();
+  if (frameAnimation_ && frameMotion_ == FrameMotion::shake) frameAnimation_->stop();
 }
 
 void ShelfWindowController::clearItems() {

@@ -2,7 +2,7 @@
 
 #include "app/shelf/ShelfPanel.h"
 #include "app/shelf/ShelfViewServices.h"
-#include "app/shelf/ShelfViewStandIn.h"
+#include "app/shelf/ShelfView.h"
 #include "app/shelf/ShelfWindowFrameRules.h"
 #include "app/shelf/ShelfWindowLayoutStore.h"
 #include "core/model/TransferOperation.h"
@@ -25,7 +25,7 @@ class QMessageBox;
 namespace trovane {
 
 // The view the shelf panel holds.
-using ShelfContentView = ShelfViewStandIn;
+using ShelfContentView = ShelfView;
 
 // Owns the shelf panel and its shelf view for the life of the process: summons the panel near a
 // point with the summon motion, places it for a status text or a stored item, fits it to the size
@@ -52,9 +52,6 @@ class ShelfWindowController {
   ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens, const ShelfViewServices& services);
   ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens, const ShelfViewServices& services,
                         Environment environment);
-  // The same before the shelf view needs its services.
-  ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens);
-  ShelfWindowController(ShelfWindowLayoutStore layoutStore, const ScreenSpace& screens, Environment environment);
   ~ShelfWindowController();
   ShelfWindowController(const ShelfWindowController&) = delete;
   ShelfWindowController& operator=(const ShelfWindowController&) = delete;
@@ -134,8 +131,13 @@ class ShelfWindowController {
   std::unique_ptr<ShelfPanel> panel_;
   ShelfContentView* shelfView_ = nullptr;
   // The one motion of the panel's frame that runs (a summon, a resize or a shake).
+  enum class FrameMotion { summon, resize, shake };
   QPointer<QAbstractAnimation> frameAnimation_;
-  bool frameAnimationIsShake_ = false;
+  FrameMotion frameMotion_ = FrameMotion::summon;
+  // The frame the last summon placed; its rise ends there.
+  std::optional<ShelfRect> summonTarget_;
+  // The frame the running corner resize last asked for.
+  std::optional<ShelfRect> manualFrame_;
 };
 
 }  // namespace trovane

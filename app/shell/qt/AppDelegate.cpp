@@ -8,6 +8,8 @@
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/ScreenshotWatcher.h"
 #include "app/items/AuxiliaryTheme.h"
+#include "app/items/ShelfItemServices.h"
+#include "platform/x11/X11WindowListSource.h"
 #include "app/shelf/ShelfFileStateStore.h"
 #include "app/shelf/ShelfResultHUD.h"
 #include "app/items/DesktopPreferencesCenter.h"
@@ -109,7 +111,6 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   problemReportCommand_ =
       std::make_unique<ProblemReportCommand>(*problemReportPanel_, *problemReportEmailComposer_, *defaults_);
 
-  shelfController_ = std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(*defaults_), screens_);
   if (launchConfiguration_.isQA()) {
     // A QA run never touches the state file: its store starts with the shelf fixtures.
     std::vector<ShelfEntry> fixtures;
@@ -129,12 +130,40 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   screenshotWatcher_ = std::make_unique<ScreenshotWatcher>(
       ScreenshotWatcher::servicesFor(*context_.logger, services.fileSystem(), services.environment()));
   clipboardWatcher_ = std::make_unique<ClipboardWatcher>(*generalPasteboard_, 64'000'000, *context_.logger);
-  promisedFileIngestor_ = std::make_unique<PromisedFileIngestor>(PromisedFileIngestor::Services{
-      *context_.logger, services.fileSystem(), services.bookmarks(),
-      PromisedDropFolder::forLaunch(services.environment(), services.identity(), launchConfiguration_.qaStateRootURL),
-      services.releaseBundleIdentifier(), x11_.get()});
+  // The tray icon's drops and the shelf's own drops each receive promised files with their own
+  // ingestor, over the same drop folder.
+  const auto makePromisedFileIngestor = [this, program = &services] {
+    return std::make_unique<PromisedFileIngestor>(PromisedFileIngestor::Services{
+        *context_.logger, program->fileSystem(), program->bookmarks(),
+        PromisedDropFolder::forLaunch(program->environment(), program->identity(), launchConfiguration_.qaStateRootURL),
+        program->releaseBundleIdentifier(), x11_.get()});
+  };
+  promisedFileIngestor_ = makePromisedFileIngestor();
   if (x11_) globalInput_ = GlobalInputServices::open({});
   if (globalInput_) hotkeyMonitor_ = globalInput_->makeHotkeyMonitor(*context_.logger);
+  if (x11_) {
+    // A drag-out that nothing took asks what lies under the pointer and whether the button is up.
+    windowList_ = std::make_unique<X11WindowListSource>(*x11_, static_cast<long>(QCoreApplication::applicationPid()));
+    pointerButtons_ = std::make_unique<X11PointerButtons>(*x11_);
+  }
+  // The shelf's rows and chips open, reveal, tag and probe files through the program's services.
+  workspace_ = std::make_unique<QtWorkspace>(services.environment());
+  ShelfItemServices itemServices;
+  itemServices.workspace = workspace_.get();
+  itemServices.logger = context_.logger;
+  itemServices.fileProbe = &services.fileProbe();
+  itemServices.fileSystem = &services.fileSystem();
+  itemServices.fileTags = &services.fileTags();
+  itemServices.screenSpace = &screens_;
+  itemServices.announcer = announcer_.get();
+  ShelfItemServices::setShared(std::move(itemServices));
+  shelfViewServices_ = std::make_unique<ShelfViewServices>(ShelfViewServices{
+      .fileSystem = services.fileSystem(), .bookmarks = services.bookmarks(), .screenSpace = screens_,
+      .logger = context_.logger, .announcer = announcer_.get(), .itemServices = &ShelfItemServices::shared(),
+      .makePromisedFileIngestor = makePromisedFileIngestor, .pointerButtons = pointerButtons_.get(),
+      .windowList = windowList_.get()});
+  shelfController_ =
+      std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(*defaults_), screens_, *shelfViewServices_);
 
   const auto configHome = XdgBaseDirectories::configHome(services.environment());
   launchAtLogin_ = std::make_unique<LaunchAtLoginItem>(
@@ -164,6 +193,9 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
 
 AppDelegate::~AppDelegate() {
   statusItem_.reset();
+  // The shelf's views go first; then nothing reaches the services the shared set points at.
+  shelfController_.reset();
+  ShelfItemServices::setShared({});
   if (appearance_) DesktopPreferencesCenter::instance().follow(nullptr);
   if (keyboardLayout_) KeyboardLayoutKeyNames::setCurrentLayoutSource(nullptr);
 }
@@ -253,15 +285,18 @@ void AppDelegate::installCallbacks() {
   shelfController_->setOnEntriesChanged([self](const std::vector<ShelfEntry>& entries) {
     if (self) self->shelfFileStateStore_->save(entries, self->clipboardHistory_.items());
   });
-  shelfController_->setOnItemDragCompleted([self](const ShelfEntry& entry, std::uint32_t, ShelfPoint) {
-    if (self) self->recordHistory(entry);
+  shelfController_->setOnItemDragCompleted([self](const ShelfItem& item, std::uint32_t, ShelfPoint) {
+    if (self) self->recordHistory(item.entry);
   });
-  shelfController_->setOnTransferRejected([self](const std::vector<ShelfEntry>& entries, const std::string& text) {
+  shelfController_->setOnTransferRejected([self](const std::vector<ShelfItem>& items, const std::string& text) {
     if (!self) return;
     self->resultHUD_->show(ShelfResultHUD::Result::rejected(text));
+    std::vector<ShelfEntry> entries;
+    entries.reserve(items.size());
+    for (const auto& item : items) entries.push_back(item.entry);
     self->recordFailure(entries, text);
   });
-  shelfController_->setOnTransferUnverified([self](const std::vector<ShelfEntry>&, const std::string& text) {
+  shelfController_->setOnTransferUnverified([self](const std::vector<ShelfItem>&, const std::string& text) {
     if (self) self->pendingUnverifiedStatus_ = text;
   });
   shelfController_->setOnStatusMessage([self](const std::string& text) {
@@ -314,7 +349,7 @@ void AppDelegate::installCallbacks() {
     if (!self) return;
     self->clipboardDenied_ = false;
     self->clipboardHistory_.record(snapshot);
-    self->shelfFileStateStore_->saveClipboardItems(self->clipboardHistory_.items());
+    self->clipboardHistoryChanged();
   };
   shelfController_->setOnClipboardChipClicked([self](const ClipboardHistory::Item& item) {
     if (!self) return false;
@@ -325,7 +360,7 @@ void AppDelegate::installCallbacks() {
   shelfController_->setOnClipboardChipDeleted([self](const ClipboardHistory::Item& item) {
     if (!self) return;
     self->clipboardHistory_.remove(item.id);
-    self->shelfFileStateStore_->saveClipboardItems(self->clipboardHistory_.items());
+    self->clipboardHistoryChanged();
   });
   clipboardWatcher_->onAccessDenied = [self] {
     if (!self) return;
@@ -353,6 +388,11 @@ void AppDelegate::dragEnded(ShelfPoint point) {
   });
 }
 
+void AppDelegate::clipboardHistoryChanged() {
+  shelfController_->shelfView()->setClipboardItems(clipboardHistory_.items());
+  shelfFileStateStore_->saveClipboardItems(clipboardHistory_.items());
+}
+
 void AppDelegate::storeNear(ShelfPoint point, const PasteboardSnapshot& snapshot) {
   shelfController_->storeSnapshot(snapshot, point, storedDefaultOperation(), 0);
 }
@@ -373,7 +413,10 @@ void AppDelegate::migrateLegacyTransferPreferenceIfNeeded() {
 
 void AppDelegate::restoreShelfFileStateIfNeeded() {
   const auto restored = shelfFileStateStore_->restore();
-  if (!restored.clipboardItems.empty()) clipboardHistory_ = ClipboardHistory(restored.clipboardItems);
+  if (!restored.clipboardItems.empty()) {
+    clipboardHistory_ = ClipboardHistory(restored.clipboardItems);
+    shelfController_->shelfView()->setClipboardItems(clipboardHistory_.items());
+  }
   if (!restored.entries.empty()) {
     shelfController_->shelfView()->setOperation(storedDefaultOperation());
     shelfController_->shelfView()->restoreEntries(restored.entries);
@@ -389,6 +432,7 @@ void AppDelegate::seedQAClipboardFixturesIfNeeded() {
     items.push_back({Uuid::random(), PasteboardSnapshot({std::move(item)})});
   }
   clipboardHistory_ = ClipboardHistory(std::move(items));
+  shelfController_->shelfView()->setClipboardItems(clipboardHistory_.items());
 }
 
 void AppDelegate::showShelfForRepeatedLaunch() {
@@ -693,8 +737,8 @@ void AppDelegate::recordFailure(const std::vector<ShelfEntry>& entries, const st
 int AppDelegate::shelfItemCount() const { return int(shelfController_->shelfView()->items().size()); }
 
 int AppDelegate::clearableShelfItemCount() const {
-  const auto& items = shelfController_->shelfView()->items();
-  return int(std::count_if(items.begin(), items.end(), [](const ShelfEntry& entry) { return !entry.pinnedAt; }));
+  const auto items = shelfController_->shelfView()->items();
+  return int(std::count_if(items.begin(), items.end(), [](const ShelfItem& item) { return !item.entry.pinnedAt; }));
 }
 
 bool AppDelegate::canAutoHideShelf() const { return shelfController_->shelfView()->items().empty(); }

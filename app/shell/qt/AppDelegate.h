@@ -11,6 +11,7 @@
 #include "app/shelf/ShelfWindowController.h"
 #include "app/shell/qt/StatusItem.h"
 #include "platform/qt/QtScreenSpace.h"
+#include "platform/qt/QtWorkspace.h"
 #include "core/model/ClipboardHistory.h"
 #include "core/model/TransferHistory.h"
 #include "core/policy/layout/ShelfAutoHideGate.h"
@@ -29,6 +30,7 @@ class ClipboardWatcher;
 class GlobalDragMonitoring;
 class GlobalHotkeyMonitor;
 class GlobalInputServices;
+class PointerButtons;
 class PromisedFileIngestor;
 class QtAnnouncer;
 class ScreenshotWatcher;
@@ -44,6 +46,7 @@ class SingleInstanceGuard;
 class TrovaneServices;
 class X11Connection;
 class X11KeyboardLayoutSource;
+class WindowListSource;
 
 // The one owner of every long-lived object of the application: the shelf window, the
 // preference store, the histories, the status item with its drop target and menu, the problem
@@ -151,7 +154,10 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   int shelfItemCount() const;
   int clearableShelfItemCount() const;
   bool canAutoHideShelf() const;
+  // The clipboard strip shows the history as it is now, and the state file keeps it.
+  void clipboardHistoryChanged();
   void storeNear(ShelfPoint point, const PasteboardSnapshot& snapshot);
+
   void dragEnded(ShelfPoint point);
   std::optional<PasteboardSnapshot> shakeDropFallback_;
   void menuStateChanged();
@@ -164,6 +170,11 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<ClipboardPasteboard> generalPasteboard_;
   std::shared_ptr<TrovanePreferences> defaults_;
   QtScreenSpace screens_;
+  // What the shelf view and its items reach; they outlive neither.
+  std::unique_ptr<QtWorkspace> workspace_;
+  std::unique_ptr<WindowListSource> windowList_;
+  std::unique_ptr<PointerButtons> pointerButtons_;
+  std::unique_ptr<ShelfViewServices> shelfViewServices_;
   std::unique_ptr<ShelfWindowController> shelfController_;
   std::unique_ptr<ShelfFileStateStore> shelfFileStateStore_;
   std::unique_ptr<QtAnnouncer> announcer_;

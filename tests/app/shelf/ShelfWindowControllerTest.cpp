@@ -4,6 +4,8 @@
 #include "app/shelf/ShelfWindowController.h"
 #include "app/shelf/ShelfWindowFrameRules.h"
 #include "app/shell/EphemeralTrovanePreferences.h"
+#include "platform/fake/FakeBookmarks.h"
+#include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeScreenSpace.h"
 #include "tests/core/model/ShelfFixtures.h"
 #include "tests/support/TemporaryFolder.h"
@@ -126,7 +128,8 @@ class ShelfWindowControllerTest : public ::testing::Test {
         alertPosition = alert.pos();
         return confirmsClear;
       };
-      controller_ = std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(preferences), screens, environment);
+      controller_ = std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(preferences), screens, viewServices,
+                                                            environment);
     }
     return *controller_;
   }
@@ -139,6 +142,9 @@ class ShelfWindowControllerTest : public ::testing::Test {
   }
 
   FakeScreenSpace screens{{{"main", {0, 0, 1440, 900}, {0, 0, 1440, 900}}}};
+  FakeFileSystem fileSystem;
+  FakeBookmarks bookmarks{fileSystem};
+  ShelfViewServices viewServices{.fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens};
   EphemeralTrovanePreferences preferences;
   bool reduceMotion = false;
   bool confirmsClear = false;
@@ -217,6 +223,36 @@ TEST_F(ShelfWindowControllerTest, ManualFramesAreRememberedAndALayoutResetKeepsO
   EXPECT_EQ(ShelfWindowLayoutStore(preferences).loadFrame(), (ShelfRect{40, 12, 500, 620}));
   view->onPreferredSizeChanged();
   EXPECT_EQ(controller().frame(), (ShelfRect{40, 242, 500, 620})) << "the top edge stays";
+}
+
+TEST_F(ShelfWindowControllerTest, AWantedSizeAskedDuringTheRiseEndsAtThePlacedFrame) {
+  controller().show(ShelfSummonSource::shake, {720, 300}, TransferOperation::auto_);
+  const ShelfRect placed = Rules::summonFrame(ShelfSummonSource::shake, {720, 300}, std::nullopt,
+                                              {ShelfRect{0, 0, 1440, 900}}, false);
+  // Mid-rise: the panel is still below its place when the shelf asks for its size.
+  ASSERT_TRUE(eventually([&] { return isAnimating() && controller().frame().y < placed.y; }));
+  controller().shelfView()->onPreferredSizeChanged();
+  ASSERT_TRUE(eventually([&] { return !isAnimating(); }));
+  EXPECT_EQ(controller().frame(), placed);
+  EXPECT_EQ(controller().window()->windowOpacity(), 1.0);
+}
+
+TEST_F(ShelfWindowControllerTest, ACornerResizeIsRememberedAsTheFrameItLastAskedFor) {
+  reduceMotion = true;
+  controller().show(ShelfSummonSource::menu, {720, 600}, TransferOperation::auto_);
+  auto* view = controller().shelfView();
+  const ShelfRect start = controller().frame();
+  view->onManualResize(ShelfResizeCorner::bottomRight, start, {start.maxX(), start.minY()},
+                       {start.maxX() + 80, start.minY() - 40});
+  const ShelfRect asked = controller().frame();
+  // The window system's report of the frame lags one step behind: the asked frame is kept.
+  view->onManualFrameChangeEnded({asked.x, asked.y + 1, asked.width, asked.height});
+  EXPECT_EQ(ShelfWindowLayoutStore(preferences).loadFrame(), asked);
+  EXPECT_EQ(controller().rememberedFrame(), asked);
+
+  // A later move by the background reports its own end.
+  view->onManualFrameChangeEnded({10, 20, asked.width, asked.height});
+  EXPECT_EQ(ShelfWindowLayoutStore(preferences).loadFrame(), (ShelfRect{10, 20, asked.width, asked.height}));
 }
 
 TEST_F(ShelfWindowControllerTest, StatusAndStoredItemsShowThePanelNearThePoint) {
