@@ -339,7 +339,6 @@ void FeatureOnboardingView::rebuild() {
   if (walkthrough != showsPermissionWalkthrough_) {
     showsPermissionWalkthrough_ = walkthrough;
     if (demo_.setShowsPermissionWalkthrough) demo_.setShowsPermissionWalkthrough(walkthrough);
-    if (demoPresenting_) showDemo(demoStep_);
   }
   layoutParts();
   applyTheme();

@@ -14,11 +14,12 @@ struct GuideScene {
   std::function<void(int step)> show;
   // Stops the animation; the last frame stays.
   std::function<void()> stop;
-  // Whether the first page's scene also walks through allowing global input.
+  // Whether the first page's scene walks through allowing global input instead; a scene that
+  // presents shows its page again, else it redraws.
   std::function<void(bool shows)> setShowsPermissionWalkthrough;
 };
 
-// The scene the guide shows; a quiet surface until the animated scenes take its place.
+// The guide's animated demonstration.
 GuideScene makeFeatureDemonstration(QWidget* parent);
 
 }  // namespace trovane

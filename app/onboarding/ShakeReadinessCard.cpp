@@ -35,8 +35,6 @@ ShakeReadinessCard::ShakeReadinessCard(QWidget* parent)
   buttonLayout_->setContentsMargins(0, 0, 0, 0);
   buttonLayout_->setSpacing(10);
   buttonLayout_->addStretch(1);
-  // The card groups its parts; a screen reader reads the labels and buttons themselves.
-  setAccessibleName(QString());
   update(ShakeReadiness::notAllowed, {});
 }
 

@@ -74,12 +74,15 @@ TEST(FeatureGuideTest, ANewUserPractisesWithARealShakeAndTheRealHotKeyThenFinish
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return (guide = shownWindow(windows, "Trovane 사용법")).has_value(); }));
   XTestInput input(x.display());
 
-  // The guide takes the keyboard (a click on its scene), and the first page's first control is
-  // the readiness card's practice button.
-  const auto practise = [&] {
-    input.moveTo(guide->x + guide->width * 3 / 4, guide->y + guide->height / 2);
+  // The guide takes the keyboard (a click on a bare spot beside its page counter), and the first
+  // page's first control is the readiness card's practice button.
+  const auto activateGuide = [&] {
+    input.moveTo(guide->x + 300, guide->y + guide->height - 60);
     input.press(1);
     input.release(1);
+  };
+  const auto practise = [&] {
+    activateGuide();
     input.pressKey(keycodeSpace);
     input.releaseKey(keycodeSpace);
   };
@@ -127,9 +130,7 @@ TEST(FeatureGuideTest, ANewUserPractisesWithARealShakeAndTheRealHotKeyThenFinish
   EXPECT_FALSE(showsShelf(windows));
 
   // Escape skips the rest of the guide: it is gone for good.
-  input.moveTo(guide->x + guide->width * 3 / 4, guide->y + guide->height / 2);
-  input.press(1);
-  input.release(1);
+  activateGuide();
   input.pressKey(keycodeEscape);
   input.releaseKey(keycodeEscape);
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return !shownWindow(windows, "Trovane 사용법"); }));
