@@ -318,12 +318,13 @@ void FeatureDemonstrationView::renderScene() {
   viewport_->update();
 }
 
+// The shelf is laid out and drawn without ever being shown: it has no window, so no click, drop or
+// screen reader reaches it.
 void FeatureDemonstrationView::renderShelfPicture() {
   shelfPictureStale_ = false;
   const QSize size(static_cast<int>(FeatureDemonstrationLayout::shelfDesign.width),
                    static_cast<int>(FeatureDemonstrationLayout::shelfDesign.height));
   if (shelf_->size() != size) shelf_->resize(size);
-  if (!shelf_->isVisible()) shelf_->show();
   shelf_->layoutIfNeeded();
   const double ratio = std::max(1.0, devicePixelRatioF()) * std::max(1.0, viewport_->width() / FeatureDemonstrationLayout::shelfDesign.width);
   QPixmap picture(size * ratio);

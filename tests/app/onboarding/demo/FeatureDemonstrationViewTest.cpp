@@ -347,6 +347,12 @@ TEST(FeatureDemonstrationView, PicturesTakeNoInputAndReadAsOneImage) {
   EXPECT_EQ(accessible->role(), QAccessible::Graphic);
   EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), demo.view.narration());
   EXPECT_EQ(accessible->childCount(), 0);
+  // The demo shelf is only ever drawn into a picture: it never becomes a window of its own, so
+  // neither the pointer nor a screen reader can reach it.
+  QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+  demo.view.render(&image);
+  EXPECT_FALSE(demo.view.shelf().isVisible());
+  EXPECT_EQ(demo.view.shelf().windowHandle(), nullptr);
   QAccessibleInterface* button = QAccessible::queryAccessibleInterface(&demo.view.nextSceneButton());
   EXPECT_EQ(button->text(QAccessible::Name).toStdString(), L(LocalizedText("다음 장면")));
 }
