@@ -53,4 +53,20 @@ void DemoCanvas::image(const ShelfRect& frame, const std::optional<ShelfImage>& 
   image->paint(painter_, target, tint);
 }
 
+void DemoCanvas::beginWindow(const ShelfRect& window, double cornerRadius) {
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(toQt(window), cornerRadius, cornerRadius);
+  painter_.setClipPath(clip);
+}
+
+void DemoCanvas::endWindow(const ShelfRect& window, double cornerRadius, const QColor& border) {
+  painter_.restore();
+  painter_.save();
+  painter_.setRenderHint(QPainter::Antialiasing);
+  stroke(window, border, 1, cornerRadius);
+  painter_.restore();
+}
+
 }  // namespace trovane

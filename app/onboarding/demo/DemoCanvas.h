@@ -30,6 +30,11 @@ class DemoCanvas {
   // The image scaled proportionally up or down into the frame, centred; a template takes `tint`.
   void image(const ShelfRect& frame, const std::optional<ShelfImage>& image, const QColor& tint);
 
+  // Starts drawing a window's inside: antialiased and clipped to its rounded outline.
+  void beginWindow(const ShelfRect& window, double cornerRadius);
+  // Ends it and draws the window's border over everything, unclipped.
+  void endWindow(const ShelfRect& window, double cornerRadius, const QColor& border);
+
   QPainter& painter() { return painter_; }
 
  private:

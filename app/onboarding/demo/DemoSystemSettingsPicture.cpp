@@ -8,7 +8,6 @@
 #include "core/model/LocalizedText.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace trovane {
 
@@ -63,11 +62,7 @@ void DemoSystemSettingsPicture::paint(QPainter& painter) const {
   const QColor groupGrey = Colors::white(dark ? 0.18 : 0.955);
   const ShelfRect window{0, 0, DemoSystemSettingsLayout::width, DemoSystemSettingsLayout::height};
 
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath clip;
-  clip.addRoundedRect(canvas.toQt(window), 14, 14);
-  painter.setClipPath(clip);
+  canvas.beginWindow(window, 14);
 
   canvas.fill(window, Colors::white(dark ? 0.13 : 0.99));
   canvas.fill(layout.sidebar, Colors::white(dark ? 0.18 : 0.93));
@@ -140,13 +135,7 @@ void DemoSystemSettingsPicture::paint(QPainter& painter) const {
     painter.restore();
   }
   canvas.image(layout.pointer, pointer_, label);
-  painter.restore();
-
-  // The window's border, over everything and unclipped.
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  canvas.stroke(window, separator, 1, 14);
-  painter.restore();
+  canvas.endWindow(window, 14, separator);
 }
 
 }  // namespace trovane
