@@ -1,5 +1,6 @@
 #include "app/items/ShelfItemServices.h"
 
+#include "app/shelf/ShelfQuickLookPresenter.h"
 #include "core/model/FileProbe.h"
 #include "core/model/FileReference.h"
 #include "platform/ScreenSpace.h"
@@ -16,6 +17,10 @@ ShelfItemServices& sharedServices() {
 const ShelfItemServices& ShelfItemServices::shared() { return sharedServices(); }
 
 void ShelfItemServices::setShared(ShelfItemServices services) { sharedServices() = std::move(services); }
+
+void ShelfItemServices::presentInSharedPreview(const std::vector<Url>& urls) {
+  ShelfQuickLookPresenter::shared().present(urls);
+}
 
 void ShelfItemServices::log(LogLevel level, const LogMessage& message) const {
   if (logger) logger->log(level, "shelf", message);

@@ -35,10 +35,11 @@ struct ShelfItemServices {
   Announcer* announcer = nullptr;
   // The pointer, for where a drag-out ended.
   const ScreenSpace* screenSpace = nullptr;
-  // The shelf window's preview of files.
-  std::function<void(const std::vector<Url>&)> presentQuickLook;
+  // The shelf window's preview of files: the shared preview window unless replaced.
+  std::function<void(const std::vector<Url>&)> presentQuickLook = presentInSharedPreview;
 
   static const ShelfItemServices& shared();
+  static void presentInSharedPreview(const std::vector<Url>& urls);
   // Replaces the process's set; views made afterwards take it.
   static void setShared(ShelfItemServices services);
 

@@ -510,4 +510,44 @@ TEST_F(ShelfViewTest, RebuildsFromInsideHandlersNeverDeleteARunningWidget) {
   EXPECT_TRUE(waitFor([&] { return !chip; })) << "the retired chip is deleted once the menu returned";
 }
 
+// A rebuild asked for while a row's drag-out runs waits until the drag returns: the dragged row
+// (and the drag's own nested loop inside it) stays alive, then the rows are rebuilt once.
+TEST_F(ShelfViewTest, ARebuildDuringADragOutWaitsForTheDragToReturn) {
+  storeTexts(2);
+  ShelfFileRowView& dragged = rowAt(0);
+  QPointer<ShelfFileRowView> draggedRow(&dragged);
+  std::vector<QPointer<ShelfFileRowView>> rowsDuringDrag;
+  bool ran = false;
+  dragged.itemView().runDrag = [&](std::unique_ptr<QMimeData>, Qt::DropActions) {
+    ran = true;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+      view.store(textSnapshot("during the drag"), 0);
+      // The other row's remove button, pressed while the drag runs.
+      Pointer(view).press(centreOf(rowAt(1).itemView().cancelButton()));
+      QTimer::singleShot(120, &loop, [&] {
+        rowsDuringDrag = view.rows();
+        loop.quit();
+      });
+    });
+    loop.exec();
+    EXPECT_TRUE(draggedRow) << "the dragged row outlives every rebuild asked for during its drag";
+    return Qt::IgnoreAction;
+  };
+  Pointer pointer(view);
+  const QPoint start = centreOf(dragged.itemView());
+  pointer.press(start);
+  pointer.move(start + QPoint(12, 0));
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(rowsDuringDrag.size(), 2u) << "no rows were rebuilt while the drag ran";
+  EXPECT_TRUE(std::all_of(rowsDuringDrag.begin(), rowsDuringDrag.end(), [](const auto& row) { return !row.isNull(); }));
+  pointer.release(start + QPoint(12, 0));
+  EXPECT_EQ(view.entries().size(), 2u);
+  ASSERT_TRUE(waitFor([&] { return view.rows().size() == 2u && !draggedRow; }))
+      << "after the drag the rows are rebuilt and the old ones deleted";
+  const auto& titles = view.entries();
+  EXPECT_TRUE(std::any_of(titles.begin(), titles.end(),
+                          [](const ShelfEntry& entry) { return entry.snapshot.displayTitle() == "during the drag"; }));
+}
+
 }  // namespace

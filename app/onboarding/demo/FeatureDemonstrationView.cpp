@@ -1,0 +1,394 @@
+#include "app/onboarding/demo/FeatureDemonstrationView.h"
+
+#include "app/capture/ClipboardWatcher.h"
+#include "app/items/DesktopPreferencesCenter.h"
+#include "app/items/ShelfAccessibility.h"
+#include "app/items/ShelfBundleResources.h"
+#include "app/items/ShelfClipboardChipView.h"
+#include "app/items/ShelfDecorationImageView.h"
+#include "app/items/ShelfIconButton.h"
+#include "app/items/ShelfSystemSymbols.h"
+#include "app/items/AuxiliaryTheme.h"
+#include "app/onboarding/demo/DemoSystemColors.h"
+#include "app/onboarding/demo/DemoViewport.h"
+#include "app/onboarding/demo/WalkthroughView.h"
+#include "app/shelf/ShelfView.h"
+#include "app/shelf/ShelfViewServices.h"
+#include "core/model/LocalizedText.h"
+#include "platform/PasteboardType.h"
+#include "platform/memory/MemoryPasteboard.h"
+#include "platform/posix/PosixBookmarks.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/ProcessEnvironment.h"
+#include "platform/qt/ChildFrame.h"
+#include "platform/qt/QtScreenSpace.h"
+
+#include <QBuffer>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+
+#include <chrono>
+
+namespace trovane {
+
+namespace {
+
+// The demo's clipboard watcher only writes into the private pasteboard; it has nothing to say.
+class SilentLogger final : public Logger {
+ public:
+  void log(LogLevel, std::string_view, const LogMessage&) override {}
+};
+
+// A circle drawn around the pointer at clicks; decoration only.
+class ClickRing final : public QWidget {
+ public:
+  explicit ClickRing(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    ShelfAccessibility::setHidden(*this, true);
+  }
+  double opacity = 0;
+  ShelfColor color = SystemColor::controlAccent();
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (opacity <= 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity);
+    painter.setPen(QPen(color.resolved(), 2));
+    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
+};
+
+double monotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The TIFF of an 80 × 50 picture filled with the teal of the imitations; none when no TIFF
+// writer is at hand.
+std::optional<std::string> tealTiff() {
+  QImage image(80, 50, QImage::Format_ARGB32);
+  image.fill(DemoSystemColors::teal().resolved(DesktopAppearance::light));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "TIFF") || bytes.isEmpty()) return std::nullopt;
+  return bytes.toStdString();
+}
+
+PasteboardSnapshot oneRepresentation(std::string_view type, PasteboardValue value) {
+  return PasteboardSnapshot({PasteboardSnapshot::Item{{PasteboardSnapshot::Representation{std::string(type), std::move(value)}}}});
+}
+
+ShelfClipboardChipView* firstChip(QWidget& root) {
+  if (auto* chip = qobject_cast<ShelfClipboardChipView*>(&root)) return chip;
+  for (QObject* child : root.children()) {
+    if (auto* widget = qobject_cast<QWidget*>(child)) {
+      if (auto* found = firstChip(*widget)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void place(QWidget& widget, const std::optional<ShelfRect>& frame) {
+  widget.setVisible(frame.has_value());
+  if (frame) ChildFrame::place(widget, *frame);
+}
+
+}  // namespace
+
+// The read-only services of the demo shelf: its entries name no real file, so nothing here is
+// ever asked to look at the disk in earnest.
+struct FeatureDemonstrationView::Services {
+  PosixFileSystem fileSystem;
+  PosixBookmarks bookmarks{ProcessEnvironment::shared(), fileSystem};
+  QtScreenSpace screens;
+  SilentLogger logger;
+  ShelfViewServices shelf{.fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens};
+};
+
+FeatureDemonstrationView::FeatureDemonstrationView(QWidget* parent)
+    : AuxiliarySurfaceView(parent),
+      services_(std::make_unique<Services>()),
+      demoPasteboard_(std::make_unique<MemoryPasteboard>(demoPasteboardPrefix + Uuid::random().uuidString())),
+      shelf_(std::make_unique<ShelfView>(services_->shelf)),
+      finderViewport_(new DemoViewport(FeatureDemonstrationLayout::finderDesign, this)),
+      viewport_(new DemoViewport(FeatureDemonstrationLayout::shelfDesign, this)),
+      walkthrough_(new WalkthroughView(this)),
+      menuIcon_(new ShelfDecorationImageView(this)),
+      nextScene_(new ShelfIconButton(this)),
+      draggedFile_(new ShelfDecorationImageView(this)),
+      pointer_(new ShelfDecorationImageView(this)),
+      clickRing_(new ClickRing(this)),
+      imageClipTiff_(tealTiff()) {
+  reduceMotionEnabled = [] { return DesktopPreferencesCenter::current().reduceMotion; };
+  clock = monotonicSeconds;
+  connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this,
+          [this] { refreshMotionPreference(); });
+
+  finderViewport_->paintContent = [this](QPainter& painter) { finder_.paint(painter); };
+  ShelfAccessibility::setHidden(*finderViewport_, true);
+  viewport_->paintContent = [this](QPainter& painter) {
+    if (shelfPictureStale_) renderShelfPicture();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRectF(0, 0, FeatureDemonstrationLayout::shelfDesign.width, FeatureDemonstrationLayout::shelfDesign.height),
+                       shelfPicture_, QRectF(shelfPicture_.rect()));
+  };
+  ShelfAccessibility::setRole(*viewport_, QAccessible::Graphic);
+  ShelfAccessibility::setLabel(*viewport_, QString::fromStdString(L("기능 시연 · 예시 데이터")));
+
+  menuIcon_->setImage(ShelfSystemSymbols::image("basket.fill", 18));
+  pointer_->setImage(ShelfSystemSymbols::image("cursorarrow", 26));
+  auto* shadow = new QGraphicsDropShadowEffect(pointer_);
+  shadow->setBlurRadius(6);
+  shadow->setOffset(0, 1);
+  shadow->setColor(QColor(0, 0, 0, 56));
+  pointer_->setGraphicsEffect(shadow);
+  draggedFile_->setImage(ShelfApprovedArtwork::fileIcon("/Trovane Example/Notes.txt"));
+  auto* fade = new QGraphicsOpacityEffect(draggedFile_);
+  fade->setOpacity(0.85);
+  draggedFile_->setGraphicsEffect(fade);
+  nextScene_->setSymbol("arrow.right", QString::fromStdString(L("다음 장면")));
+  nextScene_->action = [this] { advance(); };
+
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setInterval(frameIntervalMilliseconds);
+  connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+
+  renderScene();
+}
+
+FeatureDemonstrationView::~FeatureDemonstrationView() = default;
+
+const Pasteboard& FeatureDemonstrationView::demoPasteboard() const { return *demoPasteboard_; }
+const QWidget& FeatureDemonstrationView::pointer() const { return *pointer_; }
+const QWidget& FeatureDemonstrationView::draggedFile() const { return *draggedFile_; }
+const QWidget& FeatureDemonstrationView::clickRing() const { return *clickRing_; }
+const QWidget& FeatureDemonstrationView::menuIcon() const { return *menuIcon_; }
+double FeatureDemonstrationView::clickRingOpacity() const { return static_cast<const ClickRing*>(clickRing_)->opacity; }
+
+FeatureDemonstrationLayout FeatureDemonstrationView::currentLayout() const {
+  return FeatureDemonstrationLayout(width(), height(), mode());
+}
+
+ShelfEntry FeatureDemonstrationView::exampleFile(const std::string& name, bool pinned) {
+  const auto url = Url::fileUrl("/Trovane Example/" + name);
+  return ShelfEntry(Uuid::random(), oneRepresentation(PasteboardType::fileURL, PasteboardValue::string(url->absoluteString())),
+                    std::nullopt, ShelfSourceState::verified,
+                    pinned ? std::optional<Date>(Date::fromUnixSeconds(1)) : std::nullopt);
+}
+
+void FeatureDemonstrationView::showStep(int step) {
+  step_ = step;
+  phase_ = 0;
+  elapsed_ = mode().isWalkthrough() && reduceMotionEnabled() ? WalkthroughKeyframes::times[0] : 0;
+  startedAt_ = clock();
+  renderScene();
+  layoutParts();
+  isPresenting_ = true;
+  refreshMotionPreference();
+  if (mode().isWalkthrough()) setTime(elapsed_);
+}
+
+void FeatureDemonstrationView::stopDemo() {
+  isPresenting_ = false;
+  timer_.stop();
+}
+
+void FeatureDemonstrationView::setShowsPermissionWalkthrough(bool shows) {
+  if (shows == showsPermissionWalkthrough_) return;
+  showsPermissionWalkthrough_ = shows;
+  if (isPresenting_) {
+    showStep(step_);
+  } else {
+    renderScene();
+    layoutParts();
+  }
+}
+
+void FeatureDemonstrationView::refreshMotionPreference() {
+  timer_.stop();
+  if (!isPresenting_ || reduceMotionEnabled()) return;
+  startedAt_ = clock() - elapsed_;
+  timer_.start();
+}
+
+bool FeatureDemonstrationView::windowShows() const {
+  const QWidget* top = window();
+  if (!top || !top->isVisible() || top->isMinimized()) return false;
+  const QWindow* handle = top->windowHandle();
+  return !handle || handle->isExposed();
+}
+
+void FeatureDemonstrationView::tick() {
+  // A hidden or covered window freezes the picture without moving the start, so the loop jumps
+  // ahead when it shows again.
+  if (!windowShows()) return;
+  setTime(clock() - startedAt_);
+}
+
+void FeatureDemonstrationView::setTime(double time) {
+  const FeatureDemonstrationMode current = mode();
+  elapsed_ = Timeline::wrap(current, std::max(0.0, time));
+  if (current.isWalkthrough()) {
+    walkthrough_->setTime(elapsed_);
+    phase_ = walkthrough_->keyframeIndex();
+    return;
+  }
+  const std::size_t scene = Timeline::scene(current, elapsed_);
+  if (scene != phase_) {
+    phase_ = scene;
+    renderScene();
+    layoutParts();
+  }
+  updateMotion();
+}
+
+void FeatureDemonstrationView::advance() {
+  const double target = Timeline::nextSceneTime(mode(), phase_);
+  startedAt_ = clock() - target;
+  setTime(target);
+}
+
+std::vector<ClipboardHistory::Item> FeatureDemonstrationView::clips(const Timeline::Scene& scene) const {
+  std::vector<ClipboardHistory::Item> items;
+  if (scene.textClip) items.push_back({Uuid::random(), oneRepresentation(PasteboardType::string, PasteboardValue::string(textClip))});
+  // The image clip is left out when no TIFF could be made; the rest of the scene stands.
+  if (scene.imageClip && imageClipTiff_) {
+    items.push_back({Uuid::random(), oneRepresentation(PasteboardType::tiff, PasteboardValue::data(*imageClipTiff_))});
+  }
+  return items;
+}
+
+void FeatureDemonstrationView::renderScene() {
+  // The old shelf may still be inside one of its own handlers; it goes once they return.
+  if (shelf_) shelf_.release()->deleteLater();
+  shelf_ = std::make_unique<ShelfView>(services_->shelf);
+  shelf_->refuseDrops();
+  shelf_->setAttribute(Qt::WA_DontShowOnScreen);
+  shelf_->setTheme(AuxiliaryTheme::current());
+  shelf_->setOperation(TransferOperation::copy);
+  shelf_->onClipboardChipClicked = [self = QPointer<FeatureDemonstrationView>(this)](const ClipboardHistory::Item& item) {
+    if (!self) return false;
+    if (!self->demoClipboard_) {
+      self->demoClipboard_ =
+          std::make_unique<ClipboardWatcher>(*self->demoPasteboard_, 64'000'000, self->services_->logger);
+    }
+    return self->demoClipboard_->recopy(item.snapshot);
+  };
+
+  const FeatureDemonstrationMode current = mode();
+  menuIcon_->setVisible(step_ == 3);
+  viewport_->setVisible(!current.isWalkthrough());
+  walkthrough_->setVisible(current.isWalkthrough());
+
+  const Timeline::Scene scene = Timeline::content(current, phase_);
+  narration_ = L(scene.narration);
+  if (step_ == 2) shelf_->setClipboardItems(clips(scene));
+  std::vector<ShelfEntry> entries;
+  for (const auto& file : scene.files) entries.push_back(exampleFile(file.name, file.pinned));
+  if (!entries.empty()) shelf_->restoreEntries(entries);
+
+  ShelfAccessibility::setLabel(*viewport_, QString::fromStdString(narration_));
+  shelfPictureStale_ = true;
+  applyTheme();
+
+  if (scene.pressesFirstClip) {
+    if (ShelfClipboardChipView* chip = firstChip(*shelf_)) {
+      chip->accessibilityPerformPress();
+      // The chip shows its confirmation and later takes it back: draw the shelf again each time.
+      connect(&chip->copyFlashReset(), &QTimer::timeout, this, [this] {
+        shelfPictureStale_ = true;
+        viewport_->update();
+      });
+    }
+  }
+  viewport_->update();
+}
+
+void FeatureDemonstrationView::renderShelfPicture() {
+  shelfPictureStale_ = false;
+  const QSize size(static_cast<int>(FeatureDemonstrationLayout::shelfDesign.width),
+                   static_cast<int>(FeatureDemonstrationLayout::shelfDesign.height));
+  if (shelf_->size() != size) shelf_->resize(size);
+  if (!shelf_->isVisible()) shelf_->show();
+  shelf_->layoutIfNeeded();
+  const double ratio = std::max(1.0, devicePixelRatioF()) * std::max(1.0, viewport_->width() / FeatureDemonstrationLayout::shelfDesign.width);
+  QPixmap picture(size * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  shelf_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  shelfPicture_ = picture;
+}
+
+void FeatureDemonstrationView::updateMotion() {
+  const FeatureDemonstrationLayout layout = currentLayout();
+  if (mode().isShake()) {
+    const bool selected = Timeline::finderFileSelected(elapsed_);
+    if (selected != finder_.selected) {
+      finder_.selected = selected;
+      finderViewport_->update();
+    }
+  }
+  const auto motion = Timeline::motion(mode(), elapsed_, phase_, layout.keyPoints());
+  const auto decorations = layout.decorations(motion);
+  viewport_->setContentOpacity(decorations.shelfAlpha);
+  place(*pointer_, decorations.pointer);
+  place(*draggedFile_, decorations.draggedFile);
+  place(*clickRing_, decorations.clickRing);
+  auto* ring = static_cast<ClickRing*>(clickRing_);
+  if (ring->opacity != decorations.ringOpacity) {
+    ring->opacity = decorations.ringOpacity;
+    ring->update();
+  }
+}
+
+void FeatureDemonstrationView::layoutParts() {
+  const FeatureDemonstrationLayout layout = currentLayout();
+  ChildFrame::place(*viewport_, layout.shelfViewport);
+  ChildFrame::place(*menuIcon_, layout.menuIcon);
+  ChildFrame::place(*nextScene_, layout.nextScene);
+  ChildFrame::place(*finderViewport_, layout.finderViewport);
+  finderViewport_->setVisible(layout.showsFinder);
+  ChildFrame::place(*walkthrough_, layout.walkthrough);
+  shelfPictureStale_ = true;
+  updateMotion();
+}
+
+// A rounded card in the theme's header colour (its body colour where the header is clear), with a
+// faint ink border.
+void FeatureDemonstrationView::paintEvent(QPaintEvent*) {
+  const ShelfThemePalette palette = themePalette();
+  const QColor header = palette.headerSurface.resolved();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(palette.ink.withAlpha(0.14).resolved(), 1));
+  painter.setBrush(header.alpha() == 0 ? palette.surface.resolved() : header);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+}
+
+void FeatureDemonstrationView::resizeEvent(QResizeEvent* event) {
+  AuxiliarySurfaceView::resizeEvent(event);
+  layoutParts();
+}
+
+void FeatureDemonstrationView::applyTheme() {
+  AuxiliarySurfaceView::applyTheme();
+  const ShelfThemePalette palette = themePalette();
+  pointer_->setContentTint(palette.ink);
+  menuIcon_->setContentTint(palette.ink);
+  static_cast<ClickRing*>(clickRing_)->color = palette.accent;
+  clickRing_->update();
+  if (shelf_ && shelf_->theme() != AuxiliaryTheme::current()) {
+    shelf_->setTheme(AuxiliaryTheme::current());
+    shelfPictureStale_ = true;
+  }
+  finderViewport_->update();
+  viewport_->update();
+}
+
+}  // namespace trovane

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/items/AuxiliarySurfaceView.h"
+#include "app/onboarding/demo/DemoFinderPicture.h"
+#include "core/model/ClipboardHistory.h"
+#include "core/model/ShelfEntry.h"
+#include "core/policy/onboarding/FeatureDemonstrationLayout.h"
+#include "core/policy/onboarding/FeatureDemonstrationTimeline.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace trovane {
+
+class ClipboardWatcher;
+class DemoViewport;
+class MemoryPasteboard;
+class Pasteboard;
+class ShelfClipboardChipView;
+class ShelfDecorationImageView;
+class ShelfIconButton;
+class ShelfView;
+class WalkthroughView;
+
+// The animated picture inside the feature guide. For each of the guide's four pages it plays a
+// short looping demonstration: a real shelf view filled with example entries and clipboard
+// clips, an imitated file manager, a pointer, a dragged file and a click ring; on page 0, while
+// shake summoning lacks Input Monitoring, the permission walkthrough instead. A small button
+// steps to the next scene. The frame timer runs only while the guide presents the demo, the
+// window shows and Reduce Motion is off; with Reduce Motion each page shows a still scene.
+//
+// It never touches the user's shelf, files or clipboard: its files name a folder that does not
+// exist, its clips copy into a private in-memory pasteboard, and its shelf is drawn from an
+// off-screen view that takes no input and no drops.
+class FeatureDemonstrationView final : public AuxiliarySurfaceView {
+  Q_OBJECT
+
+ public:
+  using Timeline = FeatureDemonstrationTimeline;
+  static constexpr int frameIntervalMilliseconds = 16;
+  static constexpr double cornerRadius = 24;
+  static constexpr const char* demoPasteboardPrefix = "trovane-demo-";
+  static constexpr const char* textClip = "A little idea for tomorrow.";
+
+  explicit FeatureDemonstrationView(QWidget* parent = nullptr);
+  ~FeatureDemonstrationView() override;
+
+  // Shows a guide page (0 to 3) from its first scene and starts playing.
+  void showStep(int step);
+  // The guide's stop: the picture stays where it is.
+  void stopDemo();
+  // True while shake summoning lacks Input Monitoring: page 0 shows the walkthrough.
+  bool showsPermissionWalkthrough() const { return showsPermissionWalkthrough_; }
+  void setShowsPermissionWalkthrough(bool shows);
+  // Starts or stops the frame timer for the Reduce Motion setting; also run on its change.
+  void refreshMotionPreference();
+  // The next-scene button: jumps to the next scene's time.
+  void advance();
+  // Poses the demonstration at a time since the loop's start.
+  void setTime(double time);
+  // The frame timer's work: poses the current loop time while the window shows.
+  void tick();
+
+  // The Reduce Motion query (by default the desktop's setting) and the monotonic clock in
+  // seconds; tests replace them.
+  std::function<bool()> reduceMotionEnabled;
+  std::function<double()> clock;
+
+  int step() const { return step_; }
+  std::size_t phase() const { return phase_; }
+  double elapsed() const { return elapsed_; }
+  bool isPresenting() const { return isPresenting_; }
+  bool isTimerRunning() const { return timer_.isActive(); }
+  FeatureDemonstrationMode mode() const { return {step_, showsPermissionWalkthrough_}; }
+  const std::string& narration() const { return narration_; }
+  // The demo's own clipboard, private to this view.
+  const Pasteboard& demoPasteboard() const;
+  // Parts, for the guide's tests and this view's.
+  ShelfView& shelf() const { return *shelf_; }
+  DemoViewport& viewport() const { return *viewport_; }
+  DemoViewport& finderViewport() const { return *finderViewport_; }
+  WalkthroughView& walkthrough() const { return *walkthrough_; }
+  ShelfIconButton& nextSceneButton() const { return *nextScene_; }
+  const QWidget& pointer() const;
+  const QWidget& draggedFile() const;
+  const QWidget& clickRing() const;
+  const QWidget& menuIcon() const;
+  double clickRingOpacity() const;
+  const DemoFinderPicture& finder() const { return finder_; }
+  FeatureDemonstrationLayout currentLayout() const;
+
+  void applyTheme() override;
+
+  // An example file entry under "/Trovane Example/".
+  static ShelfEntry exampleFile(const std::string& name, bool pinned);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void renderScene();
+  void updateMotion();
+  void layoutParts();
+  void renderShelfPicture();
+  std::vector<ClipboardHistory::Item> clips(const Timeline::Scene& scene) const;
+  bool windowShows() const;
+
+  struct Services;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<MemoryPasteboard> demoPasteboard_;
+  std::unique_ptr<ClipboardWatcher> demoClipboard_;
+  std::unique_ptr<ShelfView> shelf_;
+  DemoViewport* finderViewport_;
+  DemoViewport* viewport_;
+  WalkthroughView* walkthrough_;
+  ShelfDecorationImageView* menuIcon_;
+  ShelfIconButton* nextScene_;
+  ShelfDecorationImageView* draggedFile_;
+  ShelfDecorationImageView* pointer_;
+  QWidget* clickRing_;
+  DemoFinderPicture finder_;
+  QPixmap shelfPicture_;
+  bool shelfPictureStale_ = true;
+  std::string narration_;
+  int step_ = 0;
+  std::size_t phase_ = 0;
+  QTimer timer_;
+  bool isPresenting_ = false;
+  double startedAt_ = 0;
+  double elapsed_ = 0;
+  bool showsPermissionWalkthrough_ = false;
+  std::optional<std::string> imageClipTiff_;
+};
+
+}  // namespace trovane

@@ -1,0 +1,49 @@
+#include "app/onboarding/demo/WalkthroughView.h"
+
+#include "app/items/ShelfAccessibility.h"
+#include "app/onboarding/demo/DemoSystemSettingsLayout.h"
+#include "core/model/LocalizedText.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace trovane {
+
+WalkthroughView::WalkthroughView(QWidget* parent) : QWidget(parent) {
+  ShelfAccessibility::setRole(*this, QAccessible::Graphic);
+  ShelfAccessibility::setLabel(*this, QString::fromStdString(L(
+      "입력 모니터링 켜는 순서: 시스템 설정, 개인정보 보호 및 보안, 입력 모니터링, Trovane 스위치 켜기. 목록에 없으면 +로 추가합니다.")));
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void WalkthroughView::setTime(double time) {
+  time_ = time;
+  picture_.current = WalkthroughFrame(time);
+  update();
+}
+
+double WalkthroughView::viewportScale() const {
+  return std::max(0.0, std::min(height() / DemoSystemSettingsLayout::height, width() / DemoSystemSettingsLayout::width));
+}
+
+ShelfRect WalkthroughView::viewportFrame() const {
+  const double s = viewportScale();
+  const double w = DemoSystemSettingsLayout::width * s;
+  const double h = DemoSystemSettingsLayout::height * s;
+  return {(width() - w) / 2, (height() - h) / 2, w, h};
+}
+
+void WalkthroughView::paintEvent(QPaintEvent*) {
+  const double s = viewportScale();
+  if (s <= 0 || picture_.current.windowAlpha <= 0) return;
+  const ShelfRect frame = viewportFrame();
+  QPainter painter(this);
+  painter.setOpacity(picture_.current.windowAlpha);
+  // Centred, so the top margin equals the bottom one.
+  painter.translate(frame.x, frame.y);
+  painter.scale(s, s);
+  picture_.paint(painter);
+}
+
+}  // namespace trovane

@@ -1,0 +1,91 @@
+// From the last pointer sample of a shake to the real program's shelf window being mapped,
+// through the real X server: XTest drags from the xcb drag source and shakes sideways while this
+// process watches the window tree (polled, so a figure includes up to a millisecond of polling).
+// The program runs in QA mode with live input; after each summon the drag ends over the source,
+// where nothing takes it, and the empty shelf hides itself again.
+
+#include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/ScenarioFolder.h"
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XTestInput.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trovane::e2e {
+namespace {
+
+bool shelfViewable(const WindowTree& windows) {
+  const auto shelf = windows.findByClass("Trovane");
+  return shelf && shelf->viewable;
+}
+
+void LastSampleToShelfMapped(benchmark::State& state) {
+  const ScenarioFolder folder;
+  const XvfbSession x({folder.path()});
+  TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .snapshots = false,
+                                  .extraArguments = {"--trovane-qa-live-input"}});
+  ChildProcess source({{BuiltPrograms::helper("xcb-drag-source").string(), "--geometry", "300,300,400,200"},
+                       {{"DISPLAY", x.display()}},
+                       folder / "source.out",
+                       folder / "source.err"});
+  const WindowTree windows(x.display());
+  const bool started = trovane.waitForReady() && source.waitForOutput("ready", programDeadline);
+  const auto window = windows.waitForViewableClass("TrovaneTestXcbDragSource");
+  if (!started || !window) {
+    state.SkipWithError(("the programs did not start: " + trovane.process().standardError() + source.standardError())
+                            .c_str());
+    return;
+  }
+  XTestInput input(x.display());
+  for (auto _ : state) {
+    input.moveTo(window->centerX(), window->centerY());
+    input.press(1);
+    input.glideBy(12, 0, 4);
+    // Strokes until the shelf maps; the latest stroke end before the map is the last sample.
+    std::chrono::steady_clock::time_point lastSample{};
+    std::chrono::steady_clock::time_point mapped{};
+    int at = window->centerX() + 12;
+    for (int stroke = 0; stroke < 12 && mapped == std::chrono::steady_clock::time_point{}; ++stroke) {
+      const int to = window->centerX() + stroke + (stroke % 2 == 0 ? -43 : 0);
+      input.glideBy(to - at, 0, 4);
+      lastSample = std::chrono::steady_clock::now();
+      at = to;
+      // Until the next stroke would be due (about a pointer report's time), look for the shelf.
+      const auto strokeDeadline = lastSample + std::chrono::milliseconds(40);
+      while (std::chrono::steady_clock::now() < strokeDeadline) {
+        if (shelfViewable(windows)) {
+          mapped = std::chrono::steady_clock::now();
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+    }
+    if (mapped == std::chrono::steady_clock::time_point{}) {
+      if (waitUntil(programDeadline, [&] { return shelfViewable(windows); })) mapped = std::chrono::steady_clock::now();
+    }
+    input.release(1);
+    if (mapped == std::chrono::steady_clock::time_point{}) {
+      state.SkipWithError("the shelf was not summoned");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(mapped - lastSample).count());
+    // Dropped where nothing takes it: the empty shelf hides itself.
+    if (!waitUntil(programDeadline, [&] { return !shelfViewable(windows); })) {
+      state.SkipWithError("the shelf did not hide again");
+      break;
+    }
+  }
+}
+
+BENCHMARK(LastSampleToShelfMapped)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace trovane::e2e

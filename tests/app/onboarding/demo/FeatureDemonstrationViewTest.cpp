@@ -1,0 +1,351 @@
+#include "app/onboarding/demo/FeatureDemonstrationView.h"
+
+#include "tests/support/ProcessEventsUntil.h"
+
+#include "app/items/ShelfClipboardChipView.h"
+#include "app/items/ShelfIconButton.h"
+#include "app/onboarding/demo/DemoViewport.h"
+#include "app/onboarding/demo/WalkthroughView.h"
+#include "app/shelf/ShelfView.h"
+#include "platform/Pasteboard.h"
+#include "platform/PasteboardType.h"
+#include "platform/qt/ChildFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QWindow>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace trovane;
+using namespace trovane::testing;
+
+namespace {
+
+using Timeline = FeatureDemonstrationTimeline;
+
+// A demonstration at the guide's regular size with a clock the test moves by hand.
+struct Demo {
+  explicit Demo(bool reduceMotion = false, QSize size = {548, 780}) {
+    view.resize(size);
+    view.clock = [this] { return now; };
+    view.reduceMotionEnabled = [this] { return reduceMotion_; };
+    reduceMotion_ = reduceMotion;
+  }
+  void setReduceMotion(bool on) {
+    reduceMotion_ = on;
+    view.refreshMotionPreference();
+  }
+  std::vector<std::pair<std::string, bool>> shelfFiles() const {
+    std::vector<std::pair<std::string, bool>> files;
+    for (const auto& entry : view.shelf().entries()) {
+      const std::string url(*entry.snapshot.items.at(0).representations.at(0).value.stringValue());
+      files.emplace_back(url.substr(url.rfind('/') + 1), entry.isPinned());
+    }
+    return files;
+  }
+  // The pointer's tip in the view's coordinates.
+  ShelfPoint pointerTip() const {
+    const auto frame = ChildFrame::of(view.pointer());
+    return {frame->x + 4, frame->y + 25};
+  }
+
+  double now = 100;
+  bool reduceMotion_ = false;
+  FeatureDemonstrationView view;
+};
+
+void expectNear(ShelfPoint actual, ShelfPoint expected, double tolerance = 1.01) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+TEST(FeatureDemonstrationView, StartsStoppedWithAPrivatePasteboard) {
+  Demo demo;
+  EXPECT_FALSE(demo.view.isPresenting());
+  EXPECT_FALSE(demo.view.isTimerRunning());
+  EXPECT_EQ(demo.view.step(), 0);
+  EXPECT_EQ(demo.view.phase(), 0u);
+  const QString name = QString::fromStdString(demo.view.demoPasteboard().name());
+  EXPECT_TRUE(QRegularExpression("^trovane-demo-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(name).hasMatch())
+      << name.toStdString();
+  EXPECT_NE(Demo().view.demoPasteboard().name(), demo.view.demoPasteboard().name());
+  EXPECT_FALSE(demo.view.shelf().acceptDrops());
+  EXPECT_TRUE(demo.view.shelf().testAttribute(Qt::WA_DontShowOnScreen));
+}
+
+TEST(FeatureDemonstrationView, ExampleFilesNameAFolderThatDoesNotExist) {
+  const ShelfEntry pinned = FeatureDemonstrationView::exampleFile("Notes.txt", true);
+  const auto& representation = pinned.snapshot.items.at(0).representations.at(0);
+  EXPECT_EQ(representation.type, PasteboardType::fileURL);
+  ASSERT_TRUE(representation.value.stringValue());
+  EXPECT_EQ(std::string(*representation.value.stringValue()), "file:///Trovane%20Example/Notes.txt");
+  EXPECT_FALSE(pinned.reference);
+  EXPECT_EQ(pinned.sourceState, ShelfSourceState::verified);
+  EXPECT_EQ(pinned.pinnedAt, Date::fromUnixSeconds(1));
+  EXPECT_FALSE(FeatureDemonstrationView::exampleFile("Notes.txt", false).pinnedAt);
+}
+
+TEST(FeatureDemonstrationView, ClipsCopyIntoThePrivatePasteboardNeverTheClipboard) {
+  QClipboard& clipboard = *QGuiApplication::clipboard();
+  clipboard.setText("the user's own clipboard");
+  QSignalSpy clipboardChanges(&clipboard, &QClipboard::dataChanged);
+  Demo demo;
+  demo.view.showStep(2);
+  const auto before = demo.view.demoPasteboard().changeCount();
+  demo.view.setTime(7.3);
+  EXPECT_EQ(demo.view.phase(), 3u);
+  const auto afterFirstLoop = demo.view.demoPasteboard().changeCount();
+  EXPECT_GT(afterFirstLoop, before);
+  const auto copied = demo.view.demoPasteboard().string(0, PasteboardType::string);
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(std::string(*copied), FeatureDemonstrationView::textClip);
+  // The chip shows its confirmation.
+  ASSERT_FALSE(demo.view.shelf().chips().empty());
+  EXPECT_TRUE(demo.view.shelf().chips().front()->copyFlashReset().isActive());
+
+  // Staying in the scene presses nothing more; the next loop presses once again.
+  demo.view.setTime(8.0);
+  EXPECT_EQ(demo.view.demoPasteboard().changeCount(), afterFirstLoop);
+  demo.view.setTime(9.6 + 1.0);
+  demo.view.setTime(9.6 + 7.3);
+  EXPECT_GT(demo.view.demoPasteboard().changeCount(), afterFirstLoop);
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clipboardChanges.count(), 0);
+  EXPECT_EQ(clipboard.text(), "the user's own clipboard");
+}
+
+TEST(FeatureDemonstrationView, PageTwoScenesGatherClips) {
+  Demo demo;
+  demo.view.showStep(2);
+  auto clipTypes = [&] {
+    std::vector<std::string> types;
+    for (const auto& item : demo.view.shelf().clipboardItems()) types.push_back(item.snapshot.items.at(0).representations.at(0).type);
+    return types;
+  };
+  EXPECT_EQ(clipTypes(), std::vector<std::string>{std::string(PasteboardType::string)});
+  EXPECT_TRUE(demo.shelfFiles().empty());
+  demo.view.setTime(2.5);
+  const std::vector<std::string> both{std::string(PasteboardType::string), std::string(PasteboardType::tiff)};
+  EXPECT_EQ(clipTypes(), both);
+  demo.view.setTime(5.0);
+  EXPECT_EQ(demo.shelfFiles(), (std::vector<std::pair<std::string, bool>>{{"Screenshot.png", false}}));
+  EXPECT_FALSE(demo.view.finderViewport().isVisibleTo(&demo.view));
+}
+
+TEST(FeatureDemonstrationView, StillWalkthroughStepsThroughItsResting) {
+  Demo demo(true);
+  demo.view.setShowsPermissionWalkthrough(true);
+  demo.view.showStep(0);
+  EXPECT_TRUE(demo.view.isPresenting());
+  EXPECT_FALSE(demo.view.isTimerRunning());
+  EXPECT_DOUBLE_EQ(demo.view.elapsed(), 0.6);
+  EXPECT_DOUBLE_EQ(demo.view.walkthrough().time(), 0.6);
+  EXPECT_EQ(demo.view.phase(), 0u);
+  EXPECT_TRUE(demo.view.walkthrough().isVisibleTo(&demo.view));
+  EXPECT_FALSE(demo.view.viewport().isVisibleTo(&demo.view));
+  EXPECT_FALSE(demo.view.pointer().isVisibleTo(&demo.view));
+  EXPECT_FALSE(demo.view.clickRing().isVisibleTo(&demo.view));
+  for (const double stop : {1.6, 3.1, 5.05, 7.4, 9.1, 10.65, 0.6}) {
+    demo.view.advance();
+    EXPECT_NEAR(demo.view.walkthrough().time(), stop, 1e-9);
+    EXPECT_EQ(demo.view.phase(), WalkthroughKeyframes::index(stop));
+  }
+  EXPECT_FALSE(demo.view.isTimerRunning());
+}
+
+TEST(FeatureDemonstrationView, StillPinPageStepsThroughItsScenes) {
+  Demo demo(true);
+  demo.view.showStep(1);
+  EXPECT_EQ(demo.view.phase(), 0u);
+  EXPECT_EQ(demo.shelfFiles(), (std::vector<std::pair<std::string, bool>>{{"Notes.txt", false}}));
+  const auto layout = demo.view.currentLayout();
+  expectNear(demo.pointerTip(), layout.keyPoints().pin);
+  EXPECT_EQ(demo.view.clickRingOpacity(), 1);
+  EXPECT_TRUE(demo.view.finderViewport().isVisibleTo(&demo.view));
+  const std::vector<std::pair<double, bool>> steps{{2.4, true}, {4.8, true}, {7.2, false}, {0, false}};
+  for (const auto& [time, pinned] : steps) {
+    demo.view.advance();
+    EXPECT_NEAR(demo.view.elapsed(), time, 1e-9);
+    EXPECT_EQ(demo.shelfFiles(), (std::vector<std::pair<std::string, bool>>{{"Notes.txt", pinned}})) << time;
+  }
+  EXPECT_FALSE(demo.view.isTimerRunning());
+}
+
+TEST(FeatureDemonstrationView, ShakeDemonstrationCarriesTheFileToTheShelf) {
+  Demo demo;
+  demo.view.showStep(0);
+  const auto points = demo.view.currentLayout().keyPoints();
+  EXPECT_FALSE(demo.view.finder().selected);
+  demo.view.setTime(0.8);
+  EXPECT_TRUE(demo.view.finder().selected);
+
+  demo.view.setTime(1.2333333333333334 + 1.0 / 12);
+  expectNear(demo.pointerTip(), {points.grab().x + 20, points.grab().y});
+
+  demo.view.setTime(3.0);
+  expectNear(demo.pointerTip(), points.grab());
+  EXPECT_TRUE(demo.view.draggedFile().isVisibleTo(&demo.view));
+  EXPECT_EQ(demo.view.viewport().contentOpacity(), 1);
+  EXPECT_EQ(demo.view.narration(), L(LocalizedText("선반 위에 파일을 놓습니다")));
+
+  demo.view.setTime(4.0);
+  expectNear(demo.pointerTip(), points.drop);
+  EXPECT_NEAR(demo.view.clickRingOpacity(), 1, 1e-9);
+  EXPECT_FALSE(demo.view.draggedFile().isVisibleTo(&demo.view));
+  EXPECT_EQ(demo.shelfFiles(), (std::vector<std::pair<std::string, bool>>{{"Notes.txt", false}}));
+
+  // The loop restarts with the file back in its place.
+  demo.view.setTime(6.1);
+  EXPECT_EQ(demo.view.phase(), 0u);
+  EXPECT_FALSE(demo.view.finder().selected);
+  EXPECT_TRUE(demo.shelfFiles().empty());
+  EXPECT_EQ(demo.view.viewport().contentOpacity(), 0);
+}
+
+TEST(FeatureDemonstrationView, PinPageCarriesTheFileBackHalfwayAtItsMiddle) {
+  Demo demo;
+  demo.view.showStep(1);
+  demo.view.setTime(5.7);
+  const auto points = demo.view.currentLayout().keyPoints();
+  expectNear(demo.pointerTip(), {(points.drop.x + points.file.x) / 2, (points.drop.y + points.file.y) / 2});
+  EXPECT_TRUE(demo.view.draggedFile().isVisibleTo(&demo.view));
+}
+
+TEST(FeatureDemonstrationView, MenuPageShowsTheMenuIconAndPulsesOnIt) {
+  Demo demo;
+  demo.view.showStep(3);
+  EXPECT_TRUE(demo.view.menuIcon().isVisibleTo(&demo.view));
+  EXPECT_FALSE(demo.view.finderViewport().isVisibleTo(&demo.view));
+  EXPECT_EQ(demo.shelfFiles(), (std::vector<std::pair<std::string, bool>>{{"Notes.txt", true}, {"Screenshot.png", false}}));
+  demo.view.setTime(0);
+  EXPECT_NEAR(demo.view.clickRingOpacity(), 0.25, 1e-12);
+  demo.view.setTime(M_PI / 4);
+  EXPECT_NEAR(demo.view.clickRingOpacity(), 0.5, 1e-12);
+  const auto icon = ChildFrame::of(demo.view.menuIcon());
+  expectNear(demo.pointerTip(), {icon->midX(), icon->midY()});
+}
+
+TEST(FeatureDemonstrationView, CompactFormKeepsOnlyTheShakeDecorations) {
+  Demo pages(false, {600, 230});
+  pages.view.showStep(1);
+  pages.view.setTime(5.7);
+  const auto layout = pages.view.currentLayout();
+  EXPECT_TRUE(layout.isCompact);
+  EXPECT_EQ(ChildFrame::of(pages.view.viewport())->origin(), (ShelfPoint{12, 12}));
+  EXPECT_NEAR(ChildFrame::of(pages.view.nextSceneButton())->x, layout.shelfViewport.maxX() + 14, 1);
+  EXPECT_FALSE(pages.view.pointer().isVisibleTo(&pages.view));
+  EXPECT_FALSE(pages.view.draggedFile().isVisibleTo(&pages.view));
+  EXPECT_FALSE(pages.view.clickRing().isVisibleTo(&pages.view));
+
+  Demo shake(false, {600, 230});
+  shake.view.showStep(0);
+  shake.view.setTime(2.0);
+  EXPECT_TRUE(shake.view.pointer().isVisibleTo(&shake.view));
+  EXPECT_TRUE(shake.view.draggedFile().isVisibleTo(&shake.view));
+  EXPECT_FALSE(shake.view.clickRing().isVisibleTo(&shake.view));
+}
+
+TEST(FeatureDemonstrationView, ReduceMotionFreezesAndResumesWhereItStood) {
+  Demo demo;
+  demo.view.showStep(1);
+  EXPECT_TRUE(demo.view.isTimerRunning());
+  demo.now += 3.0;
+  demo.view.setTime(3.0);
+  demo.setReduceMotion(true);
+  EXPECT_FALSE(demo.view.isTimerRunning());
+  demo.now += 50;
+  EXPECT_DOUBLE_EQ(demo.view.elapsed(), 3.0);
+  demo.setReduceMotion(false);
+  EXPECT_TRUE(demo.view.isTimerRunning());
+  demo.now += 0.5;
+  demo.view.setTime(demo.now - 100 - 50);  // what the tick computes from the moved start
+  EXPECT_NEAR(demo.view.elapsed(), 3.5, 1e-9);
+  demo.view.stopDemo();
+  EXPECT_FALSE(demo.view.isPresenting());
+  EXPECT_FALSE(demo.view.isTimerRunning());
+}
+
+TEST(FeatureDemonstrationView, TimerPlaysOnlyWhileTheWindowShows) {
+  Demo demo;
+  demo.view.showStep(1);
+  demo.now += 3.0;
+  demo.view.tick();
+  EXPECT_EQ(demo.view.elapsed(), 0) << "a hidden window freezes the picture";
+  demo.view.show();
+  ASSERT_TRUE(processEventsUntil([&] { return demo.view.windowHandle() && demo.view.windowHandle()->isExposed(); }));
+  demo.view.tick();
+  EXPECT_NEAR(demo.view.elapsed(), 3.0, 1e-9);
+  EXPECT_EQ(demo.view.phase(), 1u);
+  // The real timer moves the picture on its own.
+  demo.view.clock = [] {
+    static double t = 0;
+    return t += 0.05;
+  };
+  demo.view.refreshMotionPreference();
+  const double before = demo.view.elapsed();
+  EXPECT_TRUE(processEventsUntil([&] { return demo.view.elapsed() != before; }));
+}
+
+TEST(FeatureDemonstrationView, WalkthroughFlagRestartsOnlyOnAChange) {
+  Demo demo;
+  demo.view.setShowsPermissionWalkthrough(false);
+  EXPECT_FALSE(demo.view.isPresenting());
+  // While stopped a change re-renders without playing.
+  demo.view.setShowsPermissionWalkthrough(true);
+  EXPECT_FALSE(demo.view.isTimerRunning());
+  EXPECT_TRUE(demo.view.walkthrough().isVisibleTo(&demo.view));
+  EXPECT_EQ(demo.view.narration(), L(LocalizedText("입력 모니터링 켜는 순서: 시스템 설정, 개인정보 보호 및 보안, 입력 모니터링, Trovane 스위치 켜기. 목록에 없으면 +로 추가합니다.")));
+
+  demo.view.showStep(0);
+  demo.view.setTime(11.0);
+  EXPECT_EQ(demo.view.phase(), 6u);
+  demo.view.setShowsPermissionWalkthrough(true);
+  EXPECT_EQ(demo.view.phase(), 6u) << "an equal value changes nothing";
+  demo.view.setShowsPermissionWalkthrough(false);
+  EXPECT_EQ(demo.view.phase(), 0u) << "a change while presenting restarts the page";
+  EXPECT_TRUE(demo.view.isTimerRunning());
+}
+
+TEST(FeatureDemonstrationView, LeftoverWalkthroughSceneIsClampedForTheShake) {
+  Demo demo;
+  demo.view.setShowsPermissionWalkthrough(true);
+  demo.view.showStep(0);
+  demo.view.setTime(10.0);
+  demo.view.stopDemo();
+  ASSERT_EQ(demo.view.phase(), 5u);
+  demo.view.setShowsPermissionWalkthrough(false);
+  EXPECT_EQ(demo.view.narration(), L(LocalizedText("파일이 선반에 담겼습니다")));
+  EXPECT_EQ(demo.shelfFiles(), (std::vector<std::pair<std::string, bool>>{{"Notes.txt", false}}));
+  demo.view.advance();
+  EXPECT_EQ(demo.view.phase(), 1u);
+}
+
+TEST(FeatureDemonstrationView, PicturesTakeNoInputAndReadAsOneImage) {
+  Demo demo;
+  demo.view.showStep(1);
+  demo.view.show();
+  const auto viewport = ChildFrame::of(demo.view.viewport());
+  const QPoint inside(int(viewport->midX()), int(demo.view.height() - viewport->midY()));
+  QWidget* hit = demo.view.childAt(inside);
+  EXPECT_TRUE(hit == nullptr || hit == &demo.view.pointer() || hit == &demo.view.clickRing()) << (hit ? hit->metaObject()->className() : "");
+  EXPECT_TRUE(demo.view.viewport().testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_TRUE(demo.view.finderViewport().testAttribute(Qt::WA_TransparentForMouseEvents));
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&demo.view.viewport());
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+  EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), demo.view.narration());
+  EXPECT_EQ(accessible->childCount(), 0);
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(&demo.view.nextSceneButton());
+  EXPECT_EQ(button->text(QAccessible::Name).toStdString(), L(LocalizedText("다음 장면")));
+}
+
+}  // namespace
