@@ -297,6 +297,8 @@ struct DirectSave {
   std::string reply;
 };
 
+void PrintTo(const DirectSave& save, std::ostream* out) { *out << save.name; }
+
 class PromisedFileScenario : public ::testing::TestWithParam<DirectSave> {};
 
 TEST_P(PromisedFileScenario, AFilePromisedByDirectSaveArrivesInItsDropFolderAndOnTheShelf) {
