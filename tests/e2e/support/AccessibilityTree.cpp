@@ -1,0 +1,228 @@
+#include "tests/e2e/support/AccessibilityTree.h"
+
+#include "tests/e2e/support/WaitUntil.h"
+
+#include <systemd/sd-bus.h>
+
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+namespace trovane::e2e {
+
+namespace {
+
+constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
+// Bit numbers of the accessibility states (AtspiStateType).
+constexpr unsigned stateChecked = 4;
+constexpr unsigned stateEnabled = 8;
+constexpr unsigned stateSensitive = 24;
+constexpr unsigned stateShowing = 25;
+
+// Frees a message and an error at the end of a call.
+struct Call {
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* reply = nullptr;
+  ~Call() {
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+  }
+};
+
+std::optional<std::string> readString(sd_bus_message* reply) {
+  const char* text = nullptr;
+  if (sd_bus_message_read(reply, "s", &text) < 0 || !text) return std::nullopt;
+  return std::string(text);
+}
+
+sd_bus* openBus(const std::string& address) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_new(&bus) < 0) return nullptr;
+  if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
+    sd_bus_unref(bus);
+    return nullptr;
+  }
+  // A program busy on its GUI thread answers late; one that hangs must not hang the scenario.
+  sd_bus_set_method_call_timeout(bus, 5'000'000);
+  return bus;
+}
+
+}  // namespace
+
+AccessibilitySession::AccessibilitySession(const std::filesystem::path& folder, const std::string& display) {
+  daemon_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
+      {"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+      // The accessibility bus it starts on demand inherits these.
+      {{"DISPLAY", display}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+      folder / "session-bus.out",
+      folder / "session-bus.err"});
+  if (!daemon_->waitForOutput("\n", programDeadline)) {
+    throw std::runtime_error("the session bus did not start: " + daemon_->standardError());
+  }
+  const std::string output = daemon_->standardOutput();
+  address_ = output.substr(0, output.find('\n'));
+}
+
+AccessibilitySession::~AccessibilitySession() {
+  using namespace std::chrono_literals;
+  daemon_->stop(5s);
+}
+
+std::map<std::string, std::optional<std::string>> AccessibilitySession::environment() const {
+  return {{"DBUS_SESSION_BUS_ADDRESS", address_}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}, {"QT_ACCESSIBILITY", "1"}};
+}
+
+std::vector<const AccessibleNode*> AccessibleNode::findAll(
+    const std::function<bool(const AccessibleNode&)>& matches) const {
+  std::vector<const AccessibleNode*> found;
+  std::vector<const AccessibleNode*> pending{this};
+  while (!pending.empty()) {
+    const AccessibleNode* node = pending.back();
+    pending.pop_back();
+    if (matches(*node)) found.push_back(node);
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) pending.push_back(&*child);
+  }
+  return found;
+}
+
+std::optional<AccessibleNode> AccessibleNode::find(const std::function<bool(const AccessibleNode&)>& matches) const {
+  const auto found = findAll(matches);
+  if (found.empty()) return std::nullopt;
+  return *found.front();
+}
+
+std::string AccessibleNode::describe(int indent) const {
+  std::ostringstream out;
+  out << std::string(indent * 2, ' ') << role << " \"" << name << "\"" << (enabled ? "" : " disabled")
+      << (checked ? " checked" : "") << (showing ? " showing" : "") << " " << width << "x" << height << "+" << x << "+"
+      << y << "\n";
+  for (const auto& child : children) out << child.describe(indent + 1);
+  return out.str();
+}
+
+AccessibilityTree::AccessibilityTree(const AccessibilitySession& session) : session_(session) {}
+
+AccessibilityTree::~AccessibilityTree() { sd_bus_flush_close_unref(bus_); }
+
+bool AccessibilityTree::connect() {
+  if (bus_) return true;
+  sd_bus* session = openBus(session_.sessionBusAddress());
+  if (!session) return false;
+  std::optional<std::string> address;
+  {
+    Call call;
+    // Starts the accessibility bus when it is not running yet.
+    if (sd_bus_call_method(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", &call.error,
+                           &call.reply, "") >= 0) {
+      address = readString(call.reply);
+    }
+  }
+  sd_bus_flush_close_unref(session);
+  if (!address || address->empty()) return false;
+  bus_ = openBus(*address);
+  return bus_ != nullptr;
+}
+
+std::optional<AccessibleNode> AccessibilityTree::read(const std::string& service, const std::string& path, int depth) {
+  AccessibleNode node;
+  {
+    Call call;
+    if (sd_bus_call_method(bus_, service.c_str(), path.c_str(), accessibleInterface, "GetRoleName", &call.error,
+                           &call.reply, "") < 0) {
+      return std::nullopt;
+    }
+    node.role = readString(call.reply).value_or("");
+  }
+  {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    char* name = nullptr;
+    if (sd_bus_get_property_string(bus_, service.c_str(), path.c_str(), accessibleInterface, "Name", &error, &name) >= 0 &&
+        name) {
+      node.name = name;
+    }
+    free(name);
+    sd_bus_error_free(&error);
+  }
+  {
+    Call call;
+    const void* words = nullptr;
+    std::size_t size = 0;
+    if (sd_bus_call_method(bus_, service.c_str(), path.c_str(), accessibleInterface, "GetState", &call.error,
+                           &call.reply, "") >= 0 &&
+        sd_bus_message_read_array(call.reply, 'u', &words, &size) >= 0) {
+      const auto* states = static_cast<const std::uint32_t*>(words);
+      const std::size_t count = size / sizeof(std::uint32_t);
+      const auto has = [&](unsigned bit) { return bit / 32 < count && (states[bit / 32] >> (bit % 32)) & 1u; };
+      node.enabled = has(stateEnabled) && has(stateSensitive);
+      node.checked = has(stateChecked);
+      node.showing = has(stateShowing);
+    }
+  }
+  {
+    Call call;
+    // Screen coordinates (coordinate type 0).
+    if (sd_bus_call_method(bus_, service.c_str(), path.c_str(), "org.a11y.atspi.Component", "GetExtents", &call.error,
+                           &call.reply, "u", 0u) >= 0) {
+      std::int32_t x = 0, y = 0, width = 0, height = 0;
+      if (sd_bus_message_read(call.reply, "(iiii)", &x, &y, &width, &height) >= 0) {
+        node.x = x;
+        node.y = y;
+        node.width = width;
+        node.height = height;
+      }
+    }
+  }
+  if (depth <= 0) return node;
+  std::vector<std::pair<std::string, std::string>> children;
+  {
+    Call call;
+    if (sd_bus_call_method(bus_, service.c_str(), path.c_str(), accessibleInterface, "GetChildren", &call.error,
+                           &call.reply, "") < 0 ||
+        sd_bus_message_enter_container(call.reply, 'a', "(so)") < 0) {
+      return node;
+    }
+    const char* childService = nullptr;
+    const char* childPath = nullptr;
+    while (sd_bus_message_read(call.reply, "(so)", &childService, &childPath) > 0) {
+      children.emplace_back(childService, childPath);
+    }
+  }
+  for (const auto& [childService, childPath] : children) {
+    if (auto child = read(childService, childPath, depth - 1)) node.children.push_back(std::move(*child));
+  }
+  return node;
+}
+
+std::optional<AccessibleNode> AccessibilityTree::application(const std::string& name) {
+  if (!connect()) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> applications;
+  {
+    Call call;
+    if (sd_bus_call_method(bus_, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", accessibleInterface,
+                           "GetChildren", &call.error, &call.reply, "") < 0 ||
+        sd_bus_message_enter_container(call.reply, 'a', "(so)") < 0) {
+      return std::nullopt;
+    }
+    const char* service = nullptr;
+    const char* path = nullptr;
+    while (sd_bus_message_read(call.reply, "(so)", &service, &path) > 0) applications.emplace_back(service, path);
+  }
+  for (const auto& [service, path] : applications) {
+    auto root = read(service, path, 0);
+    if (root && root->name == name) return read(service, path, 40);
+  }
+  return std::nullopt;
+}
+
+std::optional<AccessibleNode> AccessibilityTree::waitFor(const std::string& name, std::chrono::milliseconds timeout,
+                                                         const std::function<bool(const AccessibleNode&)>& condition) {
+  std::optional<AccessibleNode> last;
+  waitUntil(timeout, [&] {
+    last = application(name);
+    return last && condition(*last);
+  });
+  return last;
+}
+
+}  // namespace trovane::e2e

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tests/e2e/support/ChildProcess.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sd_bus;
+
+namespace trovane::e2e {
+
+// A D-Bus session bus of the scenario's own, on which the desktop's accessibility bus starts on
+// demand: programs given `environment()` publish their widgets there, as they do for a screen
+// reader. Stopped when destroyed (the accessibility bus ends with it).
+class AccessibilitySession {
+ public:
+  // Throws std::runtime_error when the bus does not come up in time.
+  AccessibilitySession(const std::filesystem::path& folder, const std::string& display);
+  ~AccessibilitySession();
+  AccessibilitySession(const AccessibilitySession&) = delete;
+  AccessibilitySession& operator=(const AccessibilitySession&) = delete;
+
+  const std::string& sessionBusAddress() const { return address_; }
+  // What a program needs to join the session and publish its widgets.
+  std::map<std::string, std::optional<std::string>> environment() const;
+
+ private:
+  std::string address_;
+  std::unique_ptr<ChildProcess> daemon_;
+};
+
+// One widget as a screen reader sees it.
+struct AccessibleNode {
+  std::string role;  // the role's name: "push button", "menu item", "label"...
+  std::string name;
+  bool enabled = false;
+  bool checked = false;
+  bool showing = false;
+  // On the screen, in pixels.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<AccessibleNode> children;
+
+  int centerX() const { return x + width / 2; }
+  int centerY() const { return y + height / 2; }
+  // This node and every node below it, depth first, that satisfies `matches`.
+  std::vector<const AccessibleNode*> findAll(const std::function<bool(const AccessibleNode&)>& matches) const;
+  std::optional<AccessibleNode> find(const std::function<bool(const AccessibleNode&)>& matches) const;
+  // One line per node, indented by depth: for the message of a failed expectation.
+  std::string describe(int indent = 0) const;
+};
+
+// Reads the accessible tree of one application from the session's accessibility bus.
+class AccessibilityTree {
+ public:
+  explicit AccessibilityTree(const AccessibilitySession& session);
+  ~AccessibilityTree();
+  AccessibilityTree(const AccessibilityTree&) = delete;
+  AccessibilityTree& operator=(const AccessibilityTree&) = delete;
+
+  // The tree of the application of that name (its top-level windows are the children), as it is
+  // now; no value while no such application is registered or it does not answer.
+  std::optional<AccessibleNode> application(const std::string& name);
+  // Asks again until `condition` holds for the application's tree or the timeout passes; the
+  // last tree read, or no value.
+  std::optional<AccessibleNode> waitFor(const std::string& name, std::chrono::milliseconds timeout,
+                                        const std::function<bool(const AccessibleNode&)>& condition);
+
+ private:
+  bool connect();
+  std::optional<AccessibleNode> read(const std::string& service, const std::string& path, int depth);
+
+  const AccessibilitySession& session_;
+  sd_bus* bus_ = nullptr;
+};
+
+}  // namespace trovane::e2e
