@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <regex>
+#include <string_view>
 
 namespace trovane::e2e {
 
@@ -21,8 +22,9 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
   std::filesystem::create_directory(runtimeFolder());
   std::filesystem::permissions(runtimeFolder(), std::filesystem::perms::owner_all);
   if (!options.qa && !options.newUser) {
-    // The data folder an earlier run leaves, under either identity the build may carry.
-    for (const char* name : {"Trovane", "Trovane Dev"}) folder.folder(std::string("home/.local/share/") + name);
+    // The data folder an earlier run of the built program leaves (a development build has its own).
+    const bool development = std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev");
+    folder.folder(std::string("home/.local/share/") + (development ? "Trovane Dev" : "Trovane"));
   }
   std::vector<std::string> arguments = {BuiltPrograms::trovane().string()};
   if (options.qa) {
