@@ -287,6 +287,26 @@ void ShelfView::changeOperation(TransferOperation operation) {
   reloadItems();
 }
 
+namespace {
+
+// The scroller drawn in the shelf's colours: a rounded thumb on a clear track, no arrows, as wide
+// as the style's scroller (the layout widens the file area by that width).
+void tintScroller(QScrollArea& area, const ShelfColor& ink, int extent) {
+  const QColor thumb = ink.withAlpha(0.45).resolved();
+  area.verticalScrollBar()->setStyleSheet(
+      QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; margin: 0; border: none; }"
+                     "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 28px;"
+                     " margin: 2px %4px; }"
+                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+          .arg(extent)
+          .arg(thumb.name(QColor::HexArgb))
+          .arg(std::max(1, (extent - 8) / 2))
+          .arg(4));
+}
+
+}  // namespace
+
 void ShelfView::updateAppearance() {
   const ShelfThemePalette colours = palette();
   const ShelfColor muted = colours.mutedInk();
@@ -304,6 +324,9 @@ void ShelfView::updateAppearance() {
   }
   emptyHintView_->apply(colours);
   operationControl_->update(operation_, colours.accent, muted, colours.onAccent);
+  const int scrollerExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  tintScroller(*scrollView_, muted, scrollerExtent);
+  tintScroller(*clipboardScrollView_, muted, scrollerExtent);
   QPalette lines = sectionDivider_->palette();
   lines.setColor(QPalette::WindowText, muted.withAlpha(0.35).resolved());
   sectionDivider_->setPalette(lines);

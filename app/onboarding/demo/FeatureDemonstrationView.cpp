@@ -115,7 +115,6 @@ FeatureDemonstrationView::FeatureDemonstrationView(QWidget* parent)
     : AuxiliarySurfaceView(parent),
       services_(std::make_unique<Services>()),
       demoPasteboard_(std::make_unique<MemoryPasteboard>(demoPasteboardPrefix + Uuid::random().uuidString())),
-      shelf_(std::make_unique<ShelfView>(services_->shelf)),
       finderViewport_(new DemoViewport(FeatureDemonstrationLayout::finderDesign, this)),
       viewport_(new DemoViewport(FeatureDemonstrationLayout::shelfDesign, this)),
       walkthrough_(new WalkthroughView(this)),
@@ -162,7 +161,11 @@ FeatureDemonstrationView::FeatureDemonstrationView(QWidget* parent)
   renderScene();
 }
 
-FeatureDemonstrationView::~FeatureDemonstrationView() = default;
+// Shelves of earlier scenes still waiting for their deletion reach this view's services: they go
+// now, before the services do.
+FeatureDemonstrationView::~FeatureDemonstrationView() {
+  for (const auto& retired : retiredShelves_) delete retired.data();
+}
 
 const Pasteboard& FeatureDemonstrationView::demoPasteboard() const { return *demoPasteboard_; }
 const QWidget& FeatureDemonstrationView::pointer() const { return *pointer_; }
@@ -266,7 +269,12 @@ std::vector<ClipboardHistory::Item> FeatureDemonstrationView::clips(const Timeli
 
 void FeatureDemonstrationView::renderScene() {
   // The old shelf may still be inside one of its own handlers; it goes once they return.
-  if (shelf_) shelf_.release()->deleteLater();
+  if (shelf_) {
+    std::erase_if(retiredShelves_, [](const QPointer<ShelfView>& retired) { return retired.isNull(); });
+    retiredShelves_.emplace_back(shelf_.get());
+    shelf_->hide();
+    shelf_.release()->deleteLater();
+  }
   shelf_ = std::make_unique<ShelfView>(services_->shelf);
   shelf_->refuseDrops();
   shelf_->setAttribute(Qt::WA_DontShowOnScreen);
@@ -310,12 +318,13 @@ void FeatureDemonstrationView::renderScene() {
   viewport_->update();
 }
 
+// The shelf is laid out and drawn without ever being shown: it has no window, so no click, drop or
+// screen reader reaches it.
 void FeatureDemonstrationView::renderShelfPicture() {
   shelfPictureStale_ = false;
   const QSize size(static_cast<int>(FeatureDemonstrationLayout::shelfDesign.width),
                    static_cast<int>(FeatureDemonstrationLayout::shelfDesign.height));
   if (shelf_->size() != size) shelf_->resize(size);
-  if (!shelf_->isVisible()) shelf_->show();
   shelf_->layoutIfNeeded();
   const double ratio = std::max(1.0, devicePixelRatioF()) * std::max(1.0, viewport_->width() / FeatureDemonstrationLayout::shelfDesign.width);
   QPixmap picture(size * ratio);
@@ -383,10 +392,9 @@ void FeatureDemonstrationView::applyTheme() {
   menuIcon_->setContentTint(palette.ink);
   static_cast<ClickRing*>(clickRing_)->color = palette.accent;
   clickRing_->update();
-  if (shelf_ && shelf_->theme() != AuxiliaryTheme::current()) {
-    shelf_->setTheme(AuxiliaryTheme::current());
-    shelfPictureStale_ = true;
-  }
+  if (shelf_ && shelf_->theme() != AuxiliaryTheme::current()) shelf_->setTheme(AuxiliaryTheme::current());
+  // The theme or the appearance may have changed: the shelf is drawn again at the next paint.
+  shelfPictureStale_ = true;
   finderViewport_->update();
   viewport_->update();
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trovane {
 
@@ -117,6 +118,7 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
   std::unique_ptr<MemoryPasteboard> demoPasteboard_;
   std::unique_ptr<ClipboardWatcher> demoClipboard_;
   std::unique_ptr<ShelfView> shelf_;
+  std::vector<QPointer<ShelfView>> retiredShelves_;
   DemoViewport* finderViewport_;
   DemoViewport* viewport_;
   WalkthroughView* walkthrough_;

@@ -1,5 +1,6 @@
 #include "app/onboarding/demo/WalkthroughView.h"
 
+#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfAccessibility.h"
 #include "app/onboarding/demo/DemoSystemSettingsLayout.h"
 #include "core/model/LocalizedText.h"
@@ -15,6 +16,8 @@ WalkthroughView::WalkthroughView(QWidget* parent) : QWidget(parent) {
   ShelfAccessibility::setLabel(*this, QString::fromStdString(L(
       "입력 모니터링 켜는 순서: 시스템 설정, 개인정보 보호 및 보안, 입력 모니터링, Trovane 스위치 켜기. 목록에 없으면 +로 추가합니다.")));
   setFocusPolicy(Qt::NoFocus);
+  // A change between light and dark recolours the picture at once, not at the next time set.
+  connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this, [this] { update(); });
 }
 
 void WalkthroughView::setTime(double time) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/ProcessEventsUntil.h"
 
+#include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfClipboardChipView.h"
 #include "app/items/ShelfIconButton.h"
 #include "app/onboarding/demo/DemoViewport.h"
@@ -16,10 +17,12 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -344,8 +347,51 @@ TEST(FeatureDemonstrationView, PicturesTakeNoInputAndReadAsOneImage) {
   EXPECT_EQ(accessible->role(), QAccessible::Graphic);
   EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), demo.view.narration());
   EXPECT_EQ(accessible->childCount(), 0);
+  // The demo shelf is only ever drawn into a picture: it never becomes a window of its own, so
+  // neither the pointer nor a screen reader can reach it.
+  QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+  demo.view.render(&image);
+  EXPECT_FALSE(demo.view.shelf().isVisible());
+  EXPECT_EQ(demo.view.shelf().windowHandle(), nullptr);
   QAccessibleInterface* button = QAccessible::queryAccessibleInterface(&demo.view.nextSceneButton());
   EXPECT_EQ(button->text(QAccessible::Name).toStdString(), L(LocalizedText("다음 장면")));
+}
+
+TEST(FeatureDemonstrationView, ShelfPictureFollowsTheAppearance) {
+  Demo demo;
+  demo.view.showStep(1);
+  const auto viewport = ChildFrame::of(demo.view.viewport());
+  // Inside the shelf's file area, below its one row.
+  const QPoint spot(int(viewport->x + viewport->width / 2), int(demo.view.height() - viewport->y - viewport->height * 0.3));
+  auto lightnessAtSpot = [&] {
+    QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    demo.view.render(&image);
+    return image.pixelColor(spot).lightness();
+  };
+  const int light = lightnessAtSpot();
+  DesktopPreferencesCenter::instance().setCurrent({DesktopAppearance::dark, false, false});
+  const int dark = lightnessAtSpot();
+  DesktopPreferencesCenter::instance().setCurrent({});
+  EXPECT_GT(light, 150);
+  EXPECT_LT(dark, 100);
+}
+
+TEST(FeatureDemonstrationView, DiscardedViewTakesEveryEarlierShelfWithIt) {
+  std::vector<QPointer<ShelfView>> shelves;
+  {
+    Demo demo;
+    demo.view.showStep(2);
+    for (const double time : {2.5, 5.0, 7.3, 9.7}) {
+      shelves.emplace_back(&demo.view.shelf());
+      demo.view.setTime(time);
+    }
+    shelves.emplace_back(&demo.view.shelf());
+    EXPECT_EQ(std::count_if(shelves.begin(), shelves.end(), [](const auto& shelf) { return !shelf.isNull(); }), 5)
+        << "replaced shelves wait for the event loop";
+  }
+  // Gone with the view, before the event loop runs: none can reach the view's services later.
+  for (const auto& shelf : shelves) EXPECT_TRUE(shelf.isNull());
 }
 
 }  // namespace
