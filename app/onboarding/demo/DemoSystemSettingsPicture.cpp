@@ -112,6 +112,13 @@ void DemoSystemSettingsPicture::paint(QPainter& painter) const {
 
   if (layout.sheet) {
     const auto& sheet = *layout.sheet;
+    // A soft shadow around the sheet, fading outward.
+    for (int ring = 1; ring <= 6; ++ring) {
+      const double spread = 2.0 * ring;
+      canvas.fill({sheet.panel.x - spread, sheet.panel.y - spread - 2, sheet.panel.width + 2 * spread,
+                   sheet.panel.height + 2 * spread},
+                  QColor(0, 0, 0, 6), 12 + spread);
+    }
     canvas.fill(sheet.panel, Colors::white(dark ? 0.2 : 1.0), 12);
     canvas.stroke(sheet.panel, separator, 1, 12);
     if (sheet.selection) canvas.fill(*sheet.selection, blue, 6);
