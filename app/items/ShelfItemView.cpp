@@ -105,6 +105,14 @@ std::optional<ShelfImage> fileIcon(const Url& url, const ShelfItemServices& serv
   return ShelfImage::fromThemeIcon(QStringLiteral("text-x-generic"), 63);
 }
 
+// The refusal's case, for the log.
+const char* refusalName(const ShelfDragIdentityRefusal& refusal) {
+  if (refusal.is<ShelfDragIdentityRefusal::SourceMissing>()) return "sourceMissing";
+  if (refusal.is<ShelfDragIdentityRefusal::SourceReplaced>()) return "sourceReplaced";
+  if (refusal.is<ShelfDragIdentityRefusal::SourceIdentityUnknown>()) return "sourceIdentityUnknown";
+  return "sourceUnverifiable";
+}
+
 }  // namespace
 
 ShelfItemView::ShelfItemView(ShelfItem item, TransferOperation operation, Presentation presentation, bool isSelected,
@@ -470,8 +478,10 @@ void ShelfItemView::beginDragOut() {
 
 Qt::DropAction ShelfItemView::runDefaultDrag(std::unique_ptr<QMimeData> data, Qt::DropActions offered,
                                              const QImage& preview) {
-  // Qt deletes the drag once it is over.
-  auto* drag = new QDrag(this);
+  // Qt deletes the drag once the receiver has its data, which on X11 it asks for after exec has
+  // returned. By then the drag-out may have removed this entry and its row, so the drag hangs on
+  // the shelf's window: a child of the row would take the data away before it was read.
+  auto* drag = new QDrag(window());
   drag->setMimeData(data.release());
   if (!preview.isNull()) {
     drag->setPixmap(QPixmap::fromImage(preview));
@@ -510,7 +520,8 @@ bool ShelfItemView::passesSourceIdentityGate(const Items& items) {
     if (onSourceStatesObserved) onSourceStatesObserved(assessment->sourceStates);
     services_.log(LogLevel::info, LogMessage("Drag-out refused by the source identity gate for ")
                                       .publicValue(std::to_string(items.size()))
-                                      .append(" item(s)"));
+                                      .append(" item(s); reason=")
+                                      .publicValue(refusalName(*assessment->refusal)));
     if (refused) refused(items, *assessment->refusal);
     return false;
   }

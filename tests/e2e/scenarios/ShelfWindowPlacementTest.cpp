@@ -30,22 +30,7 @@ int runOnDisplay(const ScenarioFolder& folder, const std::string& display, std::
 
 // The shelf window as laid out now, once it is viewable and has kept its frame for half a
 // second: the summon's motion eases out, so its last point takes a while.
-std::optional<ClientWindow> settledShelf(const WindowTree& windows) {
-  std::optional<ClientWindow> last;
-  std::optional<ClientWindow> settled;
-  auto since = std::chrono::steady_clock::now();
-  waitUntil(programDeadline, [&] {
-    auto now = windows.findByClass("Trovane");
-    if (!now || !now->viewable) return false;
-    const bool same = last && last->x == now->x && last->y == now->y && last->width == now->width &&
-                      last->height == now->height;
-    if (!same) since = std::chrono::steady_clock::now();
-    last = now;
-    if (same && std::chrono::steady_clock::now() - since >= 500ms) settled = now;
-    return settled.has_value();
-  });
-  return settled;
-}
+std::optional<ClientWindow> settledShelf(const WindowTree& windows) { return windows.waitForSettledClass("Trovane"); }
 
 std::string property(const ScenarioFolder& folder, const std::string& display, const ClientWindow& window,
                      const std::string& name) {

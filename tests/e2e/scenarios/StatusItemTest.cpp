@@ -60,18 +60,8 @@ void type(const XvfbSession& x, const std::vector<std::string>& keys) {
   ASSERT_TRUE(xdotool.waitForExit(programDeadline));
 }
 
-// Whether another client holds the keyboard (an open menu grabs it): our own grab is refused.
-bool keyboardIsGrabbed(const XvfbSession& x) {
-  const XDisplayConnection display(x.display());
-  xcb_connection_t* c = display.connection();
-  auto* reply = xcb_grab_keyboard_reply(
-      c, xcb_grab_keyboard(c, 0, display.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-  const bool grabbedElsewhere = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-  if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-  std::free(reply);
-  display.sync();
-  return grabbedElsewhere;
-}
+// Whether another client holds the keyboard (an open menu grabs it).
+bool keyboardIsGrabbed(const XvfbSession& x) { return XDisplayConnection(x.display()).keyboardIsGrabbedElsewhere(); }
 
 // Opens the status menu from the icon and waits until it holds the keyboard (keys typed before
 // would go elsewhere).

@@ -2,6 +2,7 @@
 
 #include "tests/e2e/support/WaitUntil.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -97,6 +98,23 @@ std::optional<ClientWindow> WindowTree::waitForViewableClass(const std::string& 
 
 std::optional<ClientWindow> WindowTree::waitForViewableTitle(const std::string& title) const {
   return waitForViewable([&] { return findByTitle(title); });
+}
+
+std::optional<ClientWindow> WindowTree::waitForSettledClass(const std::string& className) const {
+  std::optional<ClientWindow> last;
+  std::optional<ClientWindow> settled;
+  auto since = std::chrono::steady_clock::now();
+  waitUntil(programDeadline, [&] {
+    auto now = findByClass(className);
+    if (!now || !now->viewable) return false;
+    const bool same = last && last->x == now->x && last->y == now->y && last->width == now->width &&
+                      last->height == now->height;
+    if (!same) since = std::chrono::steady_clock::now();
+    last = now;
+    if (same && std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500)) settled = now;
+    return settled.has_value();
+  });
+  return settled;
 }
 
 }  // namespace trovane::e2e

@@ -38,6 +38,9 @@ class WindowTree {
   // A viewable window of that class, waited for with the usual deadline.
   std::optional<ClientWindow> waitForViewableClass(const std::string& className) const;
   std::optional<ClientWindow> waitForViewableTitle(const std::string& title) const;
+  // A viewable window of that class once it has kept its frame for half a second (a window that
+  // moves or resizes in steps, as an eased summon does, has come to rest).
+  std::optional<ClientWindow> waitForSettledClass(const std::string& className) const;
 
   const XDisplayConnection& connection() const { return x_; }
 

@@ -51,4 +51,15 @@ void XDisplayConnection::sync() const {
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
+bool XDisplayConnection::keyboardIsGrabbedElsewhere() const {
+  auto* reply = xcb_grab_keyboard_reply(
+      connection_, xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+      nullptr);
+  const bool grabbedElsewhere = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+  if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+  std::free(reply);
+  sync();
+  return grabbedElsewhere;
+}
+
 }  // namespace trovane::e2e

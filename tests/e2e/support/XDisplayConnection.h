@@ -25,6 +25,8 @@ class XDisplayConnection {
   std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property) const;
   // Waits until the server has handled every request sent so far.
   void sync() const;
+  // Whether another client holds the keyboard (an open menu grabs it): our own grab is refused.
+  bool keyboardIsGrabbedElsewhere() const;
 
  private:
   xcb_connection_t* connection_ = nullptr;

@@ -1,0 +1,230 @@
+// Things go onto the real program's shelf and come off it again through real XDND with other
+// programs: files dropped from another program become entries, an entry dragged out delivers its
+// file, an entry whose file was replaced at its place is refused, and an entry opens in the
+// preview window.
+
+#include "app/shelf/ShelfViewLayout.h"
+#include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XDisplayConnection.h"
+#include "tests/e2e/support/XTestInput.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace trovane::e2e {
+namespace {
+
+
+// The desktop's language is Korean: the program shows its Korean source texts.
+const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"}};
+
+std::string decodedBase64(const std::string& text) {
+  return QByteArray::fromBase64(QByteArray::fromStdString(text)).toStdString();
+}
+
+std::string fileUrl(const std::filesystem::path& path) {
+  return "file://" + QByteArray::fromStdString(path.string()).toPercentEncoding("/").toStdString();
+}
+
+class ShelfInAndOutTest : public ::testing::Test {
+ protected:
+  // Starts the program with `fixtures` (names in root/source) on its open shelf and waits until
+  // the shelf has come to rest below the pointer.
+  void start(const std::vector<std::string>& fixtures) {
+    for (const auto& name : fixtures) folder.write("root/source/" + name, "content of " + name);
+    input.moveTo(300, 200);
+    trovane = std::make_unique<TrovaneProgram>(folder, TrovaneProgram::Options{.display = x.display(), .environment = korean});
+    ASSERT_TRUE(trovane->waitForReady()) << trovane->process().standardError();
+    shelf = windows.waitForSettledClass("Trovane");
+    ASSERT_TRUE(shelf) << "no viewable shelf window\n" << trovane->process().standardError();
+  }
+  std::filesystem::path fixture(const std::string& name) const { return trovane->fixtureRoot() / "source" / name; }
+
+
+  // The centre of the shelf's file area on the screen.
+  std::pair<int, int> fileAreaCenter() const {
+    const auto layout = ShelfViewLayout::make({double(shelf->width), double(shelf->height), 0, 0, 0});
+    return {shelf->x + int(layout.fileArea.midX()), shelf->y + int(shelf->height - layout.fileArea.midY())};
+  }
+
+  // The centre of the tile of file `index` among `fileCount`, on the screen, from the shelf's own
+  // layout rule (bottom-left coordinates inside the window turned top-left on the screen).
+  std::pair<int, int> tileCenter(int fileCount, int index) const {
+    const auto layout = ShelfViewLayout::make({double(shelf->width), double(shelf->height), fileCount, 0, 0});
+    const double document = layout.fileDocumentHeight(layout.fileArea.height);
+    const ShelfRect tile = layout.rowFrame(index, layout.fileArea.width, document);
+    const double areaTop = shelf->height - layout.fileArea.maxY();
+    return {shelf->x + int(layout.fileArea.x + tile.midX()), shelf->y + int(areaTop + document - tile.midY())};
+  }
+
+  std::unique_ptr<ChildProcess> dragSource(const std::vector<std::filesystem::path>& files) {
+    std::vector<std::string> arguments{BuiltPrograms::helper("drag-source").string(), "--geometry", "800,560,240,200"};
+    for (const auto& file : files) {
+      arguments.push_back("--url");
+      arguments.push_back(fileUrl(file));
+    }
+    auto source = std::make_unique<ChildProcess>(ChildProcess::Launch{
+        arguments, {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}}, folder / "source.out", folder / "source.err"});
+    EXPECT_TRUE(source->waitForOutput("ready", programDeadline)) << source->standardError();
+    return source;
+  }
+
+  std::unique_ptr<ChildProcess> dropTarget(const std::filesystem::path& record) {
+    auto target = std::make_unique<ChildProcess>(ChildProcess::Launch{
+        {BuiltPrograms::helper("drop-target").string(), "--record", record.string(), "--geometry", "800,200,300,240"},
+        {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+        folder / "target.out",
+        folder / "target.err"});
+    EXPECT_TRUE(target->waitForOutput("ready", programDeadline)) << target->standardError();
+    return target;
+  }
+
+  // Presses at `from`, moves past the drag threshold and on in relative steps to `to`; the button
+  // stays down.
+  void dragFromTo(std::pair<int, int> from, std::pair<int, int> to) {
+    input.moveTo(from.first, from.second);
+    input.press(1);
+    input.glideBy(12, 0, 4);
+    input.glideBy(to.first - from.first - 12, to.second - from.second, 20);
+  }
+
+  // Drags the tile at `tile` into a drop target of another program and answers the URI list the
+  // target read from the drop (empty when it got none).
+  std::string dragOutToTarget(std::pair<int, int> tile) {
+    const auto record = folder / "drop.json";
+    auto target = dropTarget(record);
+    const auto to = windows.waitForViewableTitle("trovane-test-drop-target");
+    EXPECT_TRUE(to);
+    if (!to) return {};
+    dragFromTo(tile, {to->centerX(), to->centerY()});
+    EXPECT_TRUE(target->waitForOutput("entered", programDeadline)) << log();
+    input.glideBy(3, 3, 3);
+    input.release(1);
+    EXPECT_TRUE(target->waitForOutput("dropped", programDeadline)) << log();
+    const auto received = nlohmann::json::parse(fileContent(record), nullptr, false);
+    if (received.is_discarded() || !received["formats"].contains("text/uri-list")) return {};
+    EXPECT_EQ(received["action"], "copy");
+    return decodedBase64(received["formats"]["text/uri-list"]);
+  }
+
+  // The windows of the program that are on screen now, other than the shelf.
+  std::vector<ClientWindow> otherProgramWindows() const {
+    std::vector<ClientWindow> found;
+    for (const auto& window : windows.clientWindows()) {
+      if (window.className == "Trovane" && window.viewable && window.id != shelf->id) found.push_back(window);
+    }
+    return found;
+  }
+
+  static std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+  }
+
+  std::string log() const { return trovane->process().standardError(); }
+
+  const ScenarioFolder folder;
+  const XvfbSession x{{.folder = folder.path()}};
+  const WindowTree windows{x.display()};
+  XTestInput input{x.display()};
+  std::unique_ptr<TrovaneProgram> trovane;
+  std::optional<ClientWindow> shelf;
+};
+
+TEST_F(ShelfInAndOutTest, FilesDroppedFromAnotherProgramBecomeEntries) {
+  start({});
+  const auto first = folder.write("files/first draft.txt", "first");
+  const auto second = folder.write("files/second.txt", "second");
+  auto source = dragSource({first, second});
+  const auto from = windows.waitForViewableTitle("trovane-test-drag-source");
+  ASSERT_TRUE(from);
+
+  dragFromTo({from->centerX(), from->centerY()}, fileAreaCenter());
+  input.glideBy(3, 3, 3);
+  ASSERT_TRUE(source->waitForOutput("accepted copy", programDeadline)) << source->standardOutput() << log();
+  input.release(1);
+
+  // Taken as a copy, never a move: the shelf only refers to the files.
+  ASSERT_TRUE(source->waitForOutput("finished copy", programDeadline)) << source->standardOutput() << log();
+  ASSERT_TRUE(trovane->process().waitForErrorOutput("Stored 2 shelf row(s)", programDeadline)) << log();
+  EXPECT_TRUE(std::filesystem::exists(first) && std::filesystem::exists(second));
+
+  // Each file is an entry of its own, in the order dropped: the first tile hands out the first file.
+  shelf = windows.waitForSettledClass("Trovane");
+  ASSERT_TRUE(shelf);
+  EXPECT_EQ(dragOutToTarget(tileCenter(2, 0)), fileUrl(first) + "\r\n") << log();
+}
+
+TEST_F(ShelfInAndOutTest, AnEntryDraggedOutDeliversItsFileToTheOtherProgram) {
+  start({"report #1.txt"});
+  EXPECT_EQ(dragOutToTarget(tileCenter(1, 0)), fileUrl(fixture("report #1.txt")) + "\r\n") << log();
+}
+
+TEST_F(ShelfInAndOutTest, AnEntryWhoseFileWasReplacedAtItsPlaceIsRefused) {
+  start({"report.txt"});
+  // Another file now stands at the entry's place.
+  const auto replacement = folder.write("root/source/report.new", "a different file altogether");
+  std::filesystem::rename(replacement, fixture("report.txt"));
+  const auto record = folder / "drop.json";
+  auto target = dropTarget(record);
+  const auto to = windows.waitForViewableTitle("trovane-test-drop-target");
+  ASSERT_TRUE(to);
+
+  dragFromTo(tileCenter(1, 0), {to->centerX(), to->centerY()});
+  ASSERT_TRUE(trovane->process().waitForErrorOutput("reason=sourceReplaced", programDeadline)) << log();
+  input.glideBy(3, 3, 3);
+  input.release(1);
+
+  // The refusal shows in the result display beside the pointer.
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !otherProgramWindows().empty(); })) << log();
+  // One refusal for the whole press, however far it moved; nothing reached the other program.
+  EXPECT_EQ(occurrences(log(), "Drag-out refused"), 1u) << log();
+  EXPECT_EQ(occurrences(log(), "Starting drag-out"), 0u) << log();
+  EXPECT_EQ(target->standardOutput().find("entered"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+TEST_F(ShelfInAndOutTest, AnEntryOpensInThePreviewWindow) {
+  start({"notes.txt"});
+  const auto [tileX, tileY] = tileCenter(1, 0);
+  input.moveTo(tileX, tileY);
+  input.press(3);
+  input.release(3);
+  const XDisplayConnection display(x.display());
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return display.keyboardIsGrabbedElsewhere(); })) << log();
+  // The second verb of the menu: preview.
+  constexpr int down = 116;
+  constexpr int enter = 36;
+  for (const int key : {down, down, enter}) {
+    input.pressKey(key);
+    input.releaseKey(key);
+  }
+
+  std::optional<ClientWindow> preview;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    const auto others = otherProgramWindows();
+    const auto found = std::find_if(others.begin(), others.end(), [](const ClientWindow& window) {
+      return window.title.starts_with("notes.txt") && window.width > 300;
+    });
+    if (found != others.end()) preview = *found;
+    return preview.has_value();
+  })) << log();
+  EXPECT_EQ(preview->instanceName, "trovane");
+}
+
+}  // namespace
+}  // namespace trovane::e2e
