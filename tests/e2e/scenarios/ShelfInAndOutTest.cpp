@@ -4,6 +4,7 @@
 // preview window.
 
 #include "app/shelf/ShelfViewLayout.h"
+#include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -28,9 +29,6 @@ namespace trovane::e2e {
 namespace {
 
 
-// The desktop's language is Korean: the program shows its Korean source texts.
-const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"}};
-
 std::string decodedBase64(const std::string& text) {
   return QByteArray::fromBase64(QByteArray::fromStdString(text)).toStdString();
 }
@@ -46,7 +44,10 @@ class ShelfInAndOutTest : public ::testing::Test {
   void start(const std::vector<std::string>& fixtures) {
     for (const auto& name : fixtures) folder.write("root/source/" + name, "content of " + name);
     input.moveTo(300, 200);
-    trovane = std::make_unique<TrovaneProgram>(folder, TrovaneProgram::Options{.display = x.display(), .environment = korean});
+    // Published for a screen reader, in Korean (the program's source texts).
+    auto environment = accessibility.environment();
+    environment["LANGUAGE"] = "ko";
+    trovane = std::make_unique<TrovaneProgram>(folder, TrovaneProgram::Options{.display = x.display(), .environment = environment});
     ASSERT_TRUE(trovane->waitForReady()) << trovane->process().standardError();
     shelf = windows.waitForSettledClass("Trovane");
     ASSERT_TRUE(shelf) << "no viewable shelf window\n" << trovane->process().standardError();
@@ -137,8 +138,19 @@ class ShelfInAndOutTest : public ::testing::Test {
 
   std::string log() const { return trovane->process().standardError(); }
 
+  // The program's accessible tree once `condition` holds for it (or the last one read).
+  std::optional<AccessibleNode> accessibleTreeWhen(const std::function<bool(const AccessibleNode&)>& condition) {
+    return AccessibilityTree(accessibility).waitFor("Trovane", programDeadline, condition);
+  }
+  // Shelf entries are panels named by their file.
+  static std::vector<const AccessibleNode*> entries(const AccessibleNode& application) {
+    return application.findAll(
+        [](const AccessibleNode& node) { return node.showing && node.role == "panel" && !node.name.empty(); });
+  }
+
   const ScenarioFolder folder;
   const XvfbSession x{{.folder = folder.path()}};
+  const AccessibilitySession accessibility{folder.path(), x.display()};
   const WindowTree windows{x.display()};
   XTestInput input{x.display()};
   std::unique_ptr<TrovaneProgram> trovane;
@@ -162,6 +174,13 @@ TEST_F(ShelfInAndOutTest, FilesDroppedFromAnotherProgramBecomeEntries) {
   ASSERT_TRUE(source->waitForOutput("finished copy", programDeadline)) << source->standardOutput() << log();
   ASSERT_TRUE(trovane->process().waitForErrorOutput("Stored 2 shelf row(s)", programDeadline)) << log();
   EXPECT_TRUE(std::filesystem::exists(first) && std::filesystem::exists(second));
+  const auto bothShown = [](const AccessibleNode& application) {
+    const auto shown = entries(application);
+    return shown.size() == 2 && shown[0]->name.starts_with("first draft.txt") && shown[1]->name.starts_with("second.txt");
+  };
+  const auto application = accessibleTreeWhen(bothShown);
+  ASSERT_TRUE(application) << "no accessible tree; " << log();
+  EXPECT_TRUE(bothShown(*application)) << application->describe();
 
   // Each file is an entry of its own, in the order dropped: the first tile hands out the first file.
   shelf = windows.waitForSettledClass("Trovane");
@@ -172,6 +191,12 @@ TEST_F(ShelfInAndOutTest, FilesDroppedFromAnotherProgramBecomeEntries) {
 TEST_F(ShelfInAndOutTest, AnEntryDraggedOutDeliversItsFileToTheOtherProgram) {
   start({"report #1.txt"});
   EXPECT_EQ(dragOutToTarget(tileCenter(1, 0)), fileUrl(fixture("report #1.txt")) + "\r\n") << log();
+  // Handed over, the unpinned entry leaves the shelf; the file stays where it was.
+  const auto emptied = [](const AccessibleNode& application) { return entries(application).empty(); };
+  const auto application = accessibleTreeWhen(emptied);
+  ASSERT_TRUE(application) << "no accessible tree; " << log();
+  EXPECT_TRUE(emptied(*application)) << application->describe();
+  EXPECT_TRUE(std::filesystem::exists(fixture("report #1.txt")));
 }
 
 TEST_F(ShelfInAndOutTest, AnEntryWhoseFileWasReplacedAtItsPlaceIsRefused) {
@@ -189,8 +214,17 @@ TEST_F(ShelfInAndOutTest, AnEntryWhoseFileWasReplacedAtItsPlaceIsRefused) {
   input.glideBy(3, 3, 3);
   input.release(1);
 
-  // The refusal shows in the result display beside the pointer.
+  // The refusal shows in the result display beside the pointer and on the shelf's status line,
+  // and the entry stays.
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return !otherProgramWindows().empty(); })) << log();
+  const std::string refusal = "같은 자리에 다른 파일이 있어 내보내지 않았습니다 — 원본을 확인하십시오.";
+  const auto refusalShown = [&](const AccessibleNode& application) {
+    return !application.findAll([&](const AccessibleNode& node) { return node.name == refusal; }).empty() &&
+           entries(application).size() == 1;
+  };
+  const auto application = accessibleTreeWhen(refusalShown);
+  ASSERT_TRUE(application) << "no accessible tree; " << log();
+  EXPECT_TRUE(refusalShown(*application)) << application->describe();
   // One refusal for the whole press, however far it moved; nothing reached the other program.
   EXPECT_EQ(occurrences(log(), "Drag-out refused"), 1u) << log();
   EXPECT_EQ(occurrences(log(), "Starting drag-out"), 0u) << log();
