@@ -24,7 +24,11 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
   if (!options.qa && !options.newUser) {
     // The data folder an earlier run of the built program leaves (a development build has its own).
     const bool development = std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev");
-    folder.folder(std::string("home/.local/share/") + (development ? "Trovane Dev" : "Trovane"));
+    const auto dataHome = options.environment.find("XDG_DATA_HOME");
+    const std::filesystem::path data = dataHome != options.environment.end() && dataHome->second
+                                           ? std::filesystem::path(*dataHome->second)
+                                           : home() / ".local/share";
+    std::filesystem::create_directories(data / (development ? "Trovane Dev" : "Trovane"));
   }
   std::vector<std::string> arguments = {BuiltPrograms::trovane().string()};
   if (options.qa) {
