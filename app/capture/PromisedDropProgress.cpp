@@ -35,7 +35,10 @@ void PromisedDropProgress::reportFailure(const std::string& error) {
   logger_.error(PromisedFileIngestor::logCategory, LogMessage("Promised file failed to arrive: ").publicValue(error));
   if (reportedFailure_) return;
   reportedFailure_ = true;
-  if (delivery_.reportFailure) delivery_.reportFailure(PromisedFileIngestor::failureLine());
+  // The line is rendered now, in the language of this moment; the log says what the user was told.
+  const std::string line = PromisedFileIngestor::failureLine();
+  logger_.info(PromisedFileIngestor::logCategory, LogMessage("Promised drop failure shown: ").publicValue(line));
+  if (delivery_.reportFailure) delivery_.reportFailure(line);
 }
 
 }  // namespace trovane

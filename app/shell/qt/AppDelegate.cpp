@@ -59,6 +59,8 @@ namespace trovane {
 namespace {
 
 constexpr const char* loginItemsSettingsURL = "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
+// "record" makes the drag monitor watch the pointer through RECORD; read once, at start.
+constexpr const char* pointerWatcherVariable = "TROVANE_POINTER_WATCHER";
 
 // The keys whose presence tells of an earlier installation, in the order the hot-key migration
 // takes them.
@@ -139,7 +141,11 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
         program->releaseBundleIdentifier(), x11_.get()});
   };
   promisedFileIngestor_ = makePromisedFileIngestor();
-  if (x11_) globalInput_ = GlobalInputServices::open({});
+  if (x11_) {
+    // Testers can force the fallback pointer watcher (RECORD) on a server that has XInput 2.1.
+    const bool forceRecord = services.environment().value(pointerWatcherVariable) == std::optional<std::string>("record");
+    globalInput_ = GlobalInputServices::open({.display = {}, .forcePointerFallback = forceRecord});
+  }
   if (globalInput_) hotkeyMonitor_ = globalInput_->makeHotkeyMonitor(*context_.logger);
   if (x11_) {
     // A drag-out that nothing took asks what lies under the pointer and whether the button is up.

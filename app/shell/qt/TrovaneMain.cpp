@@ -103,6 +103,10 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
   }
 }
 
+// Ends the event loop even while the shelf is shown: QApplication::quit() first asks every window
+// to close, and the shelf panel only hides on a close, which would cancel the quit.
+void quitWhateverIsShown() { QCoreApplication::exit(0); }
+
 // Everything between the application object and the end of its event loop.
 int runApplication(int argc, char** argv, const TrovaneServices& services,
                    const TrovaneLaunchConfiguration& configuration, Logger& logger,
@@ -117,7 +121,7 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   QApplication::setQuitOnLastWindowClosed(false);
   terminationSignals.listen([&logger](int signalNumber) {
     logger.info("launch", LogMessage("Quitting on signal ").publicValue(std::to_string(signalNumber)));
-    QApplication::quit();
+    quitWhateverIsShown();
   });
 
   // A later launch that yielded to this one asks the delegate to show the shelf.
@@ -130,7 +134,7 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
                                             .desktopSettings = &desktopSettings,
                                             .singleInstanceGuard = &singleInstanceGuard,
                                             .relaunchApplication = {},
-                                            .terminate = [] { QApplication::quit(); }});
+                                            .terminate = [] { quitWhateverIsShown(); }});
   QTimer::singleShot(0, &application, [&delegate, &logger, &configuration] {
     delegate.applicationDidFinishLaunching();
     LogMessage ready("Trovane is ready");

@@ -6,7 +6,8 @@
 //
 // --never-answer ignores every request, TARGETS included; --never-answer-data lists its targets
 // but ignores requests for their data, as a hung program would. Prints "ready" on standard output
-// once it owns the selection; exits 0 when another client takes the selection or on SIGTERM/SIGINT.
+// once it owns the selection, then "sent TARGET" for each request it answered (TARGETS included);
+// exits 0 when another client takes the selection or on SIGTERM/SIGINT.
 
 #include <xcb/xcb.h>
 
@@ -151,6 +152,15 @@ class Owner {
     notify.property = served ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     xcb_flush(connection_);
+    if (served) report(request.target);
+  }
+
+  // Tells the scenario what a reader has taken from the selection.
+  void report(xcb_atom_t target) {
+    std::string name = target == targetsAtom_ ? "TARGETS" : target == timestampAtom_ ? "TIMESTAMP" : "";
+    if (const Target* served = find(target)) name = served->name;
+    std::printf("sent %s\n", name.c_str());
+    std::fflush(stdout);
   }
 
   // ICCCM INCR: announce the size, then put one piece each time the requestor deletes the

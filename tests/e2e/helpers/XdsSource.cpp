@@ -11,7 +11,8 @@
 // XdndDirectSave0 it answers the --reply letter (default S); for S it first writes TEXT into the
 // file that the receiver's URL names, never over an existing file. TEXT is also the drag's
 // application/octet-stream unless --no-octet-stream. Standard output gets "ready" once the window
-// is painted, "saved <path>" when it wrote a file, "finished <action>" when the drop is sent, then
+// is painted, "accepted copy" (or "accepted ignore") each time the window under the pointer
+// changes its answer, "saved <path>" when it wrote a file, "finished <action>" when the drop is sent, then
 // "property <value>" with the property's value and again each time the receiver changes it
 // (for 10 s). It runs until stopped.
 
@@ -151,6 +152,9 @@ class SourceWindow : public QWidget {
     QTimer::singleShot(0, this, [this, data] {
       data->window = property_.sourceWindow();
       property_.set(data->window, script_.name);
+    });
+    connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+      trovane::e2e::say(action == Qt::CopyAction ? "accepted copy" : "accepted ignore");
     });
     const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
     trovane::e2e::say(action == Qt::CopyAction ? "finished copy" : "finished ignore");

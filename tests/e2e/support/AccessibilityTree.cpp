@@ -103,7 +103,70 @@ std::string AccessibleNode::describe(int indent) const {
 
 AccessibilityTree::AccessibilityTree(const AccessibilitySession& session) : session_(session) {}
 
-AccessibilityTree::~AccessibilityTree() { sd_bus_flush_close_unref(bus_); }
+AccessibilityTree::~AccessibilityTree() {
+  sd_bus_slot_unref(focusSlot_);
+  sd_bus_flush_close_unref(bus_);
+}
+
+int AccessibilityTree::focusChanged(sd_bus_message* message, void* tree, sd_bus_error*) {
+  const char* detail = nullptr;
+  std::int32_t gained = 0;
+  if (sd_bus_message_read(message, "si", &detail, &gained) < 0 || gained != 1) return 0;
+  const char* sender = sd_bus_message_get_sender(message);
+  const char* path = sd_bus_message_get_path(message);
+  if (sender && path) static_cast<AccessibilityTree*>(tree)->focused_.push_back({sender, path});
+  return 0;
+}
+
+bool AccessibilityTree::listenForFocus(const std::string& application) {
+  if (!waitFor(application, programDeadline, [](const AccessibleNode&) { return true; })) return false;
+  if (!focusSlot_ &&
+      sd_bus_add_match(bus_, &focusSlot_,
+                       "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged',arg0='focused'",
+                       &AccessibilityTree::focusChanged, this) < 0) {
+    return false;
+  }
+  // Programs send only the events someone registered for.
+  Call call;
+  constexpr const char* event = "object:state-changed:focused";
+  if (sd_bus_call_method(bus_, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                         "RegisterEvent", &call.error, &call.reply, "sass", event, 0, "") >= 0) {
+    return true;
+  }
+  Call older;
+  return sd_bus_call_method(bus_, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                            "RegisterEvent", &older.error, &older.reply, "s", event) >= 0;
+}
+
+std::optional<AccessibleObject> AccessibilityTree::waitForFocus(
+    std::chrono::milliseconds timeout, const std::function<bool(const AccessibleNode&)>& condition) {
+  if (!bus_) return std::nullopt;
+  std::optional<AccessibleObject> found;
+  waitUntil(timeout, [&] {
+    while (sd_bus_process(bus_, nullptr) > 0) {
+    }
+    if (focused_.empty()) return false;
+    const AccessibleObject& object = focused_.back();
+    const auto node = read(object.service, object.path, 0);
+    if (!node || !condition(*node)) return false;
+    found = object;
+    return true;
+  });
+  return found;
+}
+
+std::optional<AccessibleNode> AccessibilityTree::parentTree(const AccessibleObject& object) {
+  if (!bus_) return std::nullopt;
+  Call call;
+  if (sd_bus_get_property(bus_, object.service.c_str(), object.path.c_str(), accessibleInterface, "Parent",
+                          &call.error, &call.reply, "(so)") < 0) {
+    return std::nullopt;
+  }
+  const char* service = nullptr;
+  const char* path = nullptr;
+  if (sd_bus_message_read(call.reply, "(so)", &service, &path) < 0 || !service || !path) return std::nullopt;
+  return read(service, path, 40);
+}
 
 bool AccessibilityTree::connect() {
   if (bus_) return true;

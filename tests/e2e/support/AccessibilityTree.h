@@ -2,6 +2,8 @@
 
 #include "tests/e2e/support/ChildProcess.h"
 
+#include <systemd/sd-bus.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-struct sd_bus;
 
 namespace trovane::e2e {
 
@@ -58,6 +59,13 @@ struct AccessibleNode {
   std::string describe(int indent = 0) const;
 };
 
+// A widget on the accessibility bus: the connection of its program and its object path.
+struct AccessibleObject {
+  std::string service;
+  std::string path;
+  bool operator==(const AccessibleObject&) const = default;
+};
+
 // Reads the accessible tree of one application from the session's accessibility bus.
 class AccessibilityTree {
  public:
@@ -74,12 +82,27 @@ class AccessibilityTree {
   std::optional<AccessibleNode> waitFor(const std::string& name, std::chrono::milliseconds timeout,
                                         const std::function<bool(const AccessibleNode&)>& condition);
 
+  // Follows focus from now on, as a screen reader does: programs then announce each widget that
+  // takes the focus (menus and their rows, which are no child of the application, included).
+  // Waits for the application of that name first: a program that joins the bus later never
+  // learns of the listener.
+  bool listenForFocus(const std::string& application);
+  // The widget that holds the focus (the last to take it), waited for until it satisfies
+  // `condition`.
+  std::optional<AccessibleObject> waitForFocus(std::chrono::milliseconds timeout,
+                                               const std::function<bool(const AccessibleNode&)>& condition);
+  // The tree of the widget holding `object` (its parent), when it answers.
+  std::optional<AccessibleNode> parentTree(const AccessibleObject& object);
+
  private:
+  static int focusChanged(sd_bus_message* message, void* tree, sd_bus_error* error);
   bool connect();
   std::optional<AccessibleNode> read(const std::string& service, const std::string& path, int depth);
 
   const AccessibilitySession& session_;
   sd_bus* bus_ = nullptr;
+  sd_bus_slot* focusSlot_ = nullptr;
+  std::vector<AccessibleObject> focused_;
 };
 
 }  // namespace trovane::e2e

@@ -1,0 +1,355 @@
+// What lands on the real program's shelf without the user dragging it there, seen from outside:
+// content another program copies becomes a clipboard chip kept in the state file (never content a
+// password manager marks secret), a new screenshot in the pictures folder appears on the shelf,
+// and a file promised over X Direct Save is written into a drop folder of its own and shelved,
+// while a promised name that points out of that folder is refused with the failure line.
+
+#include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/ScenarioFolder.h"
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XTestInput.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trovane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::optional<std::string>> korean{
+    {"LANGUAGE", "ko"}, {"LANG", "ko_KR.UTF-8"}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}};
+
+constexpr const char* failureLine = "받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오";
+
+fs::path localPath(const std::string& fileUrl) {
+  return QUrl(QString::fromStdString(fileUrl)).toLocalFile().toStdString();
+}
+
+// A small real PNG image.
+std::string pngImage() {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 90));
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return buffer.data().toStdString();
+}
+
+// A normal launch of the real program as a user who has been through the first-run guide, with
+// its home, data and pictures folders inside the scenario.
+class CaptureScenario {
+ public:
+  explicit CaptureScenario(const ScenarioFolder& folder)
+      : folder_(folder), x_({.folder = folder.path()}), pictures_(folder.folder("home/Pictures/Screenshots")) {
+    folder.write("home/.config/Trovane/" + std::string(TROVANE_MAIN_BUNDLE_ID) + ".plist",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                 "<plist version=\"1.0\"><dict><key>featureOnboardingCompletedV1</key><true/>"
+                 "<key>hasSeenPermissionOnboarding</key><true/></dict></plist>\n");
+    XTestInput(x_.display()).moveTo(300, 200);
+    trovane_ = std::make_unique<TrovaneProgram>(folder, TrovaneProgram::Options{
+                                                            .display = x_.display(), .qa = false, .environment = korean});
+  }
+
+  bool ready() {
+    return trovane_->waitForReady() && trovane_->process().waitForErrorOutput("Clipboard watcher started", programDeadline) &&
+           trovane_->process().waitForErrorOutput("Screenshot watcher started", programDeadline);
+  }
+
+  // Another program copies: it owns the clipboard with these arguments until stopped.
+  std::unique_ptr<ChildProcess> copy(std::vector<std::string> arguments, const std::string& name) {
+    arguments.insert(arguments.begin(), BuiltPrograms::helper("clipboard-owner").string());
+    auto owner = std::make_unique<ChildProcess>(
+        ChildProcess::Launch{arguments, {{"DISPLAY", x_.display()}}, folder_ / (name + ".out"), folder_ / (name + ".err")});
+    EXPECT_TRUE(owner->waitForOutput("ready", programDeadline)) << owner->standardError();
+    return owner;
+  }
+
+  std::unique_ptr<ChildProcess> start(const std::string& helper, std::vector<std::string> arguments,
+                                      const std::string& name) {
+    arguments.insert(arguments.begin(), BuiltPrograms::helper(helper).string());
+    return std::make_unique<ChildProcess>(ChildProcess::Launch{
+        arguments, {{"DISPLAY", x_.display()}, {"QT_QPA_PLATFORM", "xcb"}}, folder_ / (name + ".out"), folder_ / (name + ".err")});
+  }
+
+  // The program's own data folder ("Trovane" or "Trovane Dev"), once it has one.
+  std::optional<fs::path> dataFolder() const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(trovane_->home() / ".local/share", error)) {
+      if (entry.path().filename().string().starts_with("Trovane")) return entry.path();
+    }
+    return std::nullopt;
+  }
+
+  // The state file as written last; null while there is none.
+  nlohmann::json state() const {
+    const auto data = dataFolder();
+    if (!data) return nullptr;
+    const std::string text = fileContent(*data / "shelf-files.json");
+    if (text.empty()) return nullptr;
+    return nlohmann::json::parse(text, nullptr, false);
+  }
+
+  nlohmann::json clipboardItems() const {
+    const auto current = state();
+    if (!current.is_object() || !current.contains("clipboard")) return nlohmann::json::array();
+    return current["clipboard"];
+  }
+
+  std::vector<std::string> shelvedPaths() const {
+    std::vector<std::string> paths;
+    const auto current = state();
+    if (!current.is_object()) return paths;
+    for (const auto& entry : current.value("entries", nlohmann::json::array())) {
+      if (entry.contains("reference")) paths.push_back(entry["reference"].value("lastKnownURL", ""));
+    }
+    return paths;
+  }
+
+  std::optional<ClientWindow> shownShelf() const {
+    for (const auto& window : WindowTree(x_.display()).clientWindows()) {
+      if (window.title == "Trovane 선반" && window.viewable) return window;
+    }
+    return std::nullopt;
+  }
+
+  // A second launch gives way and the running program shows its shelf, as a user gets it.
+  std::optional<ClientWindow> showShelfByLaunchingAgain() {
+    {
+      TrovaneProgram again(folder_, {.display = x_.display(), .qa = false, .name = "again", .environment = korean});
+      EXPECT_TRUE(again.process().waitForExit(programDeadline));
+    }
+    std::optional<ClientWindow> shelf;
+    waitUntil(programDeadline, [&] { return (shelf = shownShelf()).has_value(); });
+    return shelf;
+  }
+
+  // Shows the shelf, starts a direct-save drag of a sender that names this file and answers with
+  // this letter, and lets it go over the middle of the shelf once the shelf has accepted it. The
+  // sender, still running; null (with the failure recorded) when the drop could not be made.
+  std::unique_ptr<ChildProcess> dropDirectSaveOnShelf(const std::string& fileName, const std::string& reply,
+                                                      const std::string& bytes) {
+    const auto shelf = showShelfByLaunchingAgain();
+    auto source = start("xds-source",
+                        {"--frame", "900,300,240,200", "--file-name", fileName, "--reply", reply, "--bytes", bytes}, "xds");
+    const auto from = WindowTree(x_.display()).waitForViewableTitle("trovane-test-xds-source");
+    if (!shelf || !source->waitForOutput("ready", programDeadline) || !from) {
+      ADD_FAILURE() << "no shelf or no sender window\n" << trovane_->process().standardError() << source->standardError();
+      return nullptr;
+    }
+    XTestInput input(x_.display());
+    input.moveTo(from->centerX(), from->centerY());
+    input.press(1);
+    input.glideBy(12, 0, 4);
+    input.glideBy(shelf->centerX() - from->centerX() - 12, shelf->centerY() - from->centerY(), 20);
+    input.glideBy(1, 1, 1);
+    const bool accepted = source->waitForOutput("accepted copy", programDeadline);
+    input.release(1);
+    if (!accepted || !source->waitForOutput("finished", programDeadline)) {
+      ADD_FAILURE() << "the shelf took no drop\n" << source->standardOutput();
+      return nullptr;
+    }
+    return source;
+  }
+
+  TrovaneProgram& trovane() { return *trovane_; }
+  const XvfbSession& x() const { return x_; }
+  const fs::path& pictures() const { return pictures_; }
+
+ private:
+  const ScenarioFolder& folder_;
+  XvfbSession x_;
+  fs::path pictures_;
+  std::unique_ptr<TrovaneProgram> trovane_;
+};
+
+// The first representation of a captured item's first pasteboard item with this type.
+const nlohmann::json* representation(const nlohmann::json& clipboardItem, const std::string& type) {
+  for (const auto& item : clipboardItem["scrap"]["items"]) {
+    for (const auto& candidate : item["representations"]) {
+      if (candidate.value("type", "") == type) return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+int occurrences(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST(CaptureToShelfTest, WhatAnotherProgramCopiesBecomesAChip) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  const fs::path image = folder.write("copied.png", pngImage());
+  const fs::path file = folder.write("files/notes.txt", "notes");
+
+  struct Copy {
+    std::string name;
+    std::vector<std::string> arguments;
+    // Text and web content are kept in the state file as the chip's content; images and file
+    // URLs are chips of this run only and are never written there.
+    std::optional<std::string> storedType;
+    std::string storedField;
+    std::string storedValue;
+  };
+  const std::vector<Copy> copies{
+      {"text", {"--text", "UTF8_STRING", "copied words", "--text", "text/plain;charset=utf-8", "copied words"},
+       "public.utf8-plain-text", "string", "copied words"},
+      // Kept as bytes: base64 of the HTML.
+      {"html", {"--text", "text/html", "<p><b>bold</b> words</p>"}, "public.html", "data", "PHA+PGI+Ym9sZDwvYj4gd29yZHM8L3A+"},
+      {"image", {"--file", "image/png", image.string()}, std::nullopt, "", ""},
+      {"uri-list", {"--text", "text/uri-list", "file://" + file.string() + "\r\n"}, std::nullopt, "", ""},
+  };
+  std::vector<std::unique_ptr<ChildProcess>> owners;
+  std::size_t stored = 0;
+  for (std::size_t index = 0; index < copies.size(); ++index) {
+    const Copy& copy = copies[index];
+    SCOPED_TRACE(copy.name);
+    owners.push_back(scenario.copy(copy.arguments, copy.name));
+    // Each copy is captured once, as one more chip.
+    ASSERT_TRUE(waitUntil(programDeadline, [&] {
+      return occurrences(scenario.trovane().process().standardError(), "Clipboard scrap captured") == int(index + 1);
+    })) << scenario.trovane().process().standardError();
+    if (!copy.storedType) continue;
+    ++stored;
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return scenario.clipboardItems().size() == stored; }))
+        << scenario.clipboardItems().dump();
+    // The newest chip comes first.
+    const nlohmann::json newest = scenario.clipboardItems()[0];
+    const nlohmann::json* kept = representation(newest, *copy.storedType);
+    ASSERT_NE(kept, nullptr) << newest.dump();
+    EXPECT_EQ((*kept)[copy.storedField], copy.storedValue) << newest.dump();
+  }
+  // Once the last copy has been captured and saved, the state file holds the two kept chips only.
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    const auto items = scenario.clipboardItems();
+    return items.size() == 2 && representation(items[0], "public.html") != nullptr;
+  })) << scenario.clipboardItems().dump();
+  EXPECT_EQ(scenario.clipboardItems().dump().find("notes.txt"), std::string::npos);
+}
+
+TEST(CaptureToShelfTest, WhatAPasswordManagerMarksSecretIsNeverCapturedNorWritten) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+
+  auto secret = scenario.copy({"--text", "UTF8_STRING", "hunter2-secret", "--text", "x-kde-passwordManagerHint", "secret"},
+                              "secret");
+  // The program has looked at what the copy offers.
+  ASSERT_TRUE(secret->waitForOutput("sent TARGETS", programDeadline)) << scenario.trovane().process().standardError();
+  // An ordinary copy after it is captured: the watcher went on past the secret one.
+  auto ordinary = scenario.copy({"--text", "UTF8_STRING", "ordinary words"}, "ordinary");
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !scenario.clipboardItems().empty(); }))
+      << scenario.trovane().process().standardError();
+  const nlohmann::json items = scenario.clipboardItems();
+  ASSERT_EQ(items.size(), 1u) << items.dump();
+  EXPECT_NE(items.dump().find("ordinary words"), std::string::npos) << items.dump();
+  // Nothing of the secret reached the disk, in the state file or beside it.
+  const auto data = scenario.dataFolder();
+  ASSERT_TRUE(data);
+  for (const auto& entry : fs::recursive_directory_iterator(*data)) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(fileContent(entry.path()).find("hunter2"), std::string::npos) << entry.path();
+    }
+  }
+  EXPECT_EQ(scenario.trovane().process().standardError().find("hunter2"), std::string::npos);
+}
+
+TEST(CaptureToShelfTest, ANewScreenshotInThePicturesFolderAppearsOnTheShelf) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  EXPECT_FALSE(scenario.shownShelf());
+
+  // Written as GNOME's screenshot tool writes it: a temporary name, then renamed into place.
+  const fs::path screenshot = scenario.pictures() / "Screenshot from 2026-12-16 10-20-30.png";
+  const fs::path partial = scenario.pictures() / ".Screenshot-partial";
+  folder.write(fs::relative(partial, folder.path()).string(), pngImage());
+  fs::rename(partial, screenshot);
+
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return scenario.shownShelf().has_value(); }))
+      << scenario.trovane().process().standardError();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths().size() == 1; }))
+      << scenario.state().dump();
+  EXPECT_EQ(localPath(scenario.shelvedPaths()[0]), screenshot);
+}
+
+// The direct-save sender's reply, and what the shelf then holds.
+struct DirectSave {
+  std::string name;
+  std::string reply;
+};
+
+void PrintTo(const DirectSave& save, std::ostream* out) { *out << save.name; }
+
+class PromisedFileScenario : public ::testing::TestWithParam<DirectSave> {};
+
+TEST_P(PromisedFileScenario, AFilePromisedByDirectSaveArrivesInItsDropFolderAndOnTheShelf) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  const auto source = scenario.dropDirectSaveOnShelf("drawing.txt", GetParam().reply, "promised content");
+  ASSERT_TRUE(source);
+
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths().size() == 1; }))
+      << scenario.state().dump() << scenario.trovane().process().standardError();
+  const std::string url = scenario.shelvedPaths()[0];
+  const auto data = scenario.dataFolder();
+  ASSERT_TRUE(data);
+  const fs::path landed = localPath(url);
+  ASSERT_EQ(landed.parent_path().parent_path(), *data / "PromisedDrops") << url;
+  ASSERT_EQ(landed.filename(), "drawing.txt") << url;
+  EXPECT_EQ(fileContent(landed), "promised content");
+  // The drop's own folder, named by a new upper-case UUID, private to the user.
+  const std::string uuid = landed.parent_path().filename().string();
+  EXPECT_EQ(uuid.size(), 36u) << uuid;
+  EXPECT_EQ(uuid.find_first_of("abcdef"), std::string::npos) << uuid;
+  EXPECT_EQ(fs::status(landed.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, PromisedFileScenario,
+                         ::testing::Values(DirectSave{"SenderSaved", "S"}, DirectSave{"ReceiverWrites", "F"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(CaptureToShelfTest, APromisedNameThatLeavesTheDropFolderIsRefusedWithTheFailureLine) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  const auto source = scenario.dropDirectSaveOnShelf("../x", "F", "escaped");
+  ASSERT_TRUE(source);
+
+  EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput(failureLine, programDeadline))
+      << scenario.trovane().process().standardError();
+  // Nothing was written anywhere, the refused drop left no folder behind and the shelf holds nothing.
+  const auto data = scenario.dataFolder();
+  ASSERT_TRUE(data);
+  EXPECT_FALSE(fs::exists(*data / "PromisedDrops" / "x"));
+  EXPECT_FALSE(fs::exists(*data / "x"));
+  EXPECT_TRUE(waitUntil(programDeadline, [&] {
+    std::error_code error;
+    return fs::is_empty(*data / "PromisedDrops", error) && !error;
+  }));
+  EXPECT_TRUE(scenario.shelvedPaths().empty()) << scenario.state().dump();
+  // The sender was told no target: its property never named a file of ours.
+  EXPECT_EQ(source->standardOutput().find("property file://"), std::string::npos) << source->standardOutput();
+}
+
+}  // namespace
+}  // namespace trovane::e2e

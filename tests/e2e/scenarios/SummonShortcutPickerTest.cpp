@@ -1,0 +1,122 @@
+// The summon hot key chosen in the shortcut picker, opened from the status menu of a normal run:
+// the next key press summons with the new combination, and the old key is given back to the desktop.
+
+#include "tests/e2e/support/AccessibilityTree.h"
+#include "tests/e2e/support/StatusMenuDriver.h"
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XDisplayConnection.h"
+#include "tests/e2e/support/XTestInput.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace trovane::e2e {
+namespace {
+
+// X keycodes (evdev code + 8).
+constexpr int f6 = 72;
+constexpr int leftControl = 37;
+const std::string registeredLine = "Shelf-summon hotkey registered key=";
+
+// Whether another client holds a grab of that key and modifiers on the root window: ours is refused.
+bool isGrabbedElsewhere(const std::string& display, int keycode, std::uint16_t modifiers) {
+  const XDisplayConnection x(display);
+  xcb_connection_t* c = x.connection();
+  xcb_generic_error_t* error = xcb_request_check(
+      c, xcb_grab_key_checked(c, 0, x.root(), modifiers, static_cast<xcb_keycode_t>(keycode), XCB_GRAB_MODE_ASYNC,
+                              XCB_GRAB_MODE_ASYNC));
+  const bool refused = error != nullptr;
+  std::free(error);
+  if (!refused) xcb_ungrab_key(c, static_cast<xcb_keycode_t>(keycode), x.root(), modifiers);
+  x.sync();
+  return refused;
+}
+
+// The shelf panel: the program's large window.
+bool shelfIsShown(const WindowTree& windows) {
+  const auto shelf = windows.findByTitle("Trovane 선반");
+  return shelf && shelf->viewable;
+}
+
+void pressKey(XTestInput& input, const std::vector<int>& keycodes) {
+  for (const int keycode : keycodes) input.pressKey(keycode);
+  for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend(); ++keycode) input.releaseKey(*keycode);
+}
+
+void click(XTestInput& input, const AccessibleNode& node) {
+  input.moveTo(node.centerX(), node.centerY());
+  input.press(1);
+  input.release(1);
+}
+
+TEST(SummonShortcutPickerTest, TheChosenKeySummonsAtTheNextPress) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  const AccessibilitySession accessibility(folder.path(), x.display());
+  auto environment = accessibility.environment();
+  environment["LANGUAGE"] = "ko";
+  environment["XDG_CONFIG_HOME"] = folder.folder("config").string();
+  environment["XDG_DATA_HOME"] = folder.folder("data").string();
+  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = environment});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  const WindowTree windows(x.display());
+  XTestInput input(x.display());
+
+  // A first run summons with F6. (Probing a grab while the program makes its own would make it fail:
+  // the program's log says when it holds the key.)
+  const auto registrations = [&] {
+    const std::string errors = trovane.process().standardError();
+    int count = 0;
+    for (auto at = errors.find(registeredLine); at != std::string::npos; at = errors.find(registeredLine, at + 1)) ++count;
+    return count;
+  };
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return registrations() == 1; })) << trovane.process().standardError();
+  EXPECT_TRUE(isGrabbedElsewhere(x.display(), f6, 0));
+  pressKey(input, {f6});
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return shelfIsShown(windows); }));
+  pressKey(input, {f6});
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !shelfIsShown(windows); }));
+
+  AccessibilityTree tree(accessibility);
+  ASSERT_TRUE(tree.listenForFocus("Trovane"));
+  StatusMenuDriver menu(x.display(), tree);
+  ASSERT_TRUE(menu.open()) << trovane.process().standardError();
+  ASSERT_TRUE(menu.moveTo("Down", "선반 소환 단축키"));
+  menu.type({"Right"});
+  ASSERT_TRUE(menu.moveTo("Down", "키 조합 설정…"));
+  menu.type({"Return"});
+
+  // The picker, preset with F6: add Control and apply.
+  const auto named = [](const std::string& role, const std::string& name) {
+    return [role, name](const AccessibleNode& node) { return node.showing && node.role == role && node.name == name; };
+  };
+  const auto picker = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
+    return application.find(named("check box", "⌃ Control")) && application.find(named("push button", "적용"));
+  });
+  ASSERT_TRUE(picker && picker->find(named("check box", "⌃ Control"))) << (picker ? picker->describe() : "");
+  click(input, *picker->find(named("check box", "⌃ Control")));
+  const auto checked = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
+    const auto box = application.find(named("check box", "⌃ Control"));
+    return box && box->checked;
+  });
+  ASSERT_TRUE(checked && checked->find(named("check box", "⌃ Control"))->checked) << (checked ? checked->describe() : "");
+  const auto apply = checked->find(named("push button", "적용"));
+  ASSERT_TRUE(apply && apply->enabled) << checked->describe();
+  click(input, *apply);
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !windows.findByTitle("선반 단축키 설정") ||
+                                                      !windows.findByTitle("선반 단축키 설정")->viewable; }));
+
+  // Control+F6 summons now, and F6 alone belongs to the desktop again.
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return registrations() == 2; })) << trovane.process().standardError();
+  EXPECT_TRUE(isGrabbedElsewhere(x.display(), f6, XCB_MOD_MASK_CONTROL));
+  EXPECT_FALSE(isGrabbedElsewhere(x.display(), f6, 0));
+  pressKey(input, {leftControl, f6});
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return shelfIsShown(windows); })) << trovane.process().standardError();
+}
+
+}  // namespace
+}  // namespace trovane::e2e
