@@ -201,8 +201,12 @@ TEST_F(ShelfInAndOutTest, AnEntryDraggedOutDeliversItsFileToTheOtherProgram) {
 
 TEST_F(ShelfInAndOutTest, AnEntryWhoseFileWasReplacedAtItsPlaceIsRefused) {
   start({"report.txt"});
-  // Another file now stands at the entry's place.
+  // Another file now stands at the entry's place: an older one, copied there with its date kept
+  // (a file made within the clock's tolerance of the original, and dated later, would pass for the
+  // same file saved anew).
   const auto replacement = folder.write("root/source/report.new", "a different file altogether");
+  std::filesystem::last_write_time(replacement,
+                                   std::filesystem::last_write_time(fixture("report.txt")) - std::chrono::hours(24));
   std::filesystem::rename(replacement, fixture("report.txt"));
   const auto record = folder / "drop.json";
   auto target = dropTarget(record);
