@@ -4,6 +4,7 @@
 // and a file promised over X Direct Save is written into a drop folder of its own and shelved,
 // while a promised name that points out of that folder is refused with the failure line.
 
+#include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
@@ -53,7 +54,10 @@ std::string pngImage() {
 class CaptureScenario {
  public:
   explicit CaptureScenario(const ScenarioFolder& folder)
-      : folder_(folder), x_({.folder = folder.path()}), pictures_(folder.folder("home/Pictures/Screenshots")) {
+      : folder_(folder),
+        x_({.folder = folder.path()}),
+        accessibility_(folder.path(), x_.display()),
+        pictures_(folder.folder("home/Pictures/Screenshots")) {
     folder.write("home/.config/Trovane/" + std::string(TROVANE_MAIN_BUNDLE_ID) + ".plist",
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -61,8 +65,11 @@ class CaptureScenario {
                  "<plist version=\"1.0\"><dict><key>featureOnboardingCompletedV1</key><true/>"
                  "<key>hasSeenPermissionOnboarding</key><true/></dict></plist>\n");
     XTestInput(x_.display()).moveTo(300, 200);
-    trovane_ = std::make_unique<TrovaneProgram>(folder, TrovaneProgram::Options{
-                                                            .display = x_.display(), .qa = false, .environment = korean});
+    // Published for a screen reader, which is how the scenario reads the shelf's chips and lines.
+    auto environment = accessibility_.environment();
+    for (const auto& [variable, value] : korean) environment[variable] = value;
+    trovane_ = std::make_unique<TrovaneProgram>(
+        folder, TrovaneProgram::Options{.display = x_.display(), .qa = false, .environment = environment});
   }
 
   bool ready() {
@@ -166,6 +173,11 @@ class CaptureScenario {
     return source;
   }
 
+  // The program's accessible tree once `condition` holds for it (or the last one read).
+  std::optional<AccessibleNode> accessibleTreeWhen(const std::function<bool(const AccessibleNode&)>& condition) {
+    return AccessibilityTree(accessibility_).waitFor("Trovane", programDeadline, condition);
+  }
+
   TrovaneProgram& trovane() { return *trovane_; }
   const XvfbSession& x() const { return x_; }
   const fs::path& pictures() const { return pictures_; }
@@ -173,6 +185,7 @@ class CaptureScenario {
  private:
   const ScenarioFolder& folder_;
   XvfbSession x_;
+  AccessibilitySession accessibility_;
   fs::path pictures_;
   std::unique_ptr<TrovaneProgram> trovane_;
 };
@@ -191,6 +204,17 @@ int occurrences(const std::string& text, const std::string& what) {
   int count = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
   return count;
+}
+
+// The clipboard chips a screen reader finds on the shown shelf, newest first.
+std::vector<std::string> shownChips(const AccessibleNode& application) {
+  std::vector<std::string> names;
+  for (const AccessibleNode* node : application.findAll([](const AccessibleNode& candidate) {
+         return candidate.showing && (candidate.name.starts_with("복사 (") || candidate.name.starts_with("복사: "));
+       })) {
+    names.push_back(node->name);
+  }
+  return names;
 }
 
 TEST(CaptureToShelfTest, WhatAnotherProgramCopiesBecomesAChip) {
@@ -243,6 +267,16 @@ TEST(CaptureToShelfTest, WhatAnotherProgramCopiesBecomesAChip) {
     return items.size() == 2 && representation(items[0], "public.html") != nullptr;
   })) << scenario.clipboardItems().dump();
   EXPECT_EQ(scenario.clipboardItems().dump().find("notes.txt"), std::string::npos);
+
+  // On the shelf each copy is a chip, named as a screen reader reads it, the newest first.
+  ASSERT_TRUE(scenario.showShelfByLaunchingAgain()) << scenario.trovane().process().standardError();
+  const auto application =
+      scenario.accessibleTreeWhen([&](const AccessibleNode& tree) { return shownChips(tree).size() == copies.size(); });
+  ASSERT_TRUE(application) << "no accessible tree";
+  const auto chips = shownChips(*application);
+  EXPECT_EQ(chips, (std::vector<std::string>{"복사 (가장 최근): notes.txt", "복사 (두 번째 최근): 이미지", "복사: 웹 콘텐츠",
+                                             "복사: copied words"}))
+      << application->describe();
 }
 
 TEST(CaptureToShelfTest, WhatAPasswordManagerMarksSecretIsNeverCapturedNorWritten) {
@@ -337,6 +371,13 @@ TEST(CaptureToShelfTest, APromisedNameThatLeavesTheDropFolderIsRefusedWithTheFai
 
   EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput(failureLine, programDeadline))
       << scenario.trovane().process().standardError();
+  // The user is shown the failure line.
+  const auto application = scenario.accessibleTreeWhen([](const AccessibleNode& tree) {
+    return !tree.findAll([](const AccessibleNode& node) { return node.showing && node.name == failureLine; }).empty();
+  });
+  ASSERT_TRUE(application) << "no accessible tree";
+  EXPECT_FALSE(application->findAll([](const AccessibleNode& node) { return node.name == failureLine; }).empty())
+      << application->describe();
   // Nothing was written anywhere, the refused drop left no folder behind and the shelf holds nothing.
   const auto data = scenario.dataFolder();
   ASSERT_TRUE(data);

@@ -201,8 +201,12 @@ TEST_F(ShelfInAndOutTest, AnEntryDraggedOutDeliversItsFileToTheOtherProgram) {
 
 TEST_F(ShelfInAndOutTest, AnEntryWhoseFileWasReplacedAtItsPlaceIsRefused) {
   start({"report.txt"});
-  // Another file now stands at the entry's place.
+  // Another file now stands at the entry's place: an older one, copied there with its date kept
+  // (a file made within the clock's tolerance of the original, and dated later, would pass for the
+  // same file saved anew).
   const auto replacement = folder.write("root/source/report.new", "a different file altogether");
+  std::filesystem::last_write_time(replacement,
+                                   std::filesystem::last_write_time(fixture("report.txt")) - std::chrono::hours(24));
   std::filesystem::rename(replacement, fixture("report.txt"));
   const auto record = folder / "drop.json";
   auto target = dropTarget(record);
@@ -234,10 +238,16 @@ TEST_F(ShelfInAndOutTest, AnEntryWhoseFileWasReplacedAtItsPlaceIsRefused) {
 
 TEST_F(ShelfInAndOutTest, AnEntryOpensInThePreviewWindow) {
   start({"notes.txt"});
-  const auto [tileX, tileY] = tileCenter(1, 0);
-  input.moveTo(tileX, tileY);
+  const auto entryShown = [](const AccessibleNode& application) { return entries(application).size() == 1; };
+  const auto application = accessibleTreeWhen(entryShown);
+  ASSERT_TRUE(application && entryShown(*application)) << log();
+  const AccessibleNode& entry = *entries(*application).front();
+  // The entry's menu, opened where a screen reader says the entry is. It is looked for as a
+  // window first: probing the keyboard grab before the menu has taken it could make its grab fail.
+  input.moveTo(entry.centerX(), entry.centerY());
   input.press(3);
   input.release(3);
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !otherProgramWindows().empty(); })) << log();
   const XDisplayConnection display(x.display());
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return display.keyboardIsGrabbedElsewhere(); })) << log();
   // The second verb of the menu: preview.

@@ -107,8 +107,10 @@ TEST(SummonShortcutPickerTest, TheChosenKeySummonsAtTheNextPress) {
   const auto apply = checked->find(named("push button", "적용"));
   ASSERT_TRUE(apply && apply->enabled) << checked->describe();
   click(input, *apply);
-  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !windows.findByTitle("선반 단축키 설정") ||
-                                                      !windows.findByTitle("선반 단축키 설정")->viewable; }));
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    const auto dialog = windows.findByTitle("선반 단축키 설정");
+    return !dialog || !dialog->viewable;
+  }));
 
   // Control+F6 summons now, and F6 alone belongs to the desktop again.
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return registrations() == 2; })) << trovane.process().standardError();
