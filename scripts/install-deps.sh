@@ -15,6 +15,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox trayer xclip x11-utils dbus-daemon shared-mime-info
   x11-xserver-utils fonts-noto-cjk
+  # the accessibility bus the scenarios read the program's widgets from
+  at-spi2-core
   # gio: a real desktop-entry launcher runs the autostart entry's Exec line in the tests
   libglib2.0-bin
 )
