@@ -32,14 +32,6 @@ namespace {
 
 using namespace trovane;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
 
 std::vector<ShelfEntry> longNamedEntries() {
   std::vector<ShelfEntry> entries;
@@ -64,7 +56,6 @@ std::vector<ClipboardHistory::Item> captures() {
 }
 
 void FullShelfRebuild(benchmark::State& state) {
-  application();
   const auto entries = longNamedEntries();
   const auto clips = captures();
   const auto palette = ShelfThemePalette::resolved(ShelfTheme::nativeTeal, DesktopAppearance::light);
@@ -121,7 +112,6 @@ struct RealFiles {
 };
 
 void DragOutIdentityCheckOf20Files(benchmark::State& state) {
-  application();
   RealFiles files;
   const FileProbe probe(files.fileSystem);
   ShelfItemServices services;
@@ -138,7 +128,6 @@ void DragOutIdentityCheckOf20Files(benchmark::State& state) {
 BENCHMARK(DragOutIdentityCheckOf20Files)->Unit(benchmark::kMicrosecond);
 
 void OpeningAFileEntrysContextMenu(benchmark::State& state) {
-  application();
   RealFiles files;
   const XattrFileTags tags;
   ShelfItemServices services;
@@ -153,3 +142,14 @@ void OpeningAFileEntrysContextMenu(benchmark::State& state) {
 BENCHMARK(OpeningAFileEntrysContextMenu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The application lives in main, so it goes before the toolkit's own clean-up at exit (a static
+// one outlived it and crashed there).
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

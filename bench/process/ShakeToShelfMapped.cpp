@@ -32,16 +32,21 @@ void LastSampleToShelfMapped(benchmark::State& state) {
   const XvfbSession x({folder.path()});
   TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .snapshots = false,
                                   .extraArguments = {"--trovane-qa-live-input"}});
+  const WindowTree windows(x.display());
+  if (!trovane.waitForReady()) {
+    state.SkipWithError(("the program did not start: " + trovane.process().standardError()).c_str());
+    return;
+  }
+  // Started once the program is up, as a user would start a drag later.
   ChildProcess source({{BuiltPrograms::helper("xcb-drag-source").string(), "--geometry", "300,300,400,200"},
                        {{"DISPLAY", x.display()}},
                        folder / "source.out",
                        folder / "source.err"});
-  const WindowTree windows(x.display());
-  const bool started = trovane.waitForReady() && source.waitForOutput("ready", programDeadline);
+  const bool sourceReady = source.waitForOutput("ready", programDeadline);
   const auto window = windows.waitForViewableClass("TrovaneTestXcbDragSource");
-  if (!started || !window) {
-    state.SkipWithError(("the programs did not start: " + trovane.process().standardError() + source.standardError())
-                            .c_str());
+  if (!sourceReady || !window) {
+    state.SkipWithError(("the drag source did not start: " + source.standardOutput() + source.standardError() +
+                         (window ? "" : " (no window)")).c_str());
     return;
   }
   XTestInput input(x.display());
