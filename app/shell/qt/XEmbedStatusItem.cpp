@@ -11,8 +11,7 @@ bool XEmbedStatusItem::trayIsRunning(X11Connection& connection) {
 
 XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
                                    StatusItemDropView::PromiseIngestionFactory ingestPromises)
-    : connection_(&connection),
-      controller_(&controller),
+    : controller_(&controller),
       ingestPromises_(std::move(ingestPromises)),
       tray_(std::make_unique<XEmbedSystemTray>(connection)) {
   tray_->onManagerAppeared = [this] {

@@ -36,7 +36,6 @@ class XEmbedStatusItem final : public StatusItem {
   void dock();
   void release();
 
-  X11Connection* connection_;
   StatusItemDropController* controller_;
   StatusItemDropView::PromiseIngestionFactory ingestPromises_;
   std::unique_ptr<XEmbedSystemTray> tray_;
