@@ -142,14 +142,3 @@ void OpeningAFileEntrysContextMenu(benchmark::State& state) {
 BENCHMARK(OpeningAFileEntrysContextMenu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The application lives in main, so it goes before the toolkit's own clean-up at exit (a static
-// one outlived it and crashed there).
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
