@@ -6,7 +6,6 @@
 
 #include "app/items/ShelfClipboardChipView.h"
 #include "app/items/ShelfFileRowView.h"
-#include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfItemView.h"
 #include "app/items/ShelfThemePalette.h"
 #include "core/model/FileIdentity.h"
@@ -15,6 +14,7 @@
 #include "platform/PasteboardType.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/XattrFileTags.h"
+#include "tests/app/items/FakeShelfItemServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +59,8 @@ void FullShelfRebuild(benchmark::State& state) {
   const auto entries = longNamedEntries();
   const auto clips = captures();
   const auto palette = ShelfThemePalette::resolved(ShelfTheme::nativeTeal, DesktopAppearance::light);
+  const PosixFileSystem fileSystem;
+  const testing::FakeShelfItemServices services(fileSystem);
   QWidget area;
   area.resize(380, 2400);
   area.show();
@@ -67,7 +69,7 @@ void FullShelfRebuild(benchmark::State& state) {
     std::vector<std::unique_ptr<QWidget>> made;
     int row = 0;
     for (const auto& entry : entries) {
-      auto view = std::make_unique<ShelfFileRowView>(ShelfItem{entry}, TransferOperation::auto_, false, &area);
+      auto view = std::make_unique<ShelfFileRowView>(ShelfItem{entry}, TransferOperation::auto_, false, &area, services.services);
       view->setArrangement(ShelfFileArrangement::grid);
       view->setThemePalette(palette);
       view->setGeometry((row % 2) * 190, (row / 2) * 120, 178, 112);
@@ -80,7 +82,7 @@ void FullShelfRebuild(benchmark::State& state) {
     }
     int chipRow = 0;
     for (const auto& clip : clips) {
-      auto chip = std::make_unique<ShelfClipboardChipView>(clip, std::nullopt, &area);
+      auto chip = std::make_unique<ShelfClipboardChipView>(clip, std::nullopt, &area, services.services);
       chip->setPalette(palette);
       chip->applyColors();
       chip->setGeometry(0, 1300 + chipRow++ * 40, 380, 40);
@@ -113,13 +115,11 @@ struct RealFiles {
 
 void DragOutIdentityCheckOf20Files(benchmark::State& state) {
   RealFiles files;
-  const FileProbe probe(files.fileSystem);
-  ShelfItemServices services;
-  services.fileProbe = &probe;
+  const testing::FakeShelfItemServices services(files.fileSystem);
   ShelfItemView::Items items;
   for (const auto& entry : files.entries) items.push_back(ShelfItem{entry});
   ShelfItemView view(items.front(), TransferOperation::auto_, ShelfItemView::Presentation::shelfTile, true, nullptr,
-                     services);
+                     services.services);
   for (auto _ : state) {
     auto assessment = view.assessSourceIdentity(items);
     benchmark::DoNotOptimize(assessment);
@@ -130,7 +130,8 @@ BENCHMARK(DragOutIdentityCheckOf20Files)->Unit(benchmark::kMicrosecond);
 void OpeningAFileEntrysContextMenu(benchmark::State& state) {
   RealFiles files;
   const XattrFileTags tags;
-  ShelfItemServices services;
+  testing::FakeShelfItemServices fakes(files.fileSystem);
+  ShelfItemServices services = fakes.services;
   services.fileTags = &tags;
   ShelfItemView view(ShelfItem{files.entries.front()}, TransferOperation::auto_, ShelfItemView::Presentation::shelfTile,
                      false, nullptr, services);

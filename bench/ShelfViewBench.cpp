@@ -2,7 +2,6 @@
 // offscreen platform, and how often the rows measure their names while doing so. Figures only.
 
 #include "app/items/ShelfFileRowView.h"
-#include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfItemView.h"
 #include "app/shelf/ShelfView.h"
 #include "foundation/Url.h"
@@ -10,6 +9,7 @@
 #include "platform/fake/FakeBookmarks.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeScreenSpace.h"
+#include "tests/app/items/FakeShelfItemServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +29,7 @@ PasteboardSnapshot text(const std::string& value) {
 }
 
 struct FullShelf {
-  FullShelf() : view(ShelfViewServices{.fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens, .itemServices = &itemServices}) {
+  FullShelf() : view(ShelfViewServices{.fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens, .itemServices = items.services}) {
     PasteboardSnapshot files;
     for (int i = 0; i < 20; ++i) {
       const std::string path = "/shelf/" + std::string(i % 2 ? "2026년 4분기 사업 계획 보고서 최종 수정본 " : "Quarterly revenue projections, revised draft ") +
@@ -46,7 +46,7 @@ struct FullShelf {
   FakeFileSystem fileSystem;
   FakeBookmarks bookmarks{fileSystem};
   FakeScreenSpace screens{{WindowSystemScreen{"screen", {0, 0, 1440, 900}, {0, 0, 1440, 900}}}};
-  ShelfItemServices itemServices;
+  testing::FakeShelfItemServices items{fileSystem};
   // Shows the clipboard items again, each time as a new list so that every chip is rebuilt.
   void rebuildChips() {
     flip = !flip;

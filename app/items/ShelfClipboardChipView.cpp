@@ -66,7 +66,7 @@ ShelfClipboardChipView::Layout ShelfClipboardChipView::layout(ShelfSize bounds) 
 ShelfClipboardChipView::ShelfClipboardChipView(ClipboardHistory::Item item, std::optional<int> recencyRank,
                                                QWidget* parent, const ShelfItemServices& services)
     : QWidget(parent),
-      services_(services),
+      services_(services.checkedFor("ShelfClipboardChipView")),
       item_(std::move(item)),
       recencyRank_(recencyRank),
       label_(new QLabel(this)),
@@ -75,7 +75,7 @@ ShelfClipboardChipView::ShelfClipboardChipView(ClipboardHistory::Item item, std:
       copyIcon_(new ShelfDecorationImageView(copyButton_)),
       deleteButton_(new ShelfIconButton(this)) {
   postAccessibilityAnnouncement = [&services = services_](const std::string& text) {
-    if (!text.empty() && services.announcer) services.announcer->announce(text);
+    if (!text.empty()) services.announcer->announce(text);
   };
   setAttribute(Qt::WA_Hover);
 

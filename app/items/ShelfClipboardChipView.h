@@ -45,8 +45,8 @@ class ShelfClipboardChipView : public QWidget {
 
   static constexpr int copyConfirmationMilliseconds = 1200;
 
-  ShelfClipboardChipView(ClipboardHistory::Item item, std::optional<int> recencyRank, QWidget* parent = nullptr,
-                         const ShelfItemServices& services = ShelfItemServices::shared());
+  ShelfClipboardChipView(ClipboardHistory::Item item, std::optional<int> recencyRank, QWidget* parent,
+                         const ShelfItemServices& services);
 
   // The copy request; true when the capture is back on the clipboard.
   std::function<bool(const ClipboardHistory::Item&)> onClick;

@@ -98,10 +98,8 @@ QImage ShelfDragPayload::previewImage(const ShelfItem& item, const ShelfItemServ
   if (!urls.empty()) {
     const std::string path = urls.front().path();
     if (const auto artwork = ShelfApprovedArtwork::fileIcon(path)) return drawn(*artwork);
-    if (services.workspace) {
-      const QImage icon = themeIcon(QString::fromStdString(services.workspace->iconName(path)));
-      if (!icon.isNull()) return icon;
-    }
+    const QImage icon = themeIcon(QString::fromStdString(services.workspace->iconName(path)));
+    if (!icon.isNull()) return icon;
     return genericIcon();
   }
   for (const std::string_view type : {PasteboardType::tiff, PasteboardType::png}) {

@@ -16,8 +16,8 @@ class ShelfFileRowView : public QWidget {
   Q_OBJECT
 
  public:
-  ShelfFileRowView(ShelfItem item, TransferOperation operation, bool isSelected, QWidget* parent = nullptr,
-                   const ShelfItemServices& services = ShelfItemServices::shared());
+  ShelfFileRowView(ShelfItem item, TransferOperation operation, bool isSelected, QWidget* parent,
+                   const ShelfItemServices& services);
 
   // The shelf view finds rows by `item().id()`.
   const ShelfItem& item() const { return item_; }

@@ -54,11 +54,8 @@ ShelfItemInfoPresentation ShelfItemInfoPopover::presentation(const Url& file, co
   const std::string path = file.path();
   result.name = file.lastPathComponent();
   result.location = file.deletingLastPathComponent().path();
-  if (services.workspace) {
-    const std::string kind = services.workspace->kindText(path);
-    if (!kind.empty()) result.kind = kind;
-  }
-  if (!services.fileSystem) return result;
+  const std::string kind = services.workspace->kindText(path);
+  if (!kind.empty()) result.kind = kind;
   try {
     const FileAttributes attributes = services.fileSystem->attributesOfItem(path);
     if (attributes.size) result.size = formattedSize(*attributes.size);

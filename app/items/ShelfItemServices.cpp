@@ -1,39 +1,40 @@
 #include "app/items/ShelfItemServices.h"
 
-#include "app/items/ShelfQuickLookPresenter.h"
 #include "core/model/FileProbe.h"
 #include "core/model/FileReference.h"
 #include "platform/ScreenSpace.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace trovane {
 
-namespace {
-ShelfItemServices& sharedServices() {
-  static ShelfItemServices services;
-  return services;
-}
-}  // namespace
-
-const ShelfItemServices& ShelfItemServices::shared() { return sharedServices(); }
-
-void ShelfItemServices::setShared(ShelfItemServices services) { sharedServices() = std::move(services); }
-
-void ShelfItemServices::presentInSharedPreview(const std::vector<Url>& urls) {
-  ShelfQuickLookPresenter::shared().present(urls);
+std::optional<std::string_view> ShelfItemServices::missingService() const {
+  if (!workspace) return "workspace";
+  if (!logger) return "logger";
+  if (!fileProbe) return "fileProbe";
+  if (!fileSystem) return "fileSystem";
+  if (!fileTags) return "fileTags";
+  if (!announcer) return "announcer";
+  if (!screenSpace) return "screenSpace";
+  if (!presentQuickLook) return "presentQuickLook";
+  return std::nullopt;
 }
 
-void ShelfItemServices::log(LogLevel level, const LogMessage& message) const {
-  if (logger) logger->log(level, "shelf", message);
+const ShelfItemServices& ShelfItemServices::checkedFor(std::string_view user) const {
+  if (const auto missing = missingService()) {
+    throw std::invalid_argument(std::string(user) + " was made without the item service " + std::string(*missing));
+  }
+  return *this;
 }
+
+void ShelfItemServices::log(LogLevel level, const LogMessage& message) const { logger->log(level, "shelf", message); }
 
 FileProbeResult ShelfItemServices::probe(const FileReference& reference) const {
-  // Without a probe nothing can be confirmed, so nothing may leave unchecked.
-  if (!fileProbe) return FileProbeResult::Unavailable{FileProbeFailure::ioError};
   return fileProbe->probeOriginalLocation(reference);
 }
 
 ShelfPoint ShelfItemServices::pointer() const {
-  if (!screenSpace) return {};
   return screenSpace->coordinates().toShelf(screenSpace->windowSystemPointer());
 }
 

@@ -5,6 +5,8 @@
 #include "platform/Logger.h"
 
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace trovane {
@@ -18,9 +20,10 @@ class Workspace;
 struct FileProbeResult;
 struct FileReference;
 
-// The platform services the shelf's item views and clipboard chips reach. The composition root
-// installs the program's set once (`setShared`); tests hand a view its own. Every service may be
-// absent: the view then skips what needs it. Whatever is pointed to must outlive the views.
+// The platform services the shelf's item views and clipboard chips reach, handed to each view by
+// whoever makes it: the composition root its program's set, tests their fakes. Every service is
+// required; a view made with an incomplete set throws, as that is a wiring mistake. Whatever is
+// pointed to must outlive the views.
 struct ShelfItemServices {
   // Opening, revealing, file kinds and the desktop's file icons.
   Workspace* workspace = nullptr;
@@ -35,19 +38,19 @@ struct ShelfItemServices {
   Announcer* announcer = nullptr;
   // The pointer, for where a drag-out ended.
   const ScreenSpace* screenSpace = nullptr;
-  // The shelf window's preview of files: the shared preview window unless replaced.
-  std::function<void(const std::vector<Url>&)> presentQuickLook = presentInSharedPreview;
+  // The shelf window's preview of files.
+  std::function<void(const std::vector<Url>&)> presentQuickLook;
 
-  static const ShelfItemServices& shared();
-  static void presentInSharedPreview(const std::vector<Url>& urls);
-  // Replaces the process's set; views made afterwards take it.
-  static void setShared(ShelfItemServices services);
+  // The name of the first service the set lacks; none when it is complete.
+  std::optional<std::string_view> missingService() const;
+  // This set, once it is complete; else throws std::invalid_argument naming `user` and the service.
+  const ShelfItemServices& checkedFor(std::string_view user) const;
 
-  // Logs in the shelf's category; nothing without a logger.
+  // Logs in the shelf's category.
   void log(LogLevel level, const LogMessage& message) const;
-  // What a probe finds at the reference's place now; unavailable without a probe.
+  // What the probe finds at the reference's place now.
   FileProbeResult probe(const FileReference& reference) const;
-  // The pointer in the shelf's screen coordinates; the origin without a screen service.
+  // The pointer in the shelf's screen coordinates.
   ShelfPoint pointer() const;
 };
 

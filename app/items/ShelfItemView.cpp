@@ -72,11 +72,11 @@ QIcon swatch(FinderColorTag tag) {
 }
 
 // Each file's tag names; a file whose tags cannot be read counts as untagged.
-std::vector<std::vector<std::string>> tagNamesOf(const std::vector<Url>& urls, const FileTags* fileTags) {
+std::vector<std::vector<std::string>> tagNamesOf(const std::vector<Url>& urls, const FileTags& fileTags) {
   std::vector<std::vector<std::string>> names;
   for (const Url& url : urls) {
     try {
-      names.push_back(fileTags ? FinderTagWriter::currentTagNames(url, *fileTags) : std::vector<std::string>{});
+      names.push_back(FinderTagWriter::currentTagNames(url, fileTags));
     } catch (const std::system_error&) {
       names.emplace_back();
     }
@@ -96,11 +96,9 @@ void setTextColor(QLabel& label, const ShelfColor& color) {
 std::optional<ShelfImage> fileIcon(const Url& url, const ShelfItemServices& services) {
   const std::string path = url.path();
   if (auto artwork = ShelfApprovedArtwork::fileIcon(path)) return artwork;
-  if (services.workspace) {
-    const std::string name = services.workspace->iconName(path);
-    if (!name.empty()) {
-      if (auto icon = ShelfImage::fromThemeIcon(qt(name), 63)) return icon;
-    }
+  const std::string name = services.workspace->iconName(path);
+  if (!name.empty()) {
+    if (auto icon = ShelfImage::fromThemeIcon(qt(name), 63)) return icon;
   }
   return ShelfImage::fromThemeIcon(QStringLiteral("text-x-generic"), 63);
 }
@@ -118,7 +116,7 @@ const char* refusalName(const ShelfDragIdentityRefusal& refusal) {
 ShelfItemView::ShelfItemView(ShelfItem item, TransferOperation operation, Presentation presentation, bool isSelected,
                              QWidget* parent, const ShelfItemServices& services)
     : QWidget(parent),
-      services_(services),
+      services_(services.checkedFor("ShelfItemView")),
       item_(std::move(item)),
       operation_(operation),
       presentation_(presentation),
@@ -501,12 +499,8 @@ std::optional<ShelfDragIdentityAssessment> ShelfItemView::assessSourceIdentity(c
 std::vector<ShelfDragIdentityCandidate> ShelfItemView::identityCandidates(const Items& items) const {
   std::vector<ShelfDragIdentityCandidate> candidates;
   for (const ShelfItem& item : items) {
-    if (services_.fileProbe) {
-      auto more = ShelfDragIdentityGate::candidates(item.entry, *services_.fileProbe);
-      candidates.insert(candidates.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    } else if (item.entry.reference || !item.entry.snapshot.fileURLs().empty()) {
-      candidates.push_back({item.id(), FileProbeResult::Unavailable{FileProbeFailure::ioError}, false});
-    }
+    auto more = ShelfDragIdentityGate::candidates(item.entry, *services_.fileProbe);
+    candidates.insert(candidates.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
   return candidates;
 }
@@ -566,7 +560,7 @@ void ShelfItemView::contextMenuEvent(QContextMenuEvent* event) {
 
 QMenu* ShelfItemView::buildTagSubmenu(const std::vector<Url>& targets, QWidget* parent) {
   auto* submenu = new QMenu(parent);
-  const auto perFileTags = tagNamesOf(targets, services_.fileTags);
+  const auto perFileTags = tagNamesOf(targets, *services_.fileTags);
   for (const auto& [tag, name] : RawValueTable<FinderColorTag>::entries) {
     (void)name;
     QAction* action = submenu->addAction(swatch(tag), qt(displayName(tag)));
@@ -586,7 +580,7 @@ void ShelfItemView::chooseTag(FinderColorTag tag) {
 }
 
 void ShelfItemView::applyTag(FinderColorTag tag, const std::vector<Url>& urls) {
-  const auto perFileTags = tagNamesOf(urls, services_.fileTags);
+  const auto perFileTags = tagNamesOf(urls, *services_.fileTags);
   const bool removing = isPresentOnAll(tag, perFileTags);
   const std::string name = tagName(tag);
   bool failed = false;
@@ -595,7 +589,6 @@ void ShelfItemView::applyTag(FinderColorTag tag, const std::vector<Url>& urls) {
     const bool holds = std::find(current.begin(), current.end(), name) != current.end();
     if (removing != holds) continue;
     try {
-      if (!services_.fileTags) throw std::system_error(ENOTSUP, std::generic_category(), "no tag service");
       FinderTagWriter::toggle(tag, urls[index], *services_.fileTags);
     } catch (const std::system_error& error) {
       services_.log(LogLevel::error, LogMessage("Finder tag write failed. errorDomain=")
@@ -635,14 +628,12 @@ void ShelfItemView::performVerb(Verb verb) {
       return;
     case Verb::quickLook:
       if (const auto urls = fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace)) {
-        if (services_.presentQuickLook) services_.presentQuickLook(*urls);
+        services_.presentQuickLook(*urls);
       }
       return;
     case Verb::revealInFinder:
       if (const auto urls = fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace)) {
-        if (services_.workspace) {
-          for (const Url& url : *urls) services_.workspace->reveal(url.path());
-        }
+        for (const Url& url : *urls) services_.workspace->reveal(url.path());
       }
       return;
     case Verb::getInfo:
@@ -664,7 +655,7 @@ void ShelfItemView::cancelStoredItem() {
 
 void ShelfItemView::openItem() {
   const auto urls = fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace);
-  if (!urls || !services_.workspace) return;
+  if (!urls) return;
   for (const Url& url : *urls) services_.workspace->open(url.path());
 }
 
@@ -705,7 +696,7 @@ void ShelfItemView::configureAccessibilityActions() {
                          if (name == ShelfAccessibilityActionPresentation::revealInFinderActionName()) {
                            const auto urls = self->fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace);
                            if (!urls) return false;
-                           if (self && self->services_.workspace) {
+                           if (self) {
                              for (const Url& url : *urls) self->services_.workspace->reveal(url.path());
                            }
                            return true;

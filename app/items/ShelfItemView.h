@@ -55,7 +55,7 @@ class ShelfItemView : public QWidget {
 
   // Only `shelfTile` is built; the shelf asks for no other look.
   ShelfItemView(ShelfItem item, TransferOperation operation, Presentation presentation, bool isSelected,
-                QWidget* parent = nullptr, const ShelfItemServices& services = ShelfItemServices::shared());
+                QWidget* parent, const ShelfItemServices& services);
   ~ShelfItemView() override;
 
   // A drag-out was accepted (after `onDragCompleted`).

@@ -68,6 +68,13 @@ QScrollArea* makeScrollView(QWidget* parent, QWidget*& container) {
   return area;
 }
 
+// The services, once the rows' and chips' set is complete: a missing one is a wiring mistake that
+// shows when the shelf is made, not when its first row is.
+const ShelfViewServices& checked(const ShelfViewServices& services) {
+  services.itemServices.checkedFor("ShelfView");
+  return services;
+}
+
 // The frame of a descendant in the view's bottom-left coordinates.
 ShelfRect frameInView(const QWidget& view, const QWidget& child) {
   const QPoint topLeft = child.mapTo(&view, QPoint(0, 0));
@@ -78,7 +85,7 @@ ShelfRect frameInView(const QWidget& view, const QWidget& child) {
 
 ShelfView::ShelfView(const ShelfViewServices& services, QWidget* parent)
     : QWidget(parent),
-      services_(services),
+      services_(checked(services)),
       contents_(services.fileSystem, services.bookmarks, services.logger),
       dropCoordinator_(services.logger) {
   if (services_.makePromisedFileIngestor) promisedFileIngestor_ = services_.makePromisedFileIngestor();
@@ -526,7 +533,7 @@ void ShelfView::reloadItems() {
   pendingReload_ = false;
   for (const auto& old : rows_) retire(old.data());
   rows_.clear();
-  const ShelfItemServices& itemServices = services_.itemServices ? *services_.itemServices : ShelfItemServices::shared();
+  const ShelfItemServices& itemServices = services_.itemServices;
   for (auto& entry : contents_.displayEntries()) {
     const bool selected = contents_.selection().isSelected(entry.id);
     auto* built = new ShelfFileRowView(ShelfItem{std::move(entry)}, operation_, selected, itemContainerView_, itemServices);
@@ -596,7 +603,7 @@ void ShelfView::setClipboardItems(const std::vector<ClipboardHistory::Item>& ite
   for (const auto& old : chips_) retire(old.data());
   chips_.clear();
   const auto ranked = ShelfRecencyHighlight::rankedRecentClipboardItemIDs(clipboardItems_, 2);
-  const ShelfItemServices& itemServices = services_.itemServices ? *services_.itemServices : ShelfItemServices::shared();
+  const ShelfItemServices& itemServices = services_.itemServices;
   QPointer<ShelfView> self(this);
   for (const auto& item : clipboardItems_) {
     std::optional<int> rank;

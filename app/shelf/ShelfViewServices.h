@@ -25,8 +25,8 @@ struct ShelfViewServices {
   Logger* logger = nullptr;
   // Speaks every status text the shelf delivers; none speaks nothing.
   Announcer* announcer = nullptr;
-  // Handed to the rows and chips; the process's shared set when none.
-  const ShelfItemServices* itemServices = nullptr;
+  // Handed to the rows and chips; it must be complete.
+  const ShelfItemServices& itemServices;
   // Makes the view's own receiver of file promises; none takes no promised files.
   std::function<std::unique_ptr<PromisedFileIngestor>()> makePromisedFileIngestor{};
   // Whether the left button is down now, asked of the window system; none answers no.

@@ -7,6 +7,7 @@
 #include "app/items/ShelfClipboardChipView.h"
 #include "app/items/ShelfDecorationImageView.h"
 #include "app/items/ShelfIconButton.h"
+#include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfSystemSymbols.h"
 #include "app/items/AuxiliaryTheme.h"
 #include "app/onboarding/demo/DemoSystemColors.h"
@@ -14,8 +15,12 @@
 #include "app/onboarding/demo/WalkthroughView.h"
 #include "app/shelf/ShelfView.h"
 #include "app/shelf/ShelfViewServices.h"
+#include "core/model/FileProbe.h"
 #include "core/model/LocalizedText.h"
+#include "platform/Announcer.h"
+#include "platform/FileTags.h"
 #include "platform/PasteboardType.h"
+#include "platform/Workspace.h"
 #include "platform/memory/MemoryPasteboard.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -30,7 +35,9 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cerrno>
 #include <chrono>
+#include <system_error>
 
 namespace trovane {
 
@@ -40,6 +47,31 @@ namespace {
 class SilentLogger final : public Logger {
  public:
   void log(LogLevel, std::string_view, const LogMessage&) override {}
+};
+
+// The demo shelf is only drawn, so its rows never open, reveal or tag a file; their icons are our
+// own artwork.
+class DemoWorkspace final : public Workspace {
+ public:
+  bool open(const std::string&) override { return false; }
+  bool reveal(const std::string&) override { return false; }
+  std::string kindText(const std::string&) const override { return {}; }
+  std::string iconName(const std::string&) const override { return {}; }
+};
+
+class DemoFileTags final : public FileTags {
+ public:
+  std::vector<std::string> tagNames(const std::string&) const override { return {}; }
+  void setTagNames(const std::string&, const std::vector<std::string>&) const override {
+    throw std::system_error(EROFS, std::generic_category(), "the demonstration tags no file");
+  }
+};
+
+// The demo's chip confirms its copy into the private pasteboard; a screen reader must not hear
+// that as a copy to the user's clipboard.
+class SilentAnnouncer final : public Announcer {
+ public:
+  void announce(std::string_view) override {}
 };
 
 // A circle drawn around the pointer at clicks; decoration only.
@@ -108,7 +140,20 @@ struct FeatureDemonstrationView::Services {
   PosixBookmarks bookmarks{ProcessEnvironment::shared(), fileSystem};
   QtScreenSpace screens;
   SilentLogger logger;
-  ShelfViewServices shelf{.fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens};
+  FileProbe probe{fileSystem};
+  DemoWorkspace workspace;
+  DemoFileTags tags;
+  SilentAnnouncer announcer;
+  ShelfItemServices items{.workspace = &workspace,
+                          .logger = &logger,
+                          .fileProbe = &probe,
+                          .fileSystem = &fileSystem,
+                          .fileTags = &tags,
+                          .announcer = &announcer,
+                          .screenSpace = &screens,
+                          .presentQuickLook = [](const std::vector<Url>&) {}};
+  ShelfViewServices shelf{
+      .fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens, .itemServices = items};
 };
 
 FeatureDemonstrationView::FeatureDemonstrationView(QWidget* parent)

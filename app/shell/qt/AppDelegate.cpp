@@ -11,6 +11,7 @@
 #include "app/items/AuxiliaryTheme.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfItemServices.h"
+#include "app/items/ShelfQuickLookPresenter.h"
 #include "app/onboarding/OnboardingCoordinator.h"
 #include "app/onboarding/X11PressedMouseButtons.h"
 #include "app/preferences/ShelfSummonHotKeyPreference.h"
@@ -158,18 +159,20 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   }
   // The shelf's rows and chips open, reveal, tag and probe files through the program's services.
   workspace_ = std::make_unique<QtWorkspace>(services.environment());
-  ShelfItemServices itemServices;
-  itemServices.workspace = workspace_.get();
-  itemServices.logger = context_.logger;
-  itemServices.fileProbe = &services.fileProbe();
-  itemServices.fileSystem = &services.fileSystem();
-  itemServices.fileTags = &services.fileTags();
-  itemServices.screenSpace = &screens_;
-  itemServices.announcer = announcer_.get();
-  ShelfItemServices::setShared(std::move(itemServices));
+  shelfItemServices_ = std::make_unique<ShelfItemServices>();
+  shelfItemServices_->workspace = workspace_.get();
+  shelfItemServices_->logger = context_.logger;
+  shelfItemServices_->fileProbe = &services.fileProbe();
+  shelfItemServices_->fileSystem = &services.fileSystem();
+  shelfItemServices_->fileTags = &services.fileTags();
+  shelfItemServices_->screenSpace = &screens_;
+  shelfItemServices_->announcer = announcer_.get();
+  shelfItemServices_->presentQuickLook = [](const std::vector<Url>& urls) {
+    ShelfQuickLookPresenter::shared().present(urls);
+  };
   shelfViewServices_ = std::make_unique<ShelfViewServices>(ShelfViewServices{
       .fileSystem = services.fileSystem(), .bookmarks = services.bookmarks(), .screenSpace = screens_,
-      .logger = context_.logger, .announcer = announcer_.get(), .itemServices = &ShelfItemServices::shared(),
+      .logger = context_.logger, .announcer = announcer_.get(), .itemServices = *shelfItemServices_,
       .makePromisedFileIngestor = makePromisedFileIngestor, .pointerButtons = pointerButtons_.get(),
       .windowList = windowList_.get()});
   shelfController_ =
@@ -263,9 +266,8 @@ void AppDelegate::makeOnboarding() {
 
 AppDelegate::~AppDelegate() {
   statusItem_.reset();
-  // The shelf's views go first; then nothing reaches the services the shared set points at.
+  // The shelf's views go first, before the services their set points at.
   shelfController_.reset();
-  ShelfItemServices::setShared({});
   if (appearance_) DesktopPreferencesCenter::instance().follow(nullptr);
   if (keyboardLayout_) KeyboardLayoutKeyNames::setCurrentLayoutSource(nullptr);
 }

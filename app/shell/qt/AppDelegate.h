@@ -36,6 +36,7 @@ class QtAnnouncer;
 class ScreenshotWatcher;
 class ShelfFileStateStore;
 class ShelfResultHUD;
+struct ShelfItemServices;
 class DesktopSettings;
 class Logger;
 class OnboardingCoordinator;
@@ -177,6 +178,7 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<QtWorkspace> workspace_;
   std::unique_ptr<WindowListSource> windowList_;
   std::unique_ptr<PointerButtons> pointerButtons_;
+  std::unique_ptr<ShelfItemServices> shelfItemServices_;
   std::unique_ptr<ShelfViewServices> shelfViewServices_;
   std::unique_ptr<ShelfWindowController> shelfController_;
   std::unique_ptr<ShelfFileStateStore> shelfFileStateStore_;

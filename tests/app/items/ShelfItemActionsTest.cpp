@@ -21,10 +21,6 @@ using Verb = ShelfItemContextMenuPresentation::Verb;
 
 class ItemActions : public ShelfItemTest {
  protected:
-  void SetUp() override {
-    ShelfItemTest::SetUp();
-    services.fileSystem = &fileSystem;
-  }
   void TearDown() override {
     // Popovers are windows of their own.
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -3,7 +3,6 @@
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/items/ShelfItem.h"
-#include "app/items/ShelfItemServices.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/FileProbe.h"
@@ -11,13 +10,9 @@
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/ShelfEntry.h"
 #include "platform/PasteboardType.h"
-#include "platform/fake/FakeAnnouncer.h"
 #include "platform/fake/FakeFileSystem.h"
-#include "platform/fake/FakeFileTags.h"
-#include "platform/fake/FakeLogger.h"
-#include "platform/fake/FakeScreenSpace.h"
-#include "platform/fake/FakeWorkspace.h"
 #include "platform/posix/InstalledBundle.h"
+#include "tests/app/items/FakeShelfItemServices.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +34,6 @@ class ShelfItemTest : public ::testing::Test {
     ShelfBundleResources::setMainBundle(&bundle);
     DesktopPreferencesCenter::instance().setCurrent({});
     AppLocalization::configure(AppLanguage::korean);
-    services.workspace = &workspace;
-    services.logger = &logger;
-    services.fileProbe = &probe;
-    services.fileTags = &tags;
-    services.announcer = &announcer;
-    services.screenSpace = &screens;
-    screens.setScreens({{"primary", {0, 0, 1440, 900}, {0, 0, 1440, 900}}});
   }
   void TearDown() override {
     AppLocalization::configure(AppLanguage::system);
@@ -94,13 +82,14 @@ class ShelfItemTest : public ::testing::Test {
 
   InstalledBundle bundle{std::filesystem::path(TROVANE_BINARY_DIR) / "bin" / "trovane_app_tests"};
   FakeFileSystem fileSystem;
-  FileProbe probe{fileSystem};
-  FakeWorkspace workspace;
-  FakeLogger logger;
-  FakeFileTags tags;
-  FakeAnnouncer announcer;
-  FakeScreenSpace screens;
-  ShelfItemServices services;
+  FakeShelfItemServices fakes{fileSystem};
+  FileProbe& probe = fakes.probe;
+  FakeWorkspace& workspace = fakes.workspace;
+  FakeLogger& logger = fakes.logger;
+  FakeFileTags& tags = fakes.tags;
+  FakeAnnouncer& announcer = fakes.announcer;
+  FakeScreenSpace& screens = fakes.screens;
+  ShelfItemServices& services = fakes.services;
 };
 
 }  // namespace trovane::testing

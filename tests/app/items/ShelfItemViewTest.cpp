@@ -352,8 +352,6 @@ TEST_F(ItemViews, OpenRevealAndPreviewUseTheResolvedFiles) {
   const ShelfEntry movedEntry = fileEntry("/home/u/moved.txt");
   auto made = row(entry);
   ShelfItemView& view = made->itemView();
-  std::vector<std::vector<Url>> previewed;
-  services.presentQuickLook = [&](const std::vector<Url>& urls) { previewed.push_back(urls); };
   // The owner followed the file to its new place.
   view.resolveItemForFileAction = [&](const ShelfItem& item, FileActionIdentityRequirement) {
     ShelfItem moved = item;
@@ -366,7 +364,7 @@ TEST_F(ItemViews, OpenRevealAndPreviewUseTheResolvedFiles) {
   view.performVerb(Verb::quickLook);
   EXPECT_EQ(workspace.opened(), std::vector<std::string>{"/home/u/moved.txt"});
   EXPECT_EQ(workspace.revealed(), std::vector<std::string>{"/home/u/moved.txt"});
-  EXPECT_EQ(previewed, (std::vector<std::vector<Url>>{{url("/home/u/moved.txt")}}));
+  EXPECT_EQ(fakes.previewed, (std::vector<std::vector<Url>>{{url("/home/u/moved.txt")}}));
 
   // A refusal by the owner ends every file action silently.
   view.resolveItemForFileAction = [](const ShelfItem&, FileActionIdentityRequirement) {

@@ -1,4 +1,3 @@
-#include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfQuickLookPresenter.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakePreviewPanel.h"
@@ -74,12 +73,12 @@ TEST_F(QuickLookPresenter, WithoutAPanelNothingHappens) {
   EXPECT_TRUE(without.urls().empty());
 }
 
-TEST(SharedQuickLookPresenter, TheItemViewsPreviewReachesTheSharedPreviewWindow) {
+TEST(SharedQuickLookPresenter, TheProcesssPresenterShowsTheFileInThePreviewWindow) {
   testing::TemporaryFolder folder;
   const std::string path = folder / "report.txt";
   std::ofstream(path) << "report";
 
-  ShelfItemServices{}.presentQuickLook({file(path)});
+  ShelfQuickLookPresenter::shared().present({file(path)});
 
   EXPECT_EQ(ShelfQuickLookPresenter::shared().urls(), std::vector<Url>{file(path)});
   QtPreviewPanel* window = nullptr;

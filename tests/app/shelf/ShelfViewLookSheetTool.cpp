@@ -8,11 +8,11 @@
 #include "app/shelf/ShelfView.h"
 
 #include "tests/app/items/LookFolder.h"
+#include "tests/app/items/FakeShelfItemServices.h"
 #include "tests/app/shelf/ShelfFixtures.h"
 
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfBundleResources.h"
-#include "app/items/ShelfItemServices.h"
 #include "app/shelf/ShelfOverlayView.h"
 #include "core/model/AppLocalization.h"
 #include "platform/fake/FakeScreenSpace.h"
@@ -38,8 +38,8 @@ QImage render(Scene scene, DesktopAppearance appearance, ShelfTheme theme, bool 
   DesktopPreferencesCenter::instance().setCurrent({appearance, false, false});
   FakeDisk disk;
   FakeScreenSpace screens({WindowSystemScreen{"screen", {0, 0, 1440, 900}, {0, 0, 1440, 900}}});
-  ShelfItemServices itemServices;
-  ShelfView view(ShelfViewServices{.fileSystem = disk.fileSystem, .bookmarks = disk.bookmarks, .screenSpace = screens, .itemServices = &itemServices});
+  FakeShelfItemServices items(disk.fileSystem);
+  ShelfView view(ShelfViewServices{.fileSystem = disk.fileSystem, .bookmarks = disk.bookmarks, .screenSpace = screens, .itemServices = items.services});
   view.setTheme(theme);
   std::vector<std::string> names;
   if (scene == Scene::full) {

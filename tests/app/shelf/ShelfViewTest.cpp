@@ -8,7 +8,7 @@
 #include "app/items/ShelfEmptyIllustrationView.h"
 #include "app/items/ShelfGlassBackgroundView.h"
 #include "app/items/ShelfIconButton.h"
-#include "app/items/ShelfItemServices.h"
+#include "tests/app/items/FakeShelfItemServices.h"
 #include "app/items/ShelfItemView.h"
 #include "app/items/ShelfOperationPopUpButton.h"
 #include "app/items/ShelfTrafficLight.h"
@@ -36,6 +36,8 @@
 #include <QTimer>
 
 #include <chrono>
+#include <stdexcept>
+#include <string>
 
 using namespace trovane;
 using namespace trovane::testing;
@@ -89,7 +91,7 @@ class ShelfViewTest : public ::testing::Test {
   ShelfViewTest()
       : language(AppLanguage::korean),
         screens({WindowSystemScreen{"screen", {0, 0, 1440, 900}, {0, 0, 1440, 900}}}),
-        view(ShelfViewServices{.fileSystem = disk.fileSystem, .bookmarks = disk.bookmarks, .screenSpace = screens, .logger = &logger, .announcer = &announcer, .itemServices = &itemServices, .makePromisedFileIngestor = {}, .pointerButtons = &buttons, .windowList = &windows}) {
+        view(ShelfViewServices{.fileSystem = disk.fileSystem, .bookmarks = disk.bookmarks, .screenSpace = screens, .logger = &logger, .announcer = &announcer, .itemServices = items.services, .makePromisedFileIngestor = {}, .pointerButtons = &buttons, .windowList = &windows}) {
     view.onEntriesChanged = [this](const std::vector<ShelfEntry>& entries) {
       ++entriesChanged;
       lastEntries = entries;
@@ -124,7 +126,7 @@ class ShelfViewTest : public ::testing::Test {
   FakeScreenSpace screens;
   FakeLogger logger;
   FakeAnnouncer announcer;
-  ShelfItemServices itemServices;
+  FakeShelfItemServices items{disk.fileSystem};
   ShelfView view;
   int entriesChanged = 0;
   int sizeRequests = 0;
@@ -309,6 +311,23 @@ TEST_F(ShelfViewTest, ADropIsTakenAsACopyAndStoredAsRows) {
 
   view.refuseDrops();
   EXPECT_FALSE(view.acceptDrops());
+}
+
+// The shelf checks its rows' services when it is made, not when its first row is.
+TEST(ShelfViewWiring, AShelfMadeWithAnIncompleteItemSetSaysWhatIsMissing) {
+  FakeDisk disk;
+  FakeScreenSpace screens({WindowSystemScreen{"screen", {0, 0, 1440, 900}, {0, 0, 1440, 900}}});
+  FakeShelfItemServices items{disk.fileSystem};
+  ShelfItemServices incomplete = items.services;
+  incomplete.fileTags = nullptr;
+  try {
+    ShelfView view(ShelfViewServices{
+        .fileSystem = disk.fileSystem, .bookmarks = disk.bookmarks, .screenSpace = screens, .itemServices = incomplete});
+    ADD_FAILURE() << "the shelf was made without a tag service";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what()).find("ShelfView"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("fileTags"), std::string::npos) << error.what();
+  }
 }
 
 TEST_F(ShelfViewTest, TrafficLightsHideAndZoom) {

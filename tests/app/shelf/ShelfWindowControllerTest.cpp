@@ -7,6 +7,7 @@
 #include "platform/fake/FakeBookmarks.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeScreenSpace.h"
+#include "tests/app/items/FakeShelfItemServices.h"
 #include "tests/core/model/ShelfFixtures.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -144,7 +145,9 @@ class ShelfWindowControllerTest : public ::testing::Test {
   FakeScreenSpace screens{{{"main", {0, 0, 1440, 900}, {0, 0, 1440, 900}}}};
   FakeFileSystem fileSystem;
   FakeBookmarks bookmarks{fileSystem};
-  ShelfViewServices viewServices{.fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens};
+  testing::FakeShelfItemServices items{fileSystem};
+  ShelfViewServices viewServices{
+      .fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens, .itemServices = items.services};
   EphemeralTrovanePreferences preferences;
   bool reduceMotion = false;
   bool confirmsClear = false;
