@@ -35,7 +35,10 @@ std::vector<StatusMenuRow> StatusMenuBuilder::build(const StatusMenuState& state
 
   rows.push_back(StatusMenuRow::headerRow(L("선반")));
   std::optional<std::string> emptyShelfDetail;
-  if (state.summonHotKey != ShelfSummonHotKey::none) emptyShelfDetail = state.summonHotKey.displayTitle();
+  // The key is offered only while it works: a key another program holds opens nothing.
+  if (state.summonHotKey != ShelfSummonHotKey::none && state.hotkeyRegistered) {
+    emptyShelfDetail = state.summonHotKey.displayTitle();
+  }
   const ShelfStatusMenuPresentation shelf(state.itemCount, state.clearableItemCount, state.canUndoLastRemoval,
                                           emptyShelfDetail);
   StatusMenuRow openShelf = StatusMenuRow::actionRow(ShelfStatusMenuPresentation::openShelfTitle(), Action::openShelf);

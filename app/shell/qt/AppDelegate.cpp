@@ -29,6 +29,7 @@
 #include "app/shell/qt/QASnapshotTimer.h"
 #include "app/shell/qt/StatusMenu.h"
 #include "app/shell/qt/SummonShortcutPicker.h"
+#include "platform/x11/X11TrayAvailability.h"
 #include "app/shell/qt/SystemTrayStatusItem.h"
 #include "app/shell/qt/XEmbedStatusItem.h"
 #include "core/model/LocalizedText.h"
@@ -48,7 +49,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QSystemTrayIcon>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QTimer>
 #include <QUrl>
 
@@ -284,10 +286,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   // No software-update framework exists on this platform: no update driver is made.
   setupStatusItem();
   installCallbacks();
+  bool hotKeyRegistered = false;
   if (ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey)) !=
       ShelfSummonHotKey::none) {
-    startHotkeyMonitorReportingFailure(false);
+    hotKeyRegistered = startHotkeyMonitorReportingFailure(false);
   }
+  showLaunchNotices(hotKeyRegistered);
   startAutoCaptureWatchersFromPreferences();
   const bool firstRunWasPending = onboarding_->isFirstRunPending();
   restartMonitor(false, false);
@@ -336,14 +340,20 @@ void AppDelegate::setupStatusItem() {
                                            PromisedFileIngestor::Delivery{delivery.storeFile, delivery.reportFailure});
     });
   };
-  if (x11_ && (XEmbedStatusItem::trayIsRunning(*x11_) || !QSystemTrayIcon::isSystemTrayAvailable())) {
-    // An XEmbed tray (or none yet: the icon docks into the first one that comes up).
+  X11TrayAvailability trays(x11_.get());
+  statusItemHost_ = StatusItemHosts::decide(trays);
+  context_.logger->info("launch", LogMessage(StatusItemHosts::logLine(statusItemHost_)));
+  if (x11_ && statusItemHost_ != StatusItemHost::statusNotifierHost) {
+    // An XEmbed tray, or none yet: the icon docks into the first one that comes up.
     statusItem_ = std::make_unique<XEmbedStatusItem>(*x11_, *dropController_, std::move(noPromises));
-    context_.logger->info("launch", "The status icon docks into the XEmbed tray");
   } else {
     statusItem_ = std::make_unique<SystemTrayStatusItem>();
-    context_.logger->info("launch", "The status icon is a StatusNotifierItem; it takes no drops");
   }
+  wireStatusItem();
+  if (statusItemHost_ == StatusItemHost::none) watchForStatusNotifierWatcher();
+}
+
+void AppDelegate::wireStatusItem() {
   statusItem_->onOpenMenu = [this] { toggleStatusMenu(); };
   statusItem_->onFillKeptMenu = [this](QMenu& menu) {
     StatusMenu::fill(menu, StatusMenuBuilder::build(statusMenuState()), [this](const StatusMenuCommand& command) {
@@ -351,6 +361,25 @@ void AppDelegate::setupStatusItem() {
     });
   };
   statusItem_->menuStateChanged();
+}
+
+void AppDelegate::watchForStatusNotifierWatcher() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(X11TrayAvailability::statusNotifierWatcherName), bus,
+                                          QDBusServiceWatcher::WatchForRegistration, this);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this, watcher] {
+    // Handled after the current event: the icon is replaced outside any handler of its own.
+    QTimer::singleShot(0, this, [this, watcher] {
+      watcher->deleteLater();
+      // An XEmbed tray that came up first has the icon already.
+      if (statusItemHost_ != StatusItemHost::none || (statusItem_ && statusItem_->iconFrame())) return;
+      statusItemHost_ = StatusItemHost::statusNotifierHost;
+      context_.logger->info("launch", "A StatusNotifierItem watcher appeared; the status icon moves there");
+      statusItem_ = std::make_unique<SystemTrayStatusItem>();
+      wireStatusItem();
+    });
+  });
 }
 
 void AppDelegate::installCallbacks() {
@@ -745,14 +774,36 @@ void AppDelegate::openProblemReport() {
 
 // ---- Monitors, watchers and summons
 
-void AppDelegate::startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf) {
+bool AppDelegate::startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf) {
   const auto key = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
-  if (key == ShelfSummonHotKey::none) return;
-  if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) return;
+  if (key == ShelfSummonHotKey::none) return false;
+  if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) return false;
   const bool registered = hotkeyMonitor_ && hotkeyMonitor_->start(key);
   refreshGuide();
-  if (!registered && surfaceFailureInShelf) {
+  const QWidget* guide = onboarding_->featureOnboarding().panel();
+  if (!registered && surfaceFailureInShelf && !(guide && guide->isVisible())) {
     if (const auto message = key.registrationFailureMessage()) showStatus(*message);
+  }
+  return registered;
+}
+
+void AppDelegate::showLaunchNotices(bool hotKeyRegistered) {
+  // QA runs are isolated copies for tests and snapshots: nothing pops up on its own there.
+  if (launchConfiguration_.isQA()) return;
+  const auto key = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
+  if (statusItemHost_ == StatusItemHost::none) {
+    // Without a tray the hot key, or a second start, is the only way to the shelf; a key
+    // another program holds is no way, so the notice then names the second start.
+    const std::string notice = StatusItemHosts::noTrayNotice(hotKeyRegistered ? key : ShelfSummonHotKey::none);
+    context_.logger->info("launch", LogMessage("Launch notice: ").publicValue(notice));
+    resultHUD_->show(ShelfResultHUD::Result::attention(notice));
+    return;
+  }
+  if (key == ShelfSummonHotKey::none || hotKeyRegistered) return;
+  // Another program holds the key: said now, not only in the menu.
+  if (const auto message = key.registrationFailureMessage()) {
+    context_.logger->info("launch", LogMessage("Launch notice: ").publicValue(*message));
+    resultHUD_->show(ShelfResultHUD::Result::attention(*message));
   }
 }
 

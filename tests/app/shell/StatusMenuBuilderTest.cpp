@@ -67,19 +67,23 @@ TEST_F(StatusMenuBuilderTest, ShelfRowsFollowTheShelf) {
     int itemCount;
     std::optional<int> clearable;
     ShelfSummonHotKey hotKey;
+    bool registered;
     std::optional<std::string> badge;
     bool clearEnabled;
   } cases[] = {
-      {"empty with F6", 0, 0, ShelfSummonHotKey::functionKey(6), "F6", false},
-      {"empty without a hot key", 0, 0, ShelfSummonHotKey::none, std::nullopt, false},
-      {"three entries", 3, 3, ShelfSummonHotKey::functionKey(6), "3개", true},
-      {"only pinned entries", 2, 0, ShelfSummonHotKey::none, "2개", false},
+      {"empty with F6", 0, 0, ShelfSummonHotKey::functionKey(6), true, "F6", false},
+      {"empty with F6 held by another program", 0, 0, ShelfSummonHotKey::functionKey(6), false, std::nullopt, false},
+      {"empty without a hot key", 0, 0, ShelfSummonHotKey::none, false, std::nullopt, false},
+      {"three entries", 3, 3, ShelfSummonHotKey::functionKey(6), true, "3개", true},
+      {"three entries, F6 held elsewhere", 3, 3, ShelfSummonHotKey::functionKey(6), false, "3개", true},
+      {"only pinned entries", 2, 0, ShelfSummonHotKey::none, false, "2개", false},
   };
   for (const auto& c : cases) {
     StatusMenuState state = emptyState();
     state.itemCount = c.itemCount;
     state.clearableItemCount = c.clearable;
     state.summonHotKey = c.hotKey;
+    state.hotkeyRegistered = c.registered;
     const auto rows = StatusMenuBuilder::build(state);
     EXPECT_EQ(row(rows, "선반 열기").badge, c.badge) << c.name;
     EXPECT_EQ(row(rows, "선반 비우기").isEnabled, c.clearEnabled) << c.name;
