@@ -582,6 +582,7 @@ StatusMenuState AppDelegate::statusMenuState() const {
   state.defaultOperation = storedDefaultOperation();
   state.summonHotKey = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
   state.hotkeyRegistered = hotkeyMonitor_ && hotkeyMonitor_->isRegistered();
+  state.inputMonitoringGranted = inputMonitoringAccess();
   state.screenshotCaptureEnabled = storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true);
   state.clipboardCaptureEnabled = storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true);
   state.launchAtLoginStatus = launchAtLogin_->status();
@@ -744,6 +745,11 @@ void AppDelegate::showPermissionOnboarding(bool surfaceFailureInShelf) {
 void AppDelegate::openSystemSettings(const std::string& urlText) {
   // These deep links lead nowhere on a Linux desktop: say so rather than fail silently.
   context_.logger->info("launch", LogMessage("No settings page to open for ").publicValue(urlText));
+  if (urlText == AppDelegateMenuCommandRouter::inputMonitoringSettingsURL) {
+    // No setting grants input access: the kind of session does. Say which one is needed.
+    showStatus(L("흔들기에는 XInput 2.1 또는 RECORD 확장이 있는 X11 세션이 필요합니다. 그런 세션에 로그인하면 입력 접근이 저절로 허용됩니다."));
+    return;
+  }
   showStatus(L("시스템 설정을 열지 못했습니다 — 이 데스크톱에는 해당 설정 화면이 없습니다."));
 }
 

@@ -127,8 +127,9 @@ TEST_F(FeatureOnboardingViewTest, TheCardOffersWhatFitsTheReadiness) {
     bool practiceRow;
   } cases[] = {
       {"not allowed", ShakeReadiness::notAllowed, true, {"흔들기 설정…", "입력 모니터링 열기…"}, true},
-      {"relaunch", ShakeReadiness::needsRelaunch, true, {"Trovane 다시 열기", "입력 모니터링 열기…"}, true},
-      {"relaunch refused", ShakeReadiness::needsRelaunch, false, {"입력 모니터링 열기…"}, true},
+      // Access is granted already: no settings command, which could only fail.
+      {"relaunch", ShakeReadiness::needsRelaunch, true, {"Trovane 다시 열기"}, true},
+      {"relaunch refused", ShakeReadiness::needsRelaunch, false, {}, true},
       {"ready", ShakeReadiness::ready, true, {"직접 해보기"}, false},
       {"succeeded", ShakeReadiness::succeeded, true, {"직접 해보기"}, false},
   };
@@ -145,14 +146,19 @@ TEST_F(FeatureOnboardingViewTest, TheCardOffersWhatFitsTheReadiness) {
 
 TEST_F(FeatureOnboardingViewTest, CardButtonsAndThePracticeRowSendTheirActions) {
   OnboardingSettings settings;
-  settings.shakeReadiness = ShakeReadiness::needsRelaunch;
+  settings.shakeReadiness = ShakeReadiness::notAllowed;
   view.update(settings);
   for (QPushButton* button : view.readinessCard()->buttonRow()->findChildren<QPushButton*>()) button->click();
   view.practiceRowButton()->click();
-  ASSERT_EQ(actions.size(), 3u);
-  EXPECT_TRUE(actions[0].as<OnboardingAction::Relaunch>());
+  settings.shakeReadiness = ShakeReadiness::needsRelaunch;
+  settings.canRelaunch = true;
+  view.update(settings);
+  for (QPushButton* button : view.readinessCard()->buttonRow()->findChildren<QPushButton*>()) button->click();
+  ASSERT_EQ(actions.size(), 4u);
+  EXPECT_TRUE(actions[0].as<OnboardingAction::RequestPermission>());
   EXPECT_TRUE(actions[1].as<OnboardingAction::OpenPermissionSettings>());
   EXPECT_TRUE(actions[2].as<OnboardingAction::Practice>());
+  EXPECT_TRUE(actions[3].as<OnboardingAction::Relaunch>());
 }
 
 TEST_F(FeatureOnboardingViewTest, ThePracticeStatusFollowsTheKeyNote) {

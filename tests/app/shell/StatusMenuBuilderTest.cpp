@@ -61,6 +61,20 @@ TEST_F(StatusMenuBuilderTest, ListsTheRowsInOrderWithTheirCommands) {
   EXPECT_EQ(StatusMenuBuilder::build(emptyState()).front().title, "감지: 감지 실행 중");
 }
 
+TEST_F(StatusMenuBuilderTest, InputAccessShowsItsStateWhenGrantedAndSaysWhatIsNeededOtherwise) {
+  StatusMenuState state = emptyState();
+  state.inputMonitoringGranted = true;
+  const auto granted = row(StatusMenuBuilder::build(state), "입력 모니터링: 허용됨");
+  EXPECT_FALSE(granted.isEnabled);
+  EXPECT_FALSE(granted.command.has_value()) << "no command that cannot work";
+  for (const auto& shown : StatusMenuBuilder::build(state)) EXPECT_NE(shown.title, "입력 모니터링 권한 열기…");
+
+  state.inputMonitoringGranted = false;
+  const auto denied = row(StatusMenuBuilder::build(state), "입력 모니터링 권한 열기…");
+  EXPECT_TRUE(denied.isEnabled);
+  EXPECT_EQ(denied.command, StatusMenuCommand(StatusMenuCommand::Action::openInputMonitoringSettings));
+}
+
 TEST_F(StatusMenuBuilderTest, ShelfRowsFollowTheShelf) {
   const struct {
     const char* name;
