@@ -17,9 +17,10 @@ class X11TrayAvailability final : public TrayAvailability {
   static constexpr std::chrono::milliseconds busDeadline{500};
   static constexpr const char* statusNotifierWatcherName = "org.kde.StatusNotifierWatcher";
 
-  // Without an X connection there is no XEmbed tray. `connection` must outlive this.
-  explicit X11TrayAvailability(X11Connection* connection, QDBusConnection bus = QDBusConnection::sessionBus())
-      : connection_(connection), bus_(std::move(bus)) {}
+  // Without an X connection there is no XEmbed tray, and without a connected bus no watcher.
+  // `connection` must outlive this. The bus is the user's own, found without autolaunch (which
+  // would start a bus and write into the home folder).
+  X11TrayAvailability(X11Connection* connection, QDBusConnection bus) : connection_(connection), bus_(std::move(bus)) {}
 
   bool hasXEmbedTrayManager() override;
   bool hasStatusNotifierWatcher() override;

@@ -29,6 +29,7 @@
 #include "app/shell/qt/QASnapshotTimer.h"
 #include "app/shell/qt/StatusMenu.h"
 #include "app/shell/qt/SummonShortcutPicker.h"
+#include "platform/qt/SessionBus.h"
 #include "platform/x11/X11TrayAvailability.h"
 #include "app/shell/qt/SystemTrayStatusItem.h"
 #include "app/shell/qt/XEmbedStatusItem.h"
@@ -265,6 +266,7 @@ void AppDelegate::makeOnboarding() {
 
 AppDelegate::~AppDelegate() {
   statusItem_.reset();
+  if (!trayBusName_.isEmpty()) QDBusConnection::disconnectFromBus(trayBusName_);
   // The shelf's views go first; then nothing reaches the services the shared set points at.
   shelfController_.reset();
   ShelfItemServices::setShared({});
@@ -340,7 +342,12 @@ void AppDelegate::setupStatusItem() {
                                            PromisedFileIngestor::Delivery{delivery.storeFile, delivery.reportFailure});
     });
   };
-  X11TrayAvailability trays(x11_.get());
+  // The user's session bus when there is one; never started on demand.
+  if (const auto address = SessionBus::address(context_.services->environment())) {
+    trayBusName_ = SessionBus::uniqueConnectionName("trays");
+    QDBusConnection::connectToBus(QString::fromStdString(*address), trayBusName_);
+  }
+  X11TrayAvailability trays(x11_.get(), QDBusConnection(trayBusName_));
   statusItemHost_ = StatusItemHosts::decide(trays);
   context_.logger->info("launch", LogMessage(StatusItemHosts::logLine(statusItemHost_)));
   if (x11_ && statusItemHost_ != StatusItemHost::statusNotifierHost) {
@@ -364,7 +371,7 @@ void AppDelegate::wireStatusItem() {
 }
 
 void AppDelegate::watchForStatusNotifierWatcher() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnection bus(trayBusName_);
   if (!bus.isConnected()) return;
   auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(X11TrayAvailability::statusNotifierWatcherName), bus,
                                           QDBusServiceWatcher::WatchForRegistration, this);

@@ -202,6 +202,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<PromisedFileIngestor> promisedFileIngestor_;
   std::unique_ptr<StatusItem> statusItem_;
   StatusItemHost statusItemHost_ = StatusItemHost::none;
+  // The session-bus connection the tray decision asks on; empty without a bus.
+  QString trayBusName_;
   std::unique_ptr<StatusItemDropController> dropController_;
   TransferHistory history_;
   ClipboardHistory clipboardHistory_;

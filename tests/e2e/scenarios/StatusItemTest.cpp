@@ -149,9 +149,9 @@ TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   const auto entry = configHome / "autostart" / (std::string(TROVANE_MAIN_BUNDLE_ID) + ".desktop");
   const WindowTree windows(x.display());
 
-  // Enabled rows: open shelf, default operation, restart, input monitoring, hot key, screenshots,
-  // clipboard, launch at login.
-  constexpr int launchAtLoginRow = 8;
+  // Enabled rows: open shelf, default operation, restart, hot key, screenshots, clipboard, launch
+  // at login (the input-access row only shows its state: the X server grants it).
+  constexpr int launchAtLoginRow = 7;
   chooseFromStatusMenu(x, windows, launchAtLoginRow);
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(entry); }))
       << trovane.process().standardError();
