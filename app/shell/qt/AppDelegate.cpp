@@ -757,6 +757,14 @@ void AppDelegate::openSystemSettings(const std::string& urlText) {
     showStatus(L("흔들기에는 XInput 2.1 또는 RECORD 확장이 있는 X11 세션이 필요합니다. 그런 세션에 로그인하면 입력 접근이 저절로 허용됩니다."));
     return;
   }
+  if (urlText == loginItemsSettingsURL) {
+    // The login item is an autostart file: what is in the way is a file of the same name that
+    // Trovane did not write, or one it cannot read. Name it rather than a settings page, in full
+    // (a path does not fit one line).
+    resultHUD_->show(ShelfResultHUD::Result::attention(L(LocalizedText::format(
+        "Trovane이 만들지 않았거나 읽을 수 없는 자동 시작 항목이라 바꾸지 않았습니다: {0}", launchAtLogin_->path().string()))));
+    return;
+  }
   showStatus(L("시스템 설정을 열지 못했습니다 — 이 데스크톱에는 해당 설정 화면이 없습니다."));
 }
 
