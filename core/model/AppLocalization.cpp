@@ -1,8 +1,8 @@
 #include "core/model/AppLocalization.h"
 
-#include "core/foundation/Unicode.h"
 #include "core/model/CoreResources.h"
 #include "core/model/KoreanDisplayTable.h"
+#include "foundation/Unicode.h"
 
 #include <nlohmann/json.hpp>
 
