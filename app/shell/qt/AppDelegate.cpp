@@ -7,6 +7,7 @@
 #include "app/capture/PromisedDropFolder.h"
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/ScreenshotWatcher.h"
+#include "app/capture/X11ClipboardCaptureSource.h"
 #include "app/items/AuxiliaryTheme.h"
 #include "app/onboarding/OnboardingCoordinator.h"
 #include "app/onboarding/X11PressedMouseButtons.h"
@@ -136,6 +137,9 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   screenshotWatcher_ = std::make_unique<ScreenshotWatcher>(
       ScreenshotWatcher::servicesFor(*context_.logger, services.fileSystem(), services.environment()));
   clipboardWatcher_ = std::make_unique<ClipboardWatcher>(*generalPasteboard_, 64'000'000, *context_.logger);
+  // On X the watcher reads new content on a thread of its own, so an owner that hangs or sends a
+  // great deal never holds up the tray, the hot key or the shelf.
+  if (x11_) clipboardWatcher_->readThrough(X11ClipboardCaptureSource::open(std::string()));
   // The tray icon's drops and the shelf's own drops each receive promised files with their own
   // ingestor, over the same drop folder.
   const auto makePromisedFileIngestor = [this, program = &services] {

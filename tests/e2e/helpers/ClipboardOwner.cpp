@@ -6,7 +6,8 @@
 //
 // --never-answer ignores every request, TARGETS included; --never-answer-data lists its targets
 // but ignores requests for their data, as a hung program would. Prints "ready" on standard output
-// once it owns the selection, then "sent TARGET" for each request it answered (TARGETS included);
+// once it owns the selection, then "sent TARGET" for each request it answered (TARGETS included)
+// and "ignored TARGET" for each it left unanswered;
 // exits 0 when another client takes the selection or on SIGTERM/SIGINT.
 
 #include <xcb/xcb.h>
@@ -123,18 +124,18 @@ class Owner {
     const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
     bool served = false;
     if (request.target == targetsAtom_) {
-      if (!answersTargets_) return;
+      if (!answersTargets_) return report(request.target, "ignored");
       std::vector<xcb_atom_t> atoms{targetsAtom_, timestampAtom_};
       for (const auto& target : targets_) atoms.push_back(target.atom);
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                           static_cast<std::uint32_t>(atoms.size()), atoms.data());
       served = true;
     } else if (request.target == timestampAtom_) {
-      if (!answersTargets_) return;
+      if (!answersTargets_) return report(request.target, "ignored");
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1, &time_);
       served = true;
     } else if (const Target* target = find(request.target)) {
-      if (!answersData_) return;
+      if (!answersData_) return report(request.target, "ignored");
       served = true;
       if (target->data.size() <= pieceSize) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, target->atom, 8,
@@ -152,14 +153,14 @@ class Owner {
     notify.property = served ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     xcb_flush(connection_);
-    if (served) report(request.target);
+    if (served) report(request.target, "sent");
   }
 
-  // Tells the scenario what a reader has taken from the selection.
-  void report(xcb_atom_t target) {
+  // Tells the scenario what a reader has taken from the selection, or asked for in vain.
+  void report(xcb_atom_t target, const char* what) {
     std::string name = target == targetsAtom_ ? "TARGETS" : target == timestampAtom_ ? "TIMESTAMP" : "";
     if (const Target* served = find(target)) name = served->name;
-    std::printf("sent %s\n", name.c_str());
+    std::printf("%s %s\n", what, name.c_str());
     std::fflush(stdout);
   }
 
