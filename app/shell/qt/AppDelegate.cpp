@@ -1,6 +1,7 @@
 #include "app/shell/qt/AppDelegate.h"
 
 #include "app/capture/ClipboardWatcher.h"
+#include "app/shell/qt/GuiHeartbeat.h"
 #include "app/capture/GlobalHotkeyMonitor.h"
 #include "app/capture/GlobalInputServices.h"
 #include "app/capture/PromiseDropSession.h"
@@ -140,6 +141,9 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   // On X the watcher reads new content on a thread of its own, so an owner that hangs or sends a
   // great deal never holds up the tray, the hot key or the shelf.
   if (x11_) clipboardWatcher_->readThrough(X11ClipboardCaptureSource::open(std::string()));
+  if (services.environment().value(GuiHeartbeat::environmentVariable) == std::optional<std::string>("1")) {
+    guiHeartbeat_ = std::make_unique<GuiHeartbeat>(*context_.logger);
+  }
   // The tray icon's drops and the shelf's own drops each receive promised files with their own
   // ingestor, over the same drop folder.
   const auto makePromisedFileIngestor = [this, program = &services] {
