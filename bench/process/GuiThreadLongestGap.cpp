@@ -5,6 +5,9 @@
 // longest gap between its 5 ms beats once a second; each case reports the longest gap logged
 // while it ran, beside the same figure for an idle run ("idle").
 //
+// Each case also reports how much more resident memory the program holds once the case has
+// played out and two seconds have passed ("resident_growth_mb").
+//
 // TROVANE_BENCH_URI_LINES sets the length of the file list (default 1,000,000 lines).
 
 #include "tests/e2e/support/ChildProcess.h"
@@ -49,6 +52,15 @@ std::size_t heartbeatsAfter(const std::string& log, std::size_t from) {
   return count;
 }
 
+// The resident set of process `pid` in MiB; 0 when it cannot be read.
+double residentMebibytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0;
+}
+
 int connectTo(const fs::path& socket) {
   const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
@@ -82,6 +94,7 @@ class Beside {
            waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), 0) > 0; });
   }
   std::string log() const { return trovane_->process().standardError(); }
+  double resident() const { return residentMebibytes(trovane_->process().pid()); }
 
   std::unique_ptr<ChildProcess> copy(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), BuiltPrograms::helper("clipboard-owner").string());
@@ -121,6 +134,7 @@ void LongestGuiGap(benchmark::State& state, Peer peer) {
       return;
     }
     const std::size_t from = beside.log().size();
+    const double residentBefore = beside.resident();
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<ChildProcess> owner;
     std::vector<int> connections;
@@ -185,6 +199,7 @@ void LongestGuiGap(benchmark::State& state, Peer peer) {
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     state.counters["longest_gap_ms"] = longestGapMilliseconds(beside.log(), from);
+    state.counters["resident_growth_mb"] = beside.resident() - residentBefore;
   }
 }
 
