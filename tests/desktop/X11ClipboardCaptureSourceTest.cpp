@@ -30,7 +30,8 @@ constexpr std::chrono::milliseconds requestDeadline{400};
 
 struct Captured {
   ClipboardCapture capture;
-  // Whether the GUI thread's event loop turned between the request and the result.
+  // Whether the GUI thread's event loop turned between the request and the result (it always
+  // does while an owner keeps the reader waiting).
   bool eventLoopTurned = false;
 };
 
@@ -71,6 +72,8 @@ TEST_F(X11ClipboardCaptureSourceTest, ReadsWhatOwnersOfEveryKindOfferWithinTheBu
     Outcome outcome;
     // The text of each captured item.
     std::vector<std::pair<std::string, std::string>> items;
+    // The owner answers late or never.
+    bool keepsTheReaderWaiting = false;
   };
   const std::int64_t budget = ClipboardCapturePolicy::maximumCaptureByteCount;
   const std::vector<Case> cases{
@@ -87,15 +90,24 @@ TEST_F(X11ClipboardCaptureSourceTest, ReadsWhatOwnersOfEveryKindOfferWithinTheBu
       {"one piece over the budget", {"--text", "UTF8_STRING", "twelve bytes"}, 4, Outcome::exceededBudget, {}},
       {"a password manager's secret", {"--text", "UTF8_STRING", "hunter2", "--text", "x-kde-passwordManagerHint", "secret"},
        budget, Outcome::skipped, {}},
-      {"an owner that never answers", {"--never-answer", "--text", "UTF8_STRING", "x"}, budget, Outcome::skipped, {}},
+      {"a slow owner within the deadline", {"--delay", "150", "--text", "UTF8_STRING", "slowly"}, budget,
+       Outcome::captured, {{string, "slowly"}}, true},
+      // Twelve pieces, each within the deadline, the whole well beyond it.
+      {"a slow INCR transfer", {"--delay", "150", "--file", "UTF8_STRING", QString::fromStdString(large)}, budget,
+       Outcome::captured, {{string, largeText}}, true},
+      {"an owner slower than the deadline", {"--delay", "1500", "--text", "UTF8_STRING", "too late"}, budget,
+       Outcome::skipped, {}, true},
+      {"an owner that never answers", {"--never-answer", "--text", "UTF8_STRING", "x"}, budget, Outcome::skipped, {}, true},
       {"an owner that lists but never sends", {"--never-answer-data", "--text", "UTF8_STRING", "x"}, budget,
-       Outcome::skipped, {}},
+       Outcome::skipped, {}, true},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     const auto owner = clipboardOwner(testCase.arguments);
     const auto [capture, eventLoopTurned] = captureNow(*source, testCase.budget);
-    EXPECT_TRUE(eventLoopTurned);
+    if (testCase.keepsTheReaderWaiting) {
+      EXPECT_TRUE(eventLoopTurned);
+    }
     EXPECT_EQ(capture.outcome, testCase.outcome);
     if (testCase.outcome != Outcome::captured) {
       EXPECT_TRUE(capture.snapshot.items.empty());

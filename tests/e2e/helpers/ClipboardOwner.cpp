@@ -2,10 +2,11 @@
 // given data, like another application that copied something. Large values go out in INCR pieces.
 //
 //   trovane-test-clipboard-owner [--selection NAME] [--never-answer | --never-answer-data]
-//                                (--text TARGET TEXT | --file TARGET PATH) ...
+//                                [--delay MILLISECONDS] (--text TARGET TEXT | --file TARGET PATH) ...
 //
 // --never-answer ignores every request, TARGETS included; --never-answer-data lists its targets
-// but ignores requests for their data, as a hung program would. Prints "ready" on standard output
+// but ignores requests for their data, as a hung program would; --delay makes it a slow program
+// that waits this long before it answers each request for data and before each INCR piece. Prints "ready" on standard output
 // once it owns the selection, then "sent TARGET" for each request it answered (TARGETS included)
 // and "ignored TARGET" for each it left unanswered;
 // exits 0 when another client takes the selection or on SIGTERM/SIGINT.
@@ -13,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -136,6 +139,7 @@ class Owner {
       served = true;
     } else if (const Target* target = find(request.target)) {
       if (!answersData_) return report(request.target, "ignored");
+      std::this_thread::sleep_for(delay);
       served = true;
       if (target->data.size() <= pieceSize) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, target->atom, 8,
@@ -182,6 +186,7 @@ class Owner {
         transfers_.erase(it);
         return;
       }
+      std::this_thread::sleep_for(delay);
       const std::size_t length = std::min(pieceSize, it->data->size() - it->offset);
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8,
                           static_cast<std::uint32_t>(length), it->data->data() + it->offset);
@@ -192,6 +197,11 @@ class Owner {
     }
   }
 
+ public:
+  // How long each answer for data and each INCR piece waits.
+  std::chrono::milliseconds delay{0};
+
+ private:
   const Target* find(xcb_atom_t atom) const {
     for (const auto& target : targets_) {
       if (target.atom == atom) return &target;
@@ -218,6 +228,7 @@ int main(int argc, char** argv) {
   std::string selectionName = "CLIPBOARD";
   bool answersTargets = true;
   bool answersData = true;
+  std::chrono::milliseconds delay{0};
   std::vector<Target> targets;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -227,6 +238,8 @@ int main(int argc, char** argv) {
       answersTargets = answersData = false;
     } else if (argument == "--never-answer-data") {
       answersData = false;
+    } else if (argument == "--delay" && i + 1 < argc) {
+      delay = std::chrono::milliseconds(std::atoi(argv[++i]));
     } else if (argument == "--text" && i + 2 < argc) {
       targets.push_back({argv[i + 1], XCB_ATOM_NONE, argv[i + 2]});
       i += 2;
@@ -249,6 +262,7 @@ int main(int argc, char** argv) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) fail("cannot connect to the X server");
   Owner owner(connection, intern(connection, selectionName), std::move(targets), answersTargets, answersData);
+  owner.delay = delay;
   owner.own();
   std::printf("ready\n");
   std::fflush(stdout);
