@@ -1,6 +1,6 @@
 #include "app/report/CrashLogIdentity.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <cctype>
 #include <stdexcept>
