@@ -1,6 +1,7 @@
 #include "app/shell/qt/AppDelegate.h"
 
 #include "app/capture/ClipboardWatcher.h"
+#include "app/shell/qt/GuiHeartbeat.h"
 #include "app/capture/GlobalHotkeyMonitor.h"
 #include "app/capture/GlobalInputServices.h"
 #include "app/capture/PromiseDropSession.h"
@@ -8,6 +9,7 @@
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/ScreenshotWatcher.h"
+#include "app/capture/X11ClipboardCaptureSource.h"
 #include "app/items/AuxiliaryTheme.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfItemServices.h"
@@ -139,6 +141,12 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   screenshotWatcher_ = std::make_unique<ScreenshotWatcher>(
       ScreenshotWatcher::servicesFor(*context_.logger, services.fileSystem(), services.environment()));
   clipboardWatcher_ = std::make_unique<ClipboardWatcher>(*generalPasteboard_, 64'000'000, *context_.logger);
+  // On X the watcher reads new content on a thread of its own, so an owner that hangs or sends a
+  // great deal never holds up the tray, the hot key or the shelf.
+  if (x11_) clipboardWatcher_->readThrough(X11ClipboardCaptureSource::open(std::string()));
+  if (services.environment().value(GuiHeartbeat::environmentVariable) == std::optional<std::string>("1")) {
+    guiHeartbeat_ = std::make_unique<GuiHeartbeat>(*context_.logger);
+  }
   // The tray icon's drops and the shelf's own drops each receive promised files with their own
   // ingestor, over the same drop folder.
   const auto makePromisedFileIngestor = [this, program = &services] {

@@ -30,6 +30,7 @@ class ClipboardPasteboard;
 class ClipboardWatcher;
 class GlobalDragMonitoring;
 class GlobalHotkeyMonitor;
+class GuiHeartbeat;
 class GlobalInputServices;
 class PointerButtons;
 class PromisedFileIngestor;
@@ -198,6 +199,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<GlobalHotkeyMonitor> hotkeyMonitor_;
   std::unique_ptr<ScreenshotWatcher> screenshotWatcher_;
   std::unique_ptr<ClipboardWatcher> clipboardWatcher_;
+  // Only when the environment asks for it (measurements).
+  std::unique_ptr<GuiHeartbeat> guiHeartbeat_;
   // Receives the files promised by drops on the status icon.
   std::unique_ptr<PromisedFileIngestor> promisedFileIngestor_;
   std::unique_ptr<StatusItem> statusItem_;
