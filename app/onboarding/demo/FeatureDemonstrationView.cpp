@@ -41,17 +41,17 @@
 
 namespace trovane {
 
-namespace {
-
 // The demo's clipboard watcher only writes into the private pasteboard; it has nothing to say.
-class SilentLogger final : public Logger {
+// (This and the demo shelf's services below stand outside the anonymous namespace: the view's
+// services hold one of each.)
+class DemonstrationSilentLogger final : public Logger {
  public:
   void log(LogLevel, std::string_view, const LogMessage&) override {}
 };
 
 // The demo shelf is only drawn, so its rows never open, reveal or tag a file; their icons are our
 // own artwork.
-class DemoWorkspace final : public Workspace {
+class DemonstrationWorkspace final : public Workspace {
  public:
   bool open(const std::string&) override { return false; }
   bool reveal(const std::string&) override { return false; }
@@ -59,7 +59,7 @@ class DemoWorkspace final : public Workspace {
   std::string iconName(const std::string&) const override { return {}; }
 };
 
-class DemoFileTags final : public FileTags {
+class DemonstrationFileTags final : public FileTags {
  public:
   std::vector<std::string> tagNames(const std::string&) const override { return {}; }
   void setTagNames(const std::string&, const std::vector<std::string>&) const override {
@@ -69,10 +69,12 @@ class DemoFileTags final : public FileTags {
 
 // The demo's chip confirms its copy into the private pasteboard; a screen reader must not hear
 // that as a copy to the user's clipboard.
-class SilentAnnouncer final : public Announcer {
+class DemonstrationSilentAnnouncer final : public Announcer {
  public:
   void announce(std::string_view) override {}
 };
+
+namespace {
 
 // A circle drawn around the pointer at clicks; decoration only.
 class ClickRing final : public QWidget {
@@ -139,11 +141,11 @@ struct FeatureDemonstrationView::Services {
   PosixFileSystem fileSystem;
   PosixBookmarks bookmarks{ProcessEnvironment::shared(), fileSystem};
   QtScreenSpace screens;
-  SilentLogger logger;
+  DemonstrationSilentLogger logger;
   FileProbe probe{fileSystem};
-  DemoWorkspace workspace;
-  DemoFileTags tags;
-  SilentAnnouncer announcer;
+  DemonstrationWorkspace workspace;
+  DemonstrationFileTags tags;
+  DemonstrationSilentAnnouncer announcer;
   ShelfItemServices items{.workspace = &workspace,
                           .logger = &logger,
                           .fileProbe = &probe,
