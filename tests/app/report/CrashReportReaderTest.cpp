@@ -172,7 +172,10 @@ TEST_F(CrashReportReaderTest, ReadsOnlyTheHeadAndRepairsACutCharacter) {
   log("Trovane.crash", 60, content);
   const auto text = newestText();
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, std::string(CrashReportReader::maximumByteCount - 1, 'x') + "\uFFFD");
+  // Built in place: GCC 12 misreads operator+ on a long temporary as an overrun (-Warray-bounds).
+  std::string expected(CrashReportReader::maximumByteCount - 1, 'x');
+  expected += "\uFFFD";
+  EXPECT_EQ(*text, expected);
 }
 
 TEST_F(CrashReportReaderTest, MasksWhatItReads) {
