@@ -2,6 +2,7 @@
 
 #include "app/report/CrashSignalHandler.h"
 #include "app/items/ShelfBundleResources.h"
+#include "app/shell/CommandLineRequest.h"
 #include "app/shell/LaunchLanguage.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StandardError.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr int refusedLaunchStatus = 2;
 constexpr int brokenInstallationStatus = 1;
+constexpr int missingDisplayStatus = 1;
 constexpr int failedQARelaunchStatus = 3;
 constexpr std::string_view qaRootArgument = "--trovane-qa-root";
 
@@ -103,6 +105,14 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
   }
 }
 
+// True when the toolkit would open an X11 connection and there is no display to open: the
+// toolkit would abort with a message about plug-ins, and leave a crash report behind.
+bool lacksXDisplay(const Environment& environment) {
+  const auto platform = environment.value("QT_QPA_PLATFORM").value_or("");
+  const auto display = environment.value("DISPLAY").value_or("");
+  return (platform.empty() || platform == "xcb") && display.empty();
+}
+
 // Ends the event loop even while the shelf is shown: QApplication::quit() first asks every window
 // to close, and the shelf panel only hides on a close, which would cancel the quit.
 void quitWhateverIsShown() { QCoreApplication::exit(0); }
@@ -155,6 +165,11 @@ int TrovaneMain::main(int argc, char** argv) {
   // Before the first large allocation: state saves and big drops reuse freed memory.
   ProcessHeap::keepLargeBlocksForReuse();
   const std::vector<std::string> commandLine(argv, argv + argc);
+  // Asked for help, nothing else is needed: not even an intact installation.
+  if (CommandLineRequest::of(commandLine, commandLine).action == CommandLineRequest::Action::printHelp) {
+    writeToStandardOutput(CommandLineRequest::help());
+    return 0;
+  }
   // The one place the real services are made; everything below is handed what it needs.
   std::unique_ptr<TrovaneServices> services;
   try {
@@ -170,6 +185,22 @@ int TrovaneMain::main(int argc, char** argv) {
   const bool commandLineHasRoot = containsQARoot(commandLine);
   std::vector<std::string> argumentsToParse = commandLine;
   if (!commandLineHasRoot) argumentsToParse.insert(argumentsToParse.end(), infoArguments.begin(), infoArguments.end());
+  // A normal command line is checked before anything starts; QA arguments keep their own rules.
+  const CommandLineRequest request = CommandLineRequest::of(commandLine, argumentsToParse);
+  switch (request.action) {
+    case CommandLineRequest::Action::run:
+      break;
+    case CommandLineRequest::Action::printHelp:
+      writeToStandardOutput(CommandLineRequest::help());
+      return 0;
+    case CommandLineRequest::Action::printVersion:
+      writeToStandardOutput(CommandLineRequest::version(
+          services->mainBundle().infoDictionary().string("CFBundleShortVersionString").value_or("")));
+      return 0;
+    case CommandLineRequest::Action::refuse:
+      writeToStandardError(CommandLineRequest::refusal(request.unknownArgument));
+      return CommandLineRequest::usageErrorStatus;
+  }
   const auto configuration = parsedLaunchConfiguration(argumentsToParse, services->fileSystem());
   if (!configuration) return refusedLaunchStatus;
   if (!infoArguments.empty() && !commandLineHasRoot) {
@@ -180,6 +211,12 @@ int TrovaneMain::main(int argc, char** argv) {
     reexecute(argumentsToParse);
     writeToStandardError("trovane: could not relaunch isolated QA process\n");
     return failedQARelaunchStatus;
+  }
+
+  if (lacksXDisplay(services->environment())) {
+    writeToStandardError("trovane: no X11 display to show the shelf on (DISPLAY is not set); "
+                         "Trovane runs in an X11 session\n");
+    return missingDisplayStatus;
   }
 
   const std::unique_ptr<Logger> logger = JournalLogger::withStandardErrorFallback(services->releaseBundleIdentifier());
