@@ -10,6 +10,7 @@
 #include "app/shell/TrovaneServices.h"
 #include "app/shell/UserDefaultsPreferences.h"
 #include "app/shell/qt/AppDelegate.h"
+#include "app/shell/qt/ApplicationIcon.h"
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
 #include "core/policy/release/TrovaneRelease.h"
@@ -127,6 +128,11 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   ShelfBundleResources::setMainBundle(&services.mainBundle());
   PortalDesktopSettings desktopSettings(services.environment());
   QApplication::setApplicationName(QStringLiteral("Trovane"));
+  // Every window carries the program's icon and names its desktop entry, so docks, task bars
+  // and window switchers show them as the menu does.
+  const std::string& desktopId = services.releaseBundleIdentifier();
+  QApplication::setDesktopFileName(QString::fromStdString(desktopId));
+  QApplication::setWindowIcon(ApplicationIcon::load(services.mainBundle().bundleFolder(), desktopId));
   // A tray utility: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   terminationSignals.listen([&logger](int signalNumber) {
