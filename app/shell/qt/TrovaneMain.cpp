@@ -19,6 +19,7 @@
 #include "platform/posix/ProcessHeap.h"
 #include "platform/posix/UnixSocketInstanceChannel.h"
 #include "platform/qt/PortalDesktopSettings.h"
+#include "platform/qt/SessionBus.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -92,7 +93,7 @@ std::optional<TrovaneLaunchConfiguration> parsedLaunchConfiguration(const std::v
 
 // A QA run writes nothing outside its private state folder: the toolkit's and our own
 // configuration, data, cache and state folders all move into it.
-void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
+void isolateQARun(const TrovaneLaunchConfiguration& configuration, const Environment& environment) {
   const std::filesystem::path& state = *configuration.qaStateRootURL;
   const std::pair<const char*, const char*> folders[] = {
       {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
@@ -104,6 +105,9 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
     ::mkdir(folder.c_str(), S_IRWXU);
     ::setenv(variable, folder.c_str(), 1);
   }
+  // Without a session bus, D-Bus would launch one of its own for the toolkit's accessibility
+  // bridge and note it in ~/.dbus: a QA run stays in its folder and goes without a bus.
+  if (!SessionBus::address(environment)) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 // True when the toolkit would open an X11 connection and there is no display to open: the
@@ -129,9 +133,13 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   PortalDesktopSettings desktopSettings(services.environment());
   QApplication::setApplicationName(QStringLiteral("Trovane"));
   // Every window carries the program's icon and names its desktop entry, so docks, task bars
-  // and window switchers show them as the menu does.
+  // and window switchers show them as the menu does. The toolkit hands the entry's name to the
+  // session bus, and without a bus it would start one of its own (a file in the home, a wait on
+  // another program): then the name is left out, as nothing there could read it.
   const std::string& desktopId = services.releaseBundleIdentifier();
-  QApplication::setDesktopFileName(QString::fromStdString(desktopId));
+  if (SessionBus::address(services.environment())) {
+    QApplication::setDesktopFileName(QString::fromStdString(desktopId));
+  }
   QApplication::setWindowIcon(ApplicationIcon::load(services.mainBundle().bundleFolder(), desktopId));
   // A tray utility: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -244,7 +252,7 @@ int TrovaneMain::main(int argc, char** argv) {
 
   // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
   TerminationSignals terminationSignals;
-  if (configuration->isQA()) isolateQARun(*configuration);
+  if (configuration->isQA()) isolateQARun(*configuration, services->environment());
   configureInterfaceLanguage(*services, *configuration, *logger);
   CrashSignalHandler::installForProgram(services->mainBundle(), services->environment(), configuration->qaStateRootURL);
   return runApplication(argc, argv, *services, *configuration, *logger, terminationSignals, singleInstanceGuard,
