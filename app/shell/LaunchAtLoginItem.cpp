@@ -2,7 +2,7 @@
 
 #include "app/shell/AppRelauncher.h"
 #include "app/shell/DesktopEntryExec.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/posix/AtomicFileWriter.h"
 #include "platform/posix/RegularFileReader.h"
 

@@ -1,8 +1,8 @@
 #include "core/model/JsonCoding.h"
 
-#include "core/foundation/Base64.h"
-#include "core/foundation/Unicode.h"
 #include "core/model/JsonSpecialBytes.h"
+#include "foundation/Base64.h"
+#include "foundation/Unicode.h"
 
 #include <simdjson.h>
 
