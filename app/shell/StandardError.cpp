@@ -8,7 +8,7 @@ namespace trovane {
 
 namespace {
 
-void writeAll(int descriptor, std::string_view text) {
+void writeWholeText(int descriptor, std::string_view text) {
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
@@ -20,8 +20,8 @@ void writeAll(int descriptor, std::string_view text) {
 
 }  // namespace
 
-void writeToStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
+void writeToStandardError(std::string_view text) { writeWholeText(STDERR_FILENO, text); }
 
-void writeToStandardOutput(std::string_view text) { writeAll(STDOUT_FILENO, text); }
+void writeToStandardOutput(std::string_view text) { writeWholeText(STDOUT_FILENO, text); }
 
 }  // namespace trovane
