@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds Trovane and starts it. Without a display it runs under Xvfb in QA mode.
+# Builds Trovane (the program only: no tests, no benchmarks) and starts it. Without a display it
+# runs under Xvfb in QA mode.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "${TROVANE_JOBS:-$(nproc)}"
+cmake --build --preset dev -j "${TROVANE_JOBS:-$(nproc)}" --target trovane
 
 if [ -z "${DISPLAY:-}" ]; then
   # QA paths must lie in the system's temporary folder, whatever TMPDIR says.

@@ -1,5 +1,6 @@
 #include "app/shell/LaunchAtLoginItem.h"
 
+#include "app/shell/AppRelauncher.h"
 #include "app/shell/DesktopEntryExec.h"
 #include "foundation/Unicode.h"
 #include "platform/posix/AtomicFileWriter.h"
@@ -25,14 +26,34 @@ constexpr std::size_t maximumEntrySize = 64 * 1024;
 
 }  // namespace
 
-LaunchAtLoginItem::LaunchAtLoginItem(std::filesystem::path folder, std::string fileName, std::vector<std::string> command)
-    : folder_(std::move(folder)), fileName_(std::move(fileName)), command_(std::move(command)) {}
+LaunchAtLoginItem::LaunchAtLoginItem(std::filesystem::path folder, std::string fileName, std::vector<std::string> command,
+                                     std::string icon)
+    : folder_(std::move(folder)), fileName_(std::move(fileName)), command_(std::move(command)), icon_(std::move(icon)) {}
+
+std::filesystem::path LaunchAtLoginItem::programToStart(const Environment& environment,
+                                                        const std::filesystem::path& runningExecutable) {
+  std::filesystem::path program = AppRelauncher::target(environment, runningExecutable);
+  constexpr std::string_view replaced = " (deleted)";
+  if (const std::string text = program.string(); text.ends_with(replaced)) {
+    program = text.substr(0, text.size() - replaced.size());
+  }
+  return program;
+}
+
+std::string LaunchAtLoginItem::iconFor(const std::filesystem::path& prefix, const std::string& desktopId) {
+  const auto drawing = prefix / "share/icons/hicolor/scalable/apps" / (desktopId + ".svg");
+  std::error_code error;
+  return std::filesystem::is_regular_file(drawing, error) ? drawing.string() : desktopId;
+}
 
 std::string LaunchAtLoginItem::contents() const {
   std::string text = "[Desktop Entry]\n";
   text += "Type=Application\n";
   text += "Name=Trovane\n";
+  text += "Comment=Keeps the Trovane shelf ready from the start of the session\n";
+  text += "Comment[ko]=세션이 시작될 때 Trovane 선반을 준비합니다\n";
   text += "Exec=" + DesktopEntryExec::value(command_) + "\n";
+  if (!icon_.empty() && Unicode::isValidUtf8(icon_)) text += "Icon=" + DesktopEntryExec::escapedValue(icon_) + "\n";
   text += "Terminal=false\n";
   text += "X-GNOME-Autostart-enabled=true\n";
   text += std::string(ownerMark) + "\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/policy/presentation/LaunchAtLoginMenuPresentation.h"
+#include "platform/Environment.h"
 
 #include <filesystem>
 #include <string>
@@ -18,8 +19,19 @@ class LaunchAtLoginItem {
   static constexpr const char* ownerMark = "X-Trovane-LoginItem=true";
 
   // `folder` is the autostart folder ($XDG_CONFIG_HOME/autostart), `fileName` the entry's name
-  // ("<identifier>.desktop"), `command` the program and its arguments to start at login.
-  LaunchAtLoginItem(std::filesystem::path folder, std::string fileName, std::vector<std::string> command);
+  // ("<identifier>.desktop"), `command` the program and its arguments to start at login, `icon`
+  // the entry's icon (a name in the icon theme or an absolute file path; none when empty).
+  LaunchAtLoginItem(std::filesystem::path folder, std::string fileName, std::vector<std::string> command,
+                    std::string icon = {});
+
+  // The program a login should start: the AppImage file when this runs from one (its mounted
+  // copy is gone after the run), else the running executable, also when a package upgrade has
+  // replaced it under the running process (the kernel then names it "<path> (deleted)").
+  static std::filesystem::path programToStart(const Environment& environment,
+                                              const std::filesystem::path& runningExecutable);
+  // The icon for the entry of a program installed under `prefix`: the installed drawing's path
+  // when it is there (the prefix need not be one the icon theme searches), else `desktopId`.
+  static std::string iconFor(const std::filesystem::path& prefix, const std::string& desktopId);
 
   // `enabled` for our entry, `notRegistered` when there is none or ours was hidden, and
   // `notFound` for a file of the same name that is not ours (we leave it alone).
@@ -41,6 +53,7 @@ class LaunchAtLoginItem {
   std::filesystem::path folder_;
   std::string fileName_;
   std::vector<std::string> command_;
+  std::string icon_;
 };
 
 }  // namespace trovane

@@ -1,11 +1,11 @@
 #include "core/model/JsonCoding.h"
 
+#include "core/model/JsonSpecialBytes.h"
 #include "foundation/Base64.h"
 #include "foundation/Unicode.h"
 
 #include <simdjson.h>
 
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -52,27 +52,6 @@ std::string errorText(JsonDecodingError::Kind kind, const std::string& codingPat
 }
 
 bool isValidUtf8(std::string_view text) { return simdjson::validate_utf8(text.data(), text.size()); }
-
-// The first byte at or after `p` that a JSON string cannot hold as it is: the quote, the
-// backslash or a control character; `end` when there is none. Sixteen bytes at a time.
-const char* findSpecial(const char* p, const char* end) {
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i lastControl = _mm_set1_epi8(0x1F);
-  while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                         _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
-    const int mask = _mm_movemask_epi8(special);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-  for (; p < end; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte == '"' || byte == '\\' || byte < 0x20) return p;
-  }
-  return end;
-}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -277,7 +256,7 @@ void JsonWriter::escaped(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const char* const stop = findSpecial(p, end);
+    const char* const stop = JsonSpecialBytes::first(p, end);
     put(p, static_cast<std::size_t>(stop - p));
     if (stop == end) break;
     const auto byte = static_cast<unsigned char>(*stop);
@@ -555,7 +534,7 @@ class JsonParser {
     const char* const start = p_++;
     bool escaped = false;
     for (;;) {
-      const char* const stop = findSpecial(p_, end_);
+      const char* const stop = JsonSpecialBytes::first(p_, end_);
       p_ = stop;
       if (stop == end_) notJson("unterminated string starting at byte " + std::to_string(start - begin_));
       if (*stop == '"') break;

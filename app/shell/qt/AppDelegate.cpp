@@ -190,9 +190,12 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
       std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(*defaults_), screens_, *shelfViewServices_);
 
   const auto configHome = XdgBaseDirectories::configHome(services.environment());
+  // The entry starts this program where it is installed, with the installed icon.
   launchAtLogin_ = std::make_unique<LaunchAtLoginItem>(
       configHome ? *configHome / "autostart" : std::filesystem::path(), services.identity().bundleIdentifier() + ".desktop",
-      std::vector<std::string>{runningExecutable(services).string()});
+      std::vector<std::string>{
+          LaunchAtLoginItem::programToStart(services.environment(), runningExecutable(services)).string()},
+      LaunchAtLoginItem::iconFor(services.mainBundle().bundleFolder(), services.releaseBundleIdentifier()));
 
   StatusItemDropController::Shelf shelf;
   shelf.cancelAutoHide = [this] { autoHideGate_.cancel(); };

@@ -3,12 +3,14 @@
 #include "app/items/ShelfBundleResources.h"
 #include "app/preferences/UserDefaultsPreferences.h"
 #include "app/report/CrashSignalHandler.h"
+#include "app/shell/CommandLineRequest.h"
 #include "app/shell/LaunchLanguage.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/TrovaneServices.h"
 #include "app/shell/qt/AppDelegate.h"
+#include "app/shell/qt/ApplicationIcon.h"
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
 #include "core/policy/release/TrovaneRelease.h"
@@ -17,6 +19,7 @@
 #include "platform/posix/ProcessHeap.h"
 #include "platform/posix/UnixSocketInstanceChannel.h"
 #include "platform/qt/PortalDesktopSettings.h"
+#include "platform/qt/SessionBus.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -38,6 +41,7 @@ namespace {
 
 constexpr int refusedLaunchStatus = 2;
 constexpr int brokenInstallationStatus = 1;
+constexpr int missingDisplayStatus = 1;
 constexpr int failedQARelaunchStatus = 3;
 constexpr std::string_view qaRootArgument = "--trovane-qa-root";
 
@@ -89,7 +93,7 @@ std::optional<TrovaneLaunchConfiguration> parsedLaunchConfiguration(const std::v
 
 // A QA run writes nothing outside its private state folder: the toolkit's and our own
 // configuration, data, cache and state folders all move into it.
-void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
+void isolateQARun(const TrovaneLaunchConfiguration& configuration, const Environment& environment) {
   const std::filesystem::path& state = *configuration.qaStateRootURL;
   const std::pair<const char*, const char*> folders[] = {
       {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
@@ -101,6 +105,17 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
     ::mkdir(folder.c_str(), S_IRWXU);
     ::setenv(variable, folder.c_str(), 1);
   }
+  // Without a session bus, D-Bus would launch one of its own for the toolkit's accessibility
+  // bridge and note it in ~/.dbus: a QA run stays in its folder and goes without a bus.
+  if (!SessionBus::address(environment)) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// True when the toolkit would open an X11 connection and there is no display to open: the
+// toolkit would abort with a message about plug-ins, and leave a crash report behind.
+bool lacksXDisplay(const Environment& environment) {
+  const auto platform = environment.value("QT_QPA_PLATFORM").value_or("");
+  const auto display = environment.value("DISPLAY").value_or("");
+  return (platform.empty() || platform == "xcb") && display.empty();
 }
 
 // Ends the event loop even while the shelf is shown: QApplication::quit() first asks every window
@@ -117,6 +132,15 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   ShelfBundleResources::setMainBundle(&services.mainBundle());
   PortalDesktopSettings desktopSettings(services.environment());
   QApplication::setApplicationName(QStringLiteral("Trovane"));
+  // Every window carries the program's icon and names its desktop entry, so docks, task bars
+  // and window switchers show them as the menu does. The toolkit hands the entry's name to the
+  // session bus, and without a bus it would start one of its own (a file in the home, a wait on
+  // another program): then the name is left out, as nothing there could read it.
+  const std::string& desktopId = services.releaseBundleIdentifier();
+  if (SessionBus::address(services.environment())) {
+    QApplication::setDesktopFileName(QString::fromStdString(desktopId));
+  }
+  QApplication::setWindowIcon(ApplicationIcon::load(services.mainBundle().bundleFolder(), desktopId));
   // A tray utility: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   terminationSignals.listen([&logger](int signalNumber) {
@@ -155,6 +179,11 @@ int TrovaneMain::main(int argc, char** argv) {
   // Before the first large allocation: state saves and big drops reuse freed memory.
   ProcessHeap::keepLargeBlocksForReuse();
   const std::vector<std::string> commandLine(argv, argv + argc);
+  // Asked for help, nothing else is needed: not even an intact installation.
+  if (CommandLineRequest::of(commandLine, commandLine).action == CommandLineRequest::Action::printHelp) {
+    writeToStandardOutput(CommandLineRequest::help());
+    return 0;
+  }
   // The one place the real services are made; everything below is handed what it needs.
   std::unique_ptr<TrovaneServices> services;
   try {
@@ -170,6 +199,22 @@ int TrovaneMain::main(int argc, char** argv) {
   const bool commandLineHasRoot = containsQARoot(commandLine);
   std::vector<std::string> argumentsToParse = commandLine;
   if (!commandLineHasRoot) argumentsToParse.insert(argumentsToParse.end(), infoArguments.begin(), infoArguments.end());
+  // A normal command line is checked before anything starts; QA arguments keep their own rules.
+  const CommandLineRequest request = CommandLineRequest::of(commandLine, argumentsToParse);
+  switch (request.action) {
+    case CommandLineRequest::Action::run:
+      break;
+    case CommandLineRequest::Action::printHelp:
+      writeToStandardOutput(CommandLineRequest::help());
+      return 0;
+    case CommandLineRequest::Action::printVersion:
+      writeToStandardOutput(CommandLineRequest::version(
+          services->mainBundle().infoDictionary().string("CFBundleShortVersionString").value_or("")));
+      return 0;
+    case CommandLineRequest::Action::refuse:
+      writeToStandardError(CommandLineRequest::refusal(request.unknownArgument));
+      return CommandLineRequest::usageErrorStatus;
+  }
   const auto configuration = parsedLaunchConfiguration(argumentsToParse, services->fileSystem());
   if (!configuration) return refusedLaunchStatus;
   if (!infoArguments.empty() && !commandLineHasRoot) {
@@ -180,6 +225,12 @@ int TrovaneMain::main(int argc, char** argv) {
     reexecute(argumentsToParse);
     writeToStandardError("trovane: could not relaunch isolated QA process\n");
     return failedQARelaunchStatus;
+  }
+
+  if (lacksXDisplay(services->environment())) {
+    writeToStandardError("trovane: no X11 display to show the shelf on (DISPLAY is not set); "
+                         "Trovane runs in an X11 session\n");
+    return missingDisplayStatus;
   }
 
   const std::unique_ptr<Logger> logger = JournalLogger::withStandardErrorFallback(services->releaseBundleIdentifier());
@@ -201,7 +252,7 @@ int TrovaneMain::main(int argc, char** argv) {
 
   // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
   TerminationSignals terminationSignals;
-  if (configuration->isQA()) isolateQARun(*configuration);
+  if (configuration->isQA()) isolateQARun(*configuration, services->environment());
   configureInterfaceLanguage(*services, *configuration, *logger);
   CrashSignalHandler::installForProgram(services->mainBundle(), services->environment(), configuration->qaStateRootURL);
   return runApplication(argc, argv, *services, *configuration, *logger, terminationSignals, singleInstanceGuard,

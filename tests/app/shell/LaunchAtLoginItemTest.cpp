@@ -1,5 +1,6 @@
 #include "app/shell/DesktopEntryExec.h"
 #include "app/shell/LaunchAtLoginItem.h"
+#include "platform/fake/FakeEnvironment.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -9,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace trovane {
@@ -50,7 +53,7 @@ class LaunchAtLoginItemTest : public ::testing::Test {
  protected:
   std::filesystem::path autostart() const { return folder.path() / "config" / "autostart"; }
   LaunchAtLoginItem item(std::vector<std::string> command = {"/usr/bin/trovane"}) const {
-    return LaunchAtLoginItem(autostart(), "com.kelva.trovane.desktop", std::move(command));
+    return LaunchAtLoginItem(autostart(), "com.kelva.trovane.desktop", std::move(command), "com.kelva.trovane");
   }
   testing::TemporaryFolder folder;
 };
@@ -64,6 +67,9 @@ TEST_F(LaunchAtLoginItemTest, RegisteringWritesOurEntryAndUnregisteringRemovesIt
   EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u) << text;
   EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
   EXPECT_NE(text.find("\nExec=/usr/bin/trovane\n"), std::string::npos);
+  // A session's list of start-up programs shows it with our icon and says what it does.
+  EXPECT_NE(text.find("\nIcon=com.kelva.trovane\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nComment="), std::string::npos) << text;
   EXPECT_NE(text.find(LaunchAtLoginItem::ownerMark), std::string::npos);
   struct stat info {};
   ASSERT_EQ(::stat(login.path().c_str(), &info), 0);
@@ -110,6 +116,54 @@ TEST_F(LaunchAtLoginItemTest, AProgramPathTheExecRulesCannotCarryIsRefused) {
   EXPECT_THROW(item({"/opt/a=b/trovane"}).registerItem(), std::system_error);
   EXPECT_THROW(item({std::string("/opt/\xff/trovane")}).registerItem(), std::system_error);
   EXPECT_FALSE(std::filesystem::exists(item().path()));
+}
+
+TEST_F(LaunchAtLoginItemTest, TheEntryStartsTheInstalledProgramWithItsInstalledIcon) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string, std::less<>> environment;
+    std::string running;
+    std::string started;
+  } cases[] = {
+      {"the program where it runs", {}, "/opt/trovane/bin/trovane", "/opt/trovane/bin/trovane"},
+      {"a program replaced by an upgrade while it runs", {}, "/usr/bin/trovane (deleted)", "/usr/bin/trovane"},
+      {"an AppImage, not its mounted copy", {{"APPIMAGE", "/home/u/Apps/Trovane.AppImage"}},
+       "/tmp/.mount_TrovaXYZ/usr/bin/trovane", "/home/u/Apps/Trovane.AppImage"},
+      {"a relative AppImage variable is not trusted", {{"APPIMAGE", "Trovane.AppImage"}}, "/usr/bin/trovane",
+       "/usr/bin/trovane"},
+  };
+  for (const auto& testCase : cases) {
+    const FakeEnvironment environment(testCase.environment);
+    EXPECT_EQ(LaunchAtLoginItem::programToStart(environment, testCase.running), testCase.started) << testCase.name;
+  }
+
+  // The installed drawing by its path when the prefix holds it (the theme may not search that
+  // prefix), else the theme name.
+  const auto prefix = folder.path() / "prefix";
+  EXPECT_EQ(LaunchAtLoginItem::iconFor(prefix, "com.kelva.trovane"), "com.kelva.trovane");
+  const auto drawing = prefix / "share/icons/hicolor/scalable/apps/com.kelva.trovane.svg";
+  std::filesystem::create_directories(drawing.parent_path());
+  std::ofstream(drawing) << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+  EXPECT_EQ(LaunchAtLoginItem::iconFor(prefix, "com.kelva.trovane"), drawing.string());
+}
+
+// The entry is a valid desktop entry by the reference validator, with a path icon too.
+TEST_F(LaunchAtLoginItemTest, TheEntryPassesTheDesktopEntryValidator) {
+  if (::access("/usr/bin/desktop-file-validate", X_OK) != 0) {
+    GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+  }
+  for (const std::string icon : {"com.kelva.trovane", "/opt/my apps/share/icons/trovane.svg"}) {
+    const LaunchAtLoginItem login(autostart(), "com.kelva.trovane.desktop", {"/opt/my apps/bin/trovane"}, icon);
+    login.registerItem();
+    const std::string command = "/usr/bin/desktop-file-validate '" + login.path().string() + "' 2>&1";
+    FILE* validator = ::popen(command.c_str(), "r");
+    ASSERT_NE(validator, nullptr);
+    std::string output;
+    char buffer[512];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, validator)) output.append(buffer, count);
+    EXPECT_EQ(::pclose(validator), 0) << output << contentsOf(login.path());
+    EXPECT_EQ(output, "") << contentsOf(login.path());
+  }
 }
 
 // A real launcher runs the entry: the program and its arguments arrive exactly as given, however

@@ -80,6 +80,51 @@ TEST_F(LaunchEntryTest, DictionaryArgumentsThatGiveNoQARunEndTheLaunch) {
   }
 }
 
+TEST_F(LaunchEntryTest, HelpVersionUnknownArgumentsAndAMissingDisplayEndBeforeAnythingStarts) {
+  // No display at all: a program that went on to open a window could not, and would not end 0.
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    ExitStatus status;
+    std::string output;  // what standard output starts with
+    std::string error;   // what standard error starts with
+  } cases[] = {
+      {"help", {"--help"}, {true, 0}, "Usage: trovane [--help | --version]\n", ""},
+      {"short help", {"-h"}, {true, 0}, "Usage: trovane [--help | --version]\n", ""},
+      {"version", {"--version"}, {true, 0}, "trovane " TROVANE_VERSION "\n", ""},
+      {"an unknown argument", {"--bogus"}, {true, 2}, "",
+       "trovane: unknown argument: --bogus\nUsage: trovane [--help | --version]\n"},
+      {"a file name", {"notes.txt"}, {true, 2}, "", "trovane: unknown argument: notes.txt\n"},
+      // A normal start with no display says so, rather than abort in the toolkit.
+      {"a normal start without a display", {}, {true, 1}, "", "trovane: no X11 display to show the shelf on"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::vector<std::string> arguments{BuiltPrograms::trovane().string()};
+    arguments.insert(arguments.end(), testCase.arguments.begin(), testCase.arguments.end());
+    const auto home = folder_.folder("home");
+    ChildProcess trovane({arguments,
+                          {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"HOME", home.string()},
+                           {"QT_QPA_PLATFORM", "xcb"}, {"XDG_CONFIG_HOME", std::nullopt},
+                           {"XDG_DATA_HOME", std::nullopt}, {"XDG_STATE_HOME", std::nullopt},
+                           {"XDG_RUNTIME_DIR", std::nullopt}},
+                          folder_ / "trovane.out",
+                          folder_ / "trovane.err"});
+    EXPECT_EQ(trovane.waitForExit(programDeadline), testCase.status);
+    EXPECT_EQ(trovane.standardOutput().rfind(testCase.output, 0), 0u) << trovane.standardOutput();
+    EXPECT_EQ(trovane.standardError().rfind(testCase.error, 0), 0u) << trovane.standardError();
+    if (testCase.output.empty()) {
+      EXPECT_EQ(trovane.standardOutput(), "");
+    }
+    if (testCase.error.empty()) {
+      EXPECT_EQ(trovane.standardError(), "");
+    }
+    // Nothing was stored: no settings, data, state or crash folder in the home.
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "the program wrote into its home";
+    std::filesystem::remove_all(home);
+  }
+}
+
 TEST_F(LaunchEntryTest, DictionaryArgumentsOfAQARunReexecuteTheProgramWithThemOnItsCommandLine) {
   const auto root = folder_.folder("root");
   const Installation installation(folder_, {"--trovane-qa-root", root.string()});

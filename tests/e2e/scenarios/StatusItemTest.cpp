@@ -158,6 +158,14 @@ TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
       << trovane.process().standardError();
   const std::string text = fileContent(entry);
   EXPECT_NE(text.find("\nExec=" + BuiltPrograms::trovane().string() + "\n"), std::string::npos) << text;
+  // The session's start-up list shows it with the program's icon, the drawing beside the program.
+  const auto iconLine = text.find("\nIcon=");
+  ASSERT_NE(iconLine, std::string::npos) << text;
+  const auto iconStart = iconLine + std::string("\nIcon=").size();
+  const std::filesystem::path icon = text.substr(iconStart, text.find('\n', iconStart) - iconStart);
+  EXPECT_EQ(icon.parent_path(), BuiltPrograms::trovane().parent_path().parent_path() / "share/icons/hicolor/scalable/apps");
+  EXPECT_TRUE(std::filesystem::is_regular_file(icon)) << text;
+  EXPECT_NE(text.find("\nComment="), std::string::npos) << text;
 
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return !showsWindowTallerThan(windows, 300) && !keyboardIsGrabbed(x); }));
   chooseFromStatusMenu(x, windows, launchAtLoginRow);
