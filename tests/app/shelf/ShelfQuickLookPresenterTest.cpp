@@ -1,5 +1,6 @@
 #include "app/items/ShelfItemServices.h"
 #include "app/shelf/ShelfQuickLookPresenter.h"
+#include "core/model/LocalizedText.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakePreviewPanel.h"
 #include "platform/qt/QtPreviewPanel.h"
@@ -89,6 +90,9 @@ TEST(SharedQuickLookPresenter, TheItemViewsPreviewReachesTheSharedPreviewWindow)
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->currentItem(), path);
+  // Its arrow buttons have names a screen reader can say.
+  EXPECT_EQ(window->previousButton()->accessibleName().toStdString(), L("이전 항목"));
+  EXPECT_EQ(window->nextButton()->accessibleName().toStdString(), L("다음 항목"));
   window->close();
 }
 

@@ -197,14 +197,15 @@ std::optional<AccessibleNode> AccessibilityTree::read(const std::string& service
     }
     node.role = readString(call.reply).value_or("");
   }
-  {
+  for (auto [property, text] : {std::pair{"Name", &node.name}, std::pair{"Description", &node.description}}) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    char* name = nullptr;
-    if (sd_bus_get_property_string(bus_, service.c_str(), path.c_str(), accessibleInterface, "Name", &error, &name) >= 0 &&
-        name) {
-      node.name = name;
+    char* value = nullptr;
+    if (sd_bus_get_property_string(bus_, service.c_str(), path.c_str(), accessibleInterface, property, &error, &value) >=
+            0 &&
+        value) {
+      *text = value;
     }
-    free(name);
+    free(value);
     sd_bus_error_free(&error);
   }
   {

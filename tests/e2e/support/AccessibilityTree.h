@@ -40,6 +40,7 @@ class AccessibilitySession {
 struct AccessibleNode {
   std::string role;  // the role's name: "push button", "menu item", "label"...
   std::string name;
+  std::string description;
   bool enabled = false;
   bool checked = false;
   bool showing = false;
