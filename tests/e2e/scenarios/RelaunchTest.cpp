@@ -9,7 +9,6 @@
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/WindowTree.h"
-#include "tests/e2e/support/XTestInput.h"
 #include "tests/e2e/support/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -101,11 +100,9 @@ TEST(RelaunchTest, TheGuidesRelaunchButtonStartsANewProcessThatShowsTheGuide) {
   const auto guide = tree.waitFor("Trovane", programDeadline,
                                   [&](const AccessibleNode& application) { return application.find(relaunchButton).has_value(); });
   ASSERT_TRUE(guide && guide->find(relaunchButton)) << (guide ? guide->describe() : old.process().standardError());
-  const auto button = *guide->find(relaunchButton);
-  XTestInput input(x.display());
-  input.moveTo(button.centerX(), button.centerY());
-  input.press(1);
-  input.release(1);
+  // Pressed through the accessibility bus (this server has no XTEST without RECORD). The
+  // program may be gone before it answers, so only what follows tells.
+  tree.press(*guide->find(relaunchButton));
 
   // The old process ends by itself, and a new one of the same program and display follows.
   const auto ended = old.process().waitForExit(programDeadline);
