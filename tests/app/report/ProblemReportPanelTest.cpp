@@ -4,7 +4,7 @@
 #include "app/report/ProblemReportView.h"
 #include "core/model/LocalizedText.h"
 
-#include "app/shell/EphemeralTrovanePreferences.h"
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/ClipboardCapturePolicy.h"
 #include "platform/PasteboardType.h"

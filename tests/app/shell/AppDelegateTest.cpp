@@ -9,7 +9,7 @@
 #include "app/shelf/ShelfOverlayView.h"
 #include "app/shelf/ShelfResultHUD.h"
 #include "app/shelf/ShelfView.h"
-#include "app/shell/EphemeralTrovanePreferences.h"
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "app/shell/TrovaneServices.h"
 #include "app/shell/qt/AppDelegate.h"
 #include "core/model/LocalizedText.h"
