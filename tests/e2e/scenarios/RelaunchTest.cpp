@@ -100,9 +100,15 @@ TEST(RelaunchTest, TheGuidesRelaunchButtonStartsANewProcessThatShowsTheGuide) {
   const auto guide = tree.waitFor("Trovane", programDeadline,
                                   [&](const AccessibleNode& application) { return application.find(relaunchButton).has_value(); });
   ASSERT_TRUE(guide && guide->find(relaunchButton)) << (guide ? guide->describe() : old.process().standardError());
-  // Pressed through the accessibility bus (this server has no XTEST without RECORD). The
-  // program may be gone before it answers, so only what follows tells.
-  tree.press(*guide->find(relaunchButton));
+  // Pressed through the accessibility bus (this server has no XTEST without RECORD). The guide
+  // rebuilds its page when the settings it shows are refreshed, so the button pressed is the one
+  // shown at that moment; the program may be gone before it answers the press.
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    if (!old.process().isRunning()) return true;
+    const auto now = tree.application("Trovane");
+    const auto button = now ? now->find(relaunchButton) : std::nullopt;
+    return button && tree.press(*button);
+  })) << old.process().standardError();
 
   // The old process ends by itself, and a new one of the same program and display follows.
   const auto ended = old.process().waitForExit(programDeadline);
