@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace trovane {
 
@@ -13,9 +14,10 @@ class Workspace {
   // Opens a file or folder with the desktop's default application; false when the path does not
   // exist or no application could be started.
   virtual bool open(const std::string& path) = 0;
-  // Shows the file selected in the file manager (its folder opened when the file manager cannot
-  // select it); false when the path does not exist. The file manager answers later.
-  virtual bool reveal(const std::string& path) = 0;
+  // Shows the files selected in the file manager, all in one request (each folder that holds
+  // them opened once when the file manager cannot select them). Paths that do not exist are
+  // left out; false when none of them exists. The file manager answers later.
+  virtual bool reveal(const std::vector<std::string>& paths) = 0;
   // The kind of the file in words ("PNG image", "folder"), from its content type.
   virtual std::string kindText(const std::string& path) const = 0;
   // The freedesktop icon name of the file's type ("image-png", "folder").

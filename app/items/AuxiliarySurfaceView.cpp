@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -62,6 +63,11 @@ void AuxiliarySurfaceView::styleChildren(QWidget& root, const ShelfThemePalette&
   const QColor ink = palette.ink.resolved(appearance);
   const QColor surface = palette.surface.resolved(appearance);
   const QColor mutedInk = palette.ink.blended(0.2, palette.surface).resolved(appearance);
+  // A dark surface draws its buttons' faces a shade lighter than itself, under the ink; a light
+  // one leaves them to the toolkit.
+  const QColor buttonFace = appearance == DesktopAppearance::dark
+                                ? palette.surface.blended(0.16, palette.ink).resolved(appearance)
+                                : QGuiApplication::palette().color(QPalette::Button);
   for (QObject* object : root.children()) {
     auto* child = qobject_cast<QWidget*>(object);
     if (!child) continue;
@@ -99,7 +105,17 @@ void AuxiliarySurfaceView::styleChildren(QWidget& root, const ShelfThemePalette&
       scrollArea->viewport()->setAutoFillBackground(false);
     }
     const bool isButton = qobject_cast<QAbstractButton*>(child) || qobject_cast<QComboBox*>(child);
-    if (isButton && !child->property(destructiveProperty).toBool()) setTextColor(*child, QPalette::ButtonText, ink);
+    if (isButton && !child->property(destructiveProperty).toBool()) {
+      // The face in every state: a disabled button must not turn into a light block.
+      QPalette face = child->palette();
+      if (face.color(QPalette::Disabled, QPalette::Button) != buttonFace) {
+        face.setColor(QPalette::Disabled, QPalette::Button, buttonFace);
+        face.setColor(QPalette::Disabled, QPalette::ButtonText, mutedInk);
+        child->setPalette(face);
+      }
+      setTextColor(*child, QPalette::Button, buttonFace);
+      setTextColor(*child, QPalette::ButtonText, ink);
+    }
     styleChildren(*child, palette);
   }
 }

@@ -15,6 +15,7 @@ constexpr const char* accessibleRoleProperty = "trovaneAccessibleRole";
 constexpr const char* hiddenProperty = "trovaneAccessibilityHidden";
 constexpr const char* valueProperty = "trovaneAccessibleValue";
 constexpr const char* selectedProperty = "trovaneAccessibleSelected";
+constexpr const char* checkedProperty = "trovaneAccessibleChecked";
 constexpr const char* actionsObjectName = "trovaneAccessibilityActions";
 
 // Holds a widget's custom actions as its child, so they go with it.
@@ -39,12 +40,18 @@ class ShelfAccessibleWidget final : public QAccessibleWidget {
   ShelfAccessibleWidget(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
   QAccessible::Role role() const override {
-    return ShelfAccessibility::isHidden(*widget()) ? QAccessible::NoRole : QAccessibleWidget::role();
+    // A hidden widget is a filler a screen reader passes over (no role at all would be an
+    // invalid one on the accessibility bus).
+    return ShelfAccessibility::isHidden(*widget()) ? QAccessible::Client : QAccessibleWidget::role();
   }
 
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
     if (ShelfAccessibility::isHidden(*widget())) state.invisible = true;
+    if (widget()->property(checkedProperty).isValid()) {
+      state.checkable = true;
+      state.checked = ShelfAccessibility::isChecked(*widget());
+    }
     if (widget()->property(selectedProperty).isValid()) {
       state.selectable = true;
       state.selected = ShelfAccessibility::isSelected(*widget());
@@ -88,7 +95,7 @@ QAccessibleInterface* shelfAccessibleFactory(const QString&, QObject* object) {
   const bool hidden = widget->property(hiddenProperty).toBool();
   if (!role.isValid() && !hidden) return nullptr;
   return new ShelfAccessibleWidget(widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt())
-                                                          : QAccessible::NoRole);
+                                                          : QAccessible::Client);
 }
 
 }  // namespace
@@ -136,6 +143,20 @@ void ShelfAccessibility::setSelected(QWidget& widget, bool selected) {
 }
 
 bool ShelfAccessibility::isSelected(const QWidget& widget) { return widget.property(selectedProperty).toBool(); }
+
+void ShelfAccessibility::setChecked(QWidget& widget, bool checked) {
+  installFactory();
+  const bool changed = widget.property(checkedProperty) != QVariant(checked);
+  widget.setProperty(checkedProperty, checked);
+  if (changed && QAccessible::isActive()) {
+    QAccessible::State state;
+    state.checked = true;
+    QAccessibleStateChangeEvent event(&widget, state);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+bool ShelfAccessibility::isChecked(const QWidget& widget) { return widget.property(checkedProperty).toBool(); }
 
 void ShelfAccessibility::setCustomActions(QWidget& widget, std::vector<CustomAction> actions) {
   installFactory();

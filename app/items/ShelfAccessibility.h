@@ -18,10 +18,14 @@ struct ShelfAccessibility {
   static void setRole(QWidget& widget, QAccessible::Role role);
   static void setLabel(QWidget& widget, const QString& label);
   static void setValue(QWidget& widget, const QString& value);
-  // A hidden widget is not listed: its interface has no role and reports itself invisible.
+  // A hidden widget is passed over: its interface is a filler that reports itself invisible.
   static void setHidden(QWidget& widget, bool hidden);
   static bool isHidden(const QWidget& widget);
   static QString value(const QWidget& widget);
+  // The widget's checked state (and that it can be checked at all), as a segment of a control
+  // that shows one choice.
+  static void setChecked(QWidget& widget, bool checked);
+  static bool isChecked(const QWidget& widget);
   // The widget's selected state (and that it can be selected at all).
   static void setSelected(QWidget& widget, bool selected);
   static bool isSelected(const QWidget& widget);

@@ -21,6 +21,8 @@ ShelfFileRowView::ShelfFileRowView(ShelfItem item, TransferOperation operation, 
   simplePinButton_->setSymbol(pinned ? "pin.fill" : "pin",
                               QString::fromStdString(pinned ? L("고정 해제") : L("고정")), std::nullopt, 14);
   simplePinButton_->setTintColor(pinned ? ShelfPalette::retentionRed() : SystemColor::secondaryLabel());
+  // Every row has one: the entry's title tells a screen reader's user whose it is.
+  simplePinButton_->setAccessibleDescription(QString::fromStdString(interactionView_->itemTitle()));
   simplePinButton_->action = [self = QPointer<ShelfFileRowView>(this)] {
     if (self) self->togglePin();
   };

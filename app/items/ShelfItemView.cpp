@@ -42,6 +42,13 @@ namespace {
 
 using Verb = ShelfItemContextMenuPresentation::Verb;
 
+std::vector<std::string> paths(const std::vector<Url>& urls) {
+  std::vector<std::string> result;
+  result.reserve(urls.size());
+  for (const Url& url : urls) result.push_back(url.path());
+  return result;
+}
+
 constexpr const char* verbProperty = "trovaneItemVerb";
 constexpr const char* tagProperty = "trovaneItemTag";
 
@@ -160,6 +167,8 @@ void ShelfItemView::configure() {
   applySurfaceColors();
 
   cancelButton_->setSymbol("xmark", qt(L("선반에서 제거")), std::string("process-stop"), 14);
+  // Every row has one: the entry's title tells a screen reader's user whose it is.
+  cancelButton_->setAccessibleDescription(qt(itemTitle()));
   cancelButton_->setTintColor(secondaryColor_);
   cancelButton_->action = [self = QPointer<ShelfItemView>(this)] {
     if (self) self->cancelStoredItem();
@@ -633,7 +642,7 @@ void ShelfItemView::performVerb(Verb verb) {
       return;
     case Verb::revealInFinder:
       if (const auto urls = fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace)) {
-        for (const Url& url : *urls) services_.workspace->reveal(url.path());
+        services_.workspace->reveal(paths(*urls));
       }
       return;
     case Verb::getInfo:
@@ -696,9 +705,7 @@ void ShelfItemView::configureAccessibilityActions() {
                          if (name == ShelfAccessibilityActionPresentation::revealInFinderActionName()) {
                            const auto urls = self->fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace);
                            if (!urls) return false;
-                           if (self) {
-                             for (const Url& url : *urls) self->services_.workspace->reveal(url.path());
-                           }
+                           if (self) self->services_.workspace->reveal(paths(*urls));
                            return true;
                          }
                          if (name == ShelfAccessibilityActionPresentation::removeActionName()) {

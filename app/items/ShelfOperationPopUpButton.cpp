@@ -37,6 +37,7 @@ void ShelfOperationPopUpButton::update(TransferOperation selected, const ShelfCo
     segment->ink = ink;
     segment->onAccent = onAccent;
     ShelfAccessibility::setValue(*segment, segment->selected ? selectedValue : QString());
+    ShelfAccessibility::setChecked(*segment, segment->selected);
     segment->appearanceStateDidChange();
   }
   QWidget::update();

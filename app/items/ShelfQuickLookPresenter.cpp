@@ -1,5 +1,6 @@
 #include "app/items/ShelfQuickLookPresenter.h"
 
+#include "core/model/LocalizedText.h"
 #include "platform/FileSystem.h"
 #include "platform/PreviewPanel.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -17,10 +18,16 @@ ShelfQuickLookPresenter& ShelfQuickLookPresenter::shared() {
   static ShelfQuickLookPresenter presenter(PosixFileSystem::shared(), []() -> PreviewPanel* {
     // One window for the whole session, kept once made; none without a widget application.
     static QPointer<QtPreviewPanel> panel;
-    if (!panel && qobject_cast<QApplication*>(QCoreApplication::instance())) panel = new QtPreviewPanel;
+    if (!panel && qobject_cast<QApplication*>(QCoreApplication::instance())) panel = makePanel().release();
     return panel.data();
   });
   return presenter;
+}
+
+std::unique_ptr<QtPreviewPanel> ShelfQuickLookPresenter::makePanel() {
+  auto panel = std::make_unique<QtPreviewPanel>();
+  panel->setButtonNames(QString::fromStdString(L("이전 항목")), QString::fromStdString(L("다음 항목")));
+  return panel;
 }
 
 void ShelfQuickLookPresenter::present(const std::vector<Url>& urls) {

@@ -3,12 +3,14 @@
 #include "foundation/Url.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace trovane {
 
 class FileSystem;
 class PreviewPanel;
+class QtPreviewPanel;
 
 // Shows files of the shelf in the session's one preview panel: the files that still exist, in the
 // order given, opening the panel or, when it is open already, replacing its items in place. A
@@ -23,6 +25,8 @@ class ShelfQuickLookPresenter {
   // The process's presenter, on the real file system and the preview window; it lives as long as
   // the process, like the panel it feeds.
   static ShelfQuickLookPresenter& shared();
+  // The session's preview window, its buttons named for a screen reader.
+  static std::unique_ptr<QtPreviewPanel> makePanel();
 
   void present(const std::vector<Url>& urls);
 

@@ -404,10 +404,18 @@ void FeatureOnboardingView::customizeHotkey() {
   if (isWindow() || !window()) return;
   const QPointer<FeatureOnboardingView> self(this);
   SummonShortcutPicker::present(
-      enabledHotkey_, [] { return ShelfSummonHotKey::keyTitles(); }, {},
+      window(), enabledHotkey_, [] { return ShelfSummonHotKey::keyTitles(); },
+      [self](std::function<void()> onLayoutChanged) {
+        if (self) self->pickerLayoutChanged_ = std::move(onLayoutChanged);
+      },
       [self](const ShelfSummonHotKey& key) {
         if (self) self->send(OnboardingAction::Hotkey{key});
       });
+}
+
+void FeatureOnboardingView::keyboardLayoutDidChange() {
+  rebuild();
+  if (pickerLayoutChanged_) pickerLayoutChanged_();
 }
 
 void FeatureOnboardingView::changeClipboard(bool on) { send(OnboardingAction::Clipboard{on}); }

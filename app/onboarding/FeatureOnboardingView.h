@@ -41,8 +41,8 @@ class FeatureOnboardingView final : public AuxiliarySurfaceView {
   void stopDemo();
   // Shows the scene of a page from its start.
   void showDemo(int step);
-  // Key titles follow the keyboard layout.
-  void keyboardLayoutDidChange() { rebuild(); }
+  // Key titles follow the keyboard layout, here and in an open shortcut picker.
+  void keyboardLayoutDidChange();
 
   void back();
   void next();
@@ -107,6 +107,8 @@ class FeatureOnboardingView final : public AuxiliarySurfaceView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The open shortcut picker's handler for a new keyboard layout; empty without one.
+  std::function<void()> pickerLayoutChanged_;
   void send(const OnboardingAction& action);
   void clearOptions();
   void addHotkeyOptions();

@@ -26,6 +26,7 @@ ProblemReportView::ProblemReportView(QWidget* parent)
       errorLabel_(new QLabel(this)) {
   resize(defaultWidth, defaultHeight);
 
+  textView_->setAccessibleName(viewText(L("신고 내용")));
   textView_->setReadOnly(true);
   textView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QFont monospaced = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -38,6 +38,12 @@ void FloatingWindowHints::requestAllDesktops(QWidget& window) {
   X11WindowHints::requestOnAllDesktops(connection, root, static_cast<xcb_window_t>(window.winId()));
 }
 
+void FloatingWindowHints::setWindowClass(QWidget& window, const std::string& instance, const std::string& className) {
+  xcb_connection_t* connection = x11Connection();
+  if (!connection) return;
+  X11WindowHints::setWindowClass(connection, static_cast<xcb_window_t>(window.winId()), instance, className);
+}
+
 bool FloatingWindowHints::compositorRunning() {
   xcb_connection_t* connection = x11Connection();
   return connection != nullptr && X11WindowHints::compositorRunning(connection, 0);

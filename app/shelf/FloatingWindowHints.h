@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QWidget;
 
 namespace trovane {
@@ -15,6 +17,8 @@ struct FloatingWindowHints {
   static void requestAllDesktops(QWidget& window);
   // Whether a compositing manager blends translucent windows now.
   static bool compositorRunning();
+  // Names the window's class apart from the program's own windows, before it is shown.
+  static void setWindowClass(QWidget& window, const std::string& instance, const std::string& className);
   // Rounded corners of `radius` points: through translucency with a compositor, else through a
   // shape mask of the rounded rectangle (plain X servers show clear pixels black).
   static void roundCorners(QWidget& window, double radius);

@@ -21,14 +21,13 @@ void ShelfOverlayView::setMarquee(const std::optional<ShelfRect>& rect) {
   update();
 }
 
-void ShelfOverlayView::setGlowVisible(bool visible) {
-  if (visible == glowVisible_) return;
-  glowVisible_ = visible;
+void ShelfOverlayView::setDropAppearance(const DropAppearance& appearance) {
+  if (appearance == drop_) return;
+  drop_ = appearance;
   update();
 }
 
 void ShelfOverlayView::paintEvent(QPaintEvent*) {
-  if (!marquee_ && !glowVisible_) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor accent = SystemColor::controlAccent().resolved();
@@ -42,12 +41,20 @@ void ShelfOverlayView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(stroke, 1));
     painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
   }
-  if (glowVisible_) {
+  painter.setBrush(Qt::NoBrush);
+  if (drop_.glowVisible) {
     QPainterPath glow;
     glow.addRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 15, 15);
-    painter.setPen(QPen(accent, 9));
-    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(drop_.glow, 9));
     painter.drawPath(glow);
+  }
+  if (drop_.border.alpha() > 0 && drop_.borderWidth > 0) {
+    // A layer's border lies inside its bounds: the pen's centre runs half its width in.
+    const double inset = drop_.borderWidth / 2;
+    QPainterPath border;
+    border.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 18 - inset, 18 - inset);
+    painter.setPen(QPen(drop_.border, drop_.borderWidth));
+    painter.drawPath(border);
   }
 }
 

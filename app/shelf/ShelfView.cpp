@@ -337,6 +337,7 @@ void ShelfView::updateAppearance() {
   QPalette lines = sectionDivider_->palette();
   lines.setColor(QPalette::WindowText, muted.withAlpha(0.35).resolved());
   sectionDivider_->setPalette(lines);
+  updateDropGlow();
   overlay_->update();
 }
 
@@ -443,7 +444,14 @@ std::optional<ShelfItem> ShelfView::resolveItemForFileAction(const Uuid& id, Fil
   return ShelfItem{*check.entry};
 }
 
-void ShelfView::updateDropGlow() { overlay_->setGlowVisible(dropCoordinator_.isDragOverShelf()); }
+void ShelfView::updateDropGlow() {
+  const ShelfThemePalette colours = palette();
+  const bool over = dropCoordinator_.isDragOverShelf();
+  overlay_->setDropAppearance({.glowVisible = over,
+                               .glow = colours.accent.withAlpha(0.12).resolved(),
+                               .border = over ? colours.accent.resolved() : colours.ink.withAlpha(0.14).resolved(),
+                               .borderWidth = over ? 1.5 : 1.0});
+}
 
 void ShelfView::refuseDrops() { setAcceptDrops(false); }
 

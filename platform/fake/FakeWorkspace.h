@@ -24,9 +24,14 @@ class FakeWorkspace final : public Workspace {
     opened_.push_back(path);
     return true;
   }
-  bool reveal(const std::string& path) override {
-    if (!files_.contains(path)) return false;
-    revealed_.push_back(path);
+  bool reveal(const std::vector<std::string>& paths) override {
+    std::vector<std::string> request;
+    for (const std::string& path : paths) {
+      if (files_.contains(path)) request.push_back(path);
+    }
+    if (request.empty()) return false;
+    revealed_.insert(revealed_.end(), request.begin(), request.end());
+    revealRequests_.push_back(std::move(request));
     return true;
   }
   std::string kindText(const std::string& path) const override {
@@ -39,12 +44,15 @@ class FakeWorkspace final : public Workspace {
   }
 
   const std::vector<std::string>& opened() const { return opened_; }
+  // Every path shown, and the requests they came in.
   const std::vector<std::string>& revealed() const { return revealed_; }
+  const std::vector<std::vector<std::string>>& revealRequests() const { return revealRequests_; }
 
  private:
   std::map<std::string, File> files_;
   std::vector<std::string> opened_;
   std::vector<std::string> revealed_;
+  std::vector<std::vector<std::string>> revealRequests_;
 };
 
 }  // namespace trovane

@@ -149,6 +149,16 @@ std::optional<std::string> QtPreviewPanel::currentItem() const {
   return shown_[index_];
 }
 
+void QtPreviewPanel::setButtonNames(const QString& previous, const QString& next) {
+  previous_->setAccessibleName(previous);
+  previous_->setToolTip(previous);
+  next_->setAccessibleName(next);
+  next_->setToolTip(next);
+}
+
+QWidget* QtPreviewPanel::previousButton() const { return previous_; }
+QWidget* QtPreviewPanel::nextButton() const { return next_; }
+
 void QtPreviewPanel::step(int direction) {
   if (!isVisible() || shown_.empty()) return;
   const long next = std::clamp(long(index_) + direction, 0L, long(shown_.size()) - 1);

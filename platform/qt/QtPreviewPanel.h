@@ -42,6 +42,11 @@ class QtPreviewPanel final : public QWidget, public PreviewPanel {
   void show() override;
   std::optional<std::string> currentItem() const override;
 
+  // What a screen reader calls the two arrow buttons (the application's texts).
+  void setButtonNames(const QString& previous, const QString& next);
+  QWidget* previousButton() const;
+  QWidget* nextButton() const;
+
   // One item on (+1) or back (-1), stopping at either end.
   void step(int direction);
   // Whether the current item's content is still being read.

@@ -40,7 +40,7 @@ QtWorkspace::QtWorkspace(const Environment&, std::optional<std::string> busAddre
     bus_ = bus;
     auto pending = std::move(pendingReveals_);
     pendingReveals_.clear();
-    for (const auto& [fileUrl, folder] : pending) showItems(fileUrl, folder);
+    for (const auto& [fileUrls, folders] : pending) showItems(fileUrls, folders);
   });
 }
 
@@ -58,33 +58,42 @@ bool QtWorkspace::open(const std::string& path) {
   return openUrl(QUrl::fromLocalFile(absolute));
 }
 
-bool QtWorkspace::reveal(const std::string& path) {
-  const QString absolute = existingAbsolutePath(path);
-  if (absolute.isEmpty()) return false;
-  const QString folder = QFileInfo(absolute).absolutePath();
-  const QString fileUrl = QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded);
+bool QtWorkspace::reveal(const std::vector<std::string>& paths) {
+  QStringList fileUrls;
+  QStringList folders;
+  for (const std::string& path : paths) {
+    const QString absolute = existingAbsolutePath(path);
+    if (absolute.isEmpty()) continue;
+    fileUrls.append(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded));
+    const QString folder = QFileInfo(absolute).absolutePath();
+    if (!folders.contains(folder)) folders.append(folder);
+  }
+  if (fileUrls.isEmpty()) return false;
   if (busPending_) {
-    pendingReveals_.emplace_back(fileUrl, folder);
+    pendingReveals_.emplace_back(fileUrls, folders);
   } else {
-    showItems(fileUrl, folder);
+    showItems(fileUrls, folders);
   }
   return true;
 }
 
-void QtWorkspace::showItems(const QString& fileUrl, const QString& folder) {
+void QtWorkspace::showItems(const QStringList& fileUrls, const QStringList& folders) {
+  const auto openFolders = [folders] {
+    for (const QString& folder : folders) openUrl(QUrl::fromLocalFile(folder));
+  };
   if (!bus_) {
-    openUrl(QUrl::fromLocalFile(folder));
+    openFolders();
     return;
   }
   QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                      QStringLiteral("/org/freedesktop/FileManager1"),
                                                      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-  call << QStringList{fileUrl} << QString();
+  call << fileUrls << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call, callTimeoutMilliseconds), this);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* finished) {
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [openFolders](QDBusPendingCallWatcher* finished) {
     finished->deleteLater();
-    // No file manager on the bus (or it failed): at least open the folder.
-    if (finished->isError()) openUrl(QUrl::fromLocalFile(folder));
+    // No file manager on the bus (or it failed): at least open the folders.
+    if (finished->isError()) openFolders();
   });
 }
 

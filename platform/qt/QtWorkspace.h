@@ -26,7 +26,7 @@ class QtWorkspace final : public QObject, public Workspace {
   ~QtWorkspace() override;
 
   bool open(const std::string& path) override;
-  bool reveal(const std::string& path) override;
+  bool reveal(const std::vector<std::string>& paths) override;
   std::string kindText(const std::string& path) const override;
   std::string iconName(const std::string& path) const override;
 
@@ -36,13 +36,13 @@ class QtWorkspace final : public QObject, public Workspace {
   static constexpr int callTimeoutMilliseconds = 2000;
 
  private:
-  void showItems(const QString& fileUrl, const QString& folder);
+  void showItems(const QStringList& fileUrls, const QStringList& folders);
 
   QMimeDatabase mimeTypes_;
   QString connectionName_;
   std::optional<QDBusConnection> bus_;
   // Reveals asked for before the bus connection was made.
-  std::vector<std::pair<QString, QString>> pendingReveals_;
+  std::vector<std::pair<QStringList, QStringList>> pendingReveals_;
   bool busPending_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -85,4 +85,15 @@ bool X11WindowHints::compositorRunning(xcb_connection_t* connection, int screenN
   return owned;
 }
 
+void X11WindowHints::setWindowClass(xcb_connection_t* connection, xcb_window_t window, const std::string& instance,
+                                    const std::string& className) {
+  std::string value = instance;
+  value.push_back('\0');
+  value += className;
+  value.push_back('\0');
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(value.size()), value.data());
+  xcb_flush(connection);
+}
+
 }  // namespace trovane

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <string>
 
 namespace trovane {
 
@@ -21,6 +22,9 @@ struct X11WindowHints {
   // Whether a compositing manager runs on the screen (_NET_WM_CM_S<n> has an owner): without
   // one, translucent windows show black where they should be clear.
   static bool compositorRunning(xcb_connection_t* connection, int screenNumber);
+  // Replaces the window's WM_CLASS (instance and class names), before it is mapped.
+  static void setWindowClass(xcb_connection_t* connection, xcb_window_t window, const std::string& instance,
+                             const std::string& className);
 };
 
 }  // namespace trovane

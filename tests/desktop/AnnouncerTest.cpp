@@ -8,19 +8,23 @@
 namespace trovane {
 namespace {
 
-// What would have reached the accessibility layer: alerts on their element, with the text.
+// What would have reached the accessibility layer: the alerts, each with the text its element
+// carried at that moment as a screen reader reads it.
 struct AlertRecord {
-  QObject* element;
-  std::string text;
+  QAccessible::Role role;
+  std::string name;
+  bool shown;
 };
 
 class RecordedAnnouncer {
  public:
-  explicit RecordedAnnouncer(QObject* source)
-      : announcer(source, [this](QAccessibleEvent& event) {
+  RecordedAnnouncer()
+      : announcer([this](QAccessibleEvent& event) {
           EXPECT_EQ(event.type(), QAccessible::Alert);
-          EXPECT_NE(event.accessibleInterface(), nullptr) << "the element must be accessible";
-          alerts.push_back({event.object(), announcer.lastAnnouncement()});
+          QAccessibleInterface* element = event.accessibleInterface();
+          ASSERT_NE(element, nullptr) << "the element must be accessible, or Qt drops the event";
+          alerts.push_back({element->role(), element->text(QAccessible::Name).toStdString(),
+                            !element->state().invisible});
         }) {}
 
   QtAnnouncer announcer;
@@ -30,19 +34,14 @@ class RecordedAnnouncer {
 struct QtAnnouncerFactory {
   class Probe final : public contract::AnnouncerProbe {
    public:
-    Probe() : recorded_(&panel_) {}
     Announcer& announcer() override { return recorded_.announcer; }
     std::vector<std::string> heard() override {
       std::vector<std::string> texts;
-      for (const auto& alert : recorded_.alerts) {
-        EXPECT_EQ(alert.element, &panel_);
-        texts.push_back(alert.text);
-      }
+      for (const auto& alert : recorded_.alerts) texts.push_back(alert.name);
       return texts;
     }
 
    private:
-    QWidget panel_;
     RecordedAnnouncer recorded_;
   };
   static std::unique_ptr<contract::AnnouncerProbe> make() { return std::make_unique<Probe>(); }
@@ -50,19 +49,26 @@ struct QtAnnouncerFactory {
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Qt, AnnouncerContract, QtAnnouncerFactory);
 
-TEST(QtAnnouncerTest, AnnouncesFromTheGivenElementAndNothingFromOneThatIsGone) {
-  auto panel = std::make_unique<QWidget>();
-  QWidget chip;
-  RecordedAnnouncer recorded(panel.get());
-
-  recorded.announcer.announce("Copied", &chip);
-  panel.reset();
+TEST(QtAnnouncerTest, TheTextTravelsOnAShownNotificationThatTakesNoInputAndStaysOffTheScreen) {
+  RecordedAnnouncer recorded;
+  EXPECT_EQ(recorded.announcer.liveElement(), nullptr) << "nothing is made before the first announcement";
+  recorded.announcer.announce("Copied");
   recorded.announcer.announce("Shelf is full");
-  recorded.announcer.announce("", &chip);
 
-  ASSERT_EQ(recorded.alerts.size(), 1u);
-  EXPECT_EQ(recorded.alerts[0].element, &chip);
-  EXPECT_EQ(recorded.alerts[0].text, "Copied");
+  ASSERT_EQ(recorded.alerts.size(), 2u);
+  for (const auto& alert : recorded.alerts) {
+    EXPECT_EQ(alert.role, QAccessible::Notification);
+    EXPECT_TRUE(alert.shown);
+  }
+  EXPECT_EQ(recorded.alerts[1].name, "Shelf is full");
+  const QWidget* element = recorded.announcer.liveElement();
+  ASSERT_NE(element, nullptr);
+  EXPECT_TRUE(element->isVisible());
+  EXPECT_TRUE(element->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(element->windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_TRUE(element->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_LE(element->geometry().right(), 0) << "off the screen";
+  EXPECT_LE(element->geometry().bottom(), 0) << "off the screen";
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ class RecordingFileManager {
       : object_(address, QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
                 [this](const QDBusMessage& call, const QDBusConnection& bus) {
                   if (call.member() == QLatin1String("ShowItems")) {
-                    for (const QString& uri : call.arguments().value(0).toStringList()) uris_.push_back(uri);
+                    const QStringList uris = call.arguments().value(0).toStringList();
+                    requests_.push_back(uris);
+                    for (const QString& uri : uris) uris_.push_back(uri);
                     startupIds_.push_back(call.arguments().value(1).toString());
                   }
                   bus.send(call.createReply());
@@ -77,10 +79,13 @@ class RecordingFileManager {
 
   bool registered() const { return object_.registered(); }
   const std::vector<QString>& uris() const { return uris_; }
+  // The uris of each call, call by call.
+  const std::vector<QStringList>& requests() const { return requests_; }
   const std::vector<QString>& startupIds() const { return startupIds_; }
 
  private:
   std::vector<QString> uris_;
+  std::vector<QStringList> requests_;
   std::vector<QString> startupIds_;
   ServiceObject object_;
 };
@@ -114,11 +119,14 @@ struct QtWorkspaceFactory {
     std::string folder(const std::string& name) override { return make(name, true); }
     std::string missing(const std::string& name) override { return (QtWorkspaceFixture::folder.path() / "missing" / name).string(); }
     std::vector<std::string> opened(std::size_t count) override { return RecordingOpener::installed().opened(count); }
-    std::vector<std::string> revealed(std::size_t count) override {
-      (void)QTest::qWaitFor([&] { return fileManager_.uris().size() >= count; }, 5000);
-      std::vector<std::string> paths;
-      for (const QString& uri : fileManager_.uris()) paths.push_back(QUrl(uri).toLocalFile().toStdString());
-      return paths;
+    std::vector<std::vector<std::string>> revealRequests(std::size_t count) override {
+      (void)QTest::qWaitFor([&] { return fileManager_.requests().size() >= count; }, 5000);
+      std::vector<std::vector<std::string>> requests;
+      for (const QStringList& uris : fileManager_.requests()) {
+        auto& paths = requests.emplace_back();
+        for (const QString& uri : uris) paths.push_back(QUrl(uri).toLocalFile().toStdString());
+      }
+      return requests;
     }
 
    private:
@@ -154,7 +162,7 @@ TEST_F(QtWorkspaceTest, RevealsThroughTheFileManagerWithTheFilesUrl) {
   QtWorkspace workspace(environment, bus.address());
   const std::string photo = make("Photo 1 #2.png", false);
 
-  ASSERT_TRUE(workspace.reveal(photo));
+  ASSERT_TRUE(workspace.reveal({photo}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.uris().empty(); }, 5000));
   EXPECT_EQ(fileManager.uris(), (std::vector<QString>{QUrl::fromLocalFile(QString::fromStdString(photo)).toString(QUrl::FullyEncoded)}));
   EXPECT_THAT(fileManager.uris()[0].toStdString(), ::testing::HasSubstr("Photo%201%20%232.png"));
@@ -165,18 +173,21 @@ TEST_F(QtWorkspaceTest, RevealsThroughTheFileManagerWithTheFilesUrl) {
 TEST_F(QtWorkspaceTest, WithoutAFileManagerRevealingOpensTheFolder) {
   const std::string inFolder = make("Reports", true);
   const std::string note = make("Reports/note.txt", false);
+  const std::string draft = make("Reports/draft.txt", false);
+  const std::string otherFolder = make("Photos", true);
+  const std::string photo = make("Photos/one.png", false);
   {
-    // No bus at all.
+    // No bus at all: each folder of the files opens once.
     QtWorkspace workspace(environment, std::nullopt);
-    ASSERT_TRUE(workspace.reveal(note));
-    EXPECT_EQ(RecordingOpener::installed().opened(1), (std::vector<std::string>{inFolder}));
+    ASSERT_TRUE(workspace.reveal({note, draft, photo}));
+    EXPECT_EQ(RecordingOpener::installed().opened(2), (std::vector<std::string>{inFolder, otherFolder}));
   }
   // A bus where nobody owns the file manager's name.
   PrivateSessionBus bus;
   ASSERT_TRUE(bus.address());
   QtWorkspace workspace(environment, bus.address());
-  ASSERT_TRUE(workspace.reveal(note));
-  EXPECT_EQ(RecordingOpener::installed().opened(2), (std::vector<std::string>{inFolder, inFolder}));
+  ASSERT_TRUE(workspace.reveal({note}));
+  EXPECT_EQ(RecordingOpener::installed().opened(3), (std::vector<std::string>{inFolder, otherFolder, inFolder}));
 }
 
 TEST_F(QtWorkspaceTest, NamesEachFilesKindAndIcon) {

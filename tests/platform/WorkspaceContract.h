@@ -29,9 +29,10 @@ class WorkspaceProbe {
   virtual std::string file(const std::string& name) = 0;
   virtual std::string folder(const std::string& name) = 0;
   virtual std::string missing(const std::string& name) = 0;
-  // The paths the desktop opened / showed selected, once `count` arrived or a deadline passed.
+  // The paths the desktop opened, once `count` arrived or a deadline passed.
   virtual std::vector<std::string> opened(std::size_t count) = 0;
-  virtual std::vector<std::string> revealed(std::size_t count) = 0;
+  // The file manager's requests to show paths selected, once `count` arrived or a deadline passed.
+  virtual std::vector<std::vector<std::string>> revealRequests(std::size_t count) = 0;
 };
 
 }  // namespace trovane::contract
@@ -56,17 +57,21 @@ TYPED_TEST_P(WorkspaceContract, OpensFilesAndFoldersThatExist) {
   EXPECT_EQ(this->probe->opened(2), (std::vector<std::string>{report, photos}));
 }
 
-TYPED_TEST_P(WorkspaceContract, RevealsAFileThatExists) {
+TYPED_TEST_P(WorkspaceContract, RevealsTheFilesThatExistInOneRequest) {
   Workspace& workspace = this->probe->workspace();
   const std::string note = this->probe->file("note.txt");
+  const std::string photo = this->probe->file("photo.png");
+  const std::string gone = this->probe->missing("gone.txt");
 
-  EXPECT_FALSE(workspace.reveal(this->probe->missing("gone.txt")));
-  EXPECT_TRUE(workspace.reveal(note));
+  EXPECT_FALSE(workspace.reveal({gone}));
+  EXPECT_FALSE(workspace.reveal({}));
+  EXPECT_TRUE(workspace.reveal({note}));
+  EXPECT_TRUE(workspace.reveal({note, gone, photo}));
 
-  EXPECT_EQ(this->probe->revealed(1), (std::vector<std::string>{note}));
+  EXPECT_EQ(this->probe->revealRequests(2), (std::vector<std::vector<std::string>>{{note}, {note, photo}}));
   EXPECT_TRUE(this->probe->opened(0).empty());
 }
 
-REGISTER_TYPED_TEST_SUITE_P(WorkspaceContract, OpensFilesAndFoldersThatExist, RevealsAFileThatExists);
+REGISTER_TYPED_TEST_SUITE_P(WorkspaceContract, OpensFilesAndFoldersThatExist, RevealsTheFilesThatExistInOneRequest);
 
 }  // namespace trovane

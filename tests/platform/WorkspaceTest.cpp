@@ -19,7 +19,7 @@ struct FakeWorkspaceFactory {
     }
     std::string missing(const std::string& name) override { return "/home/someone/missing/" + name; }
     std::vector<std::string> opened(std::size_t) override { return workspace_.opened(); }
-    std::vector<std::string> revealed(std::size_t) override { return workspace_.revealed(); }
+    std::vector<std::vector<std::string>> revealRequests(std::size_t) override { return workspace_.revealRequests(); }
 
    private:
     FakeWorkspace workspace_;

@@ -80,11 +80,22 @@ void SummonShortcutPicker::showChoice() {
 
 void SummonShortcutPicker::changed() { applyButton_->setEnabled(choice_.acceptedHotKey().has_value()); }
 
-void SummonShortcutPicker::present(const ShelfSummonHotKey& current, const SummonShortcutChoice::KeyTitleSource& keyTitles,
+void SummonShortcutPicker::present(QWidget* window, const ShelfSummonHotKey& current,
+                                   const SummonShortcutChoice::KeyTitleSource& keyTitles,
                                    const LayoutChangeSubscription& subscribe,
                                    const std::function<void(const ShelfSummonHotKey&)>& onSelect) {
-  SummonShortcutPicker picker(current, keyTitles);
-  picker.setWindowModality(Qt::ApplicationModal);
+  QWidget* owner = window ? window->window() : nullptr;
+  SummonShortcutPicker picker(current, keyTitles, owner);
+  if (owner) {
+    // A dialog with a parent is transient for it; a parent that stays on top would still cover
+    // a dialog that does not.
+    if (owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      picker.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    picker.setWindowModality(Qt::WindowModal);
+  } else {
+    picker.setWindowModality(Qt::ApplicationModal);
+  }
   if (subscribe) {
     QPointer<SummonShortcutPicker> guarded(&picker);
     subscribe([guarded] {

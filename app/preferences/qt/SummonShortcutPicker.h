@@ -28,11 +28,14 @@ class SummonShortcutPicker final : public QDialog {
   // Rebuilds the key list from fresh titles (the keyboard layout changed).
   void refreshKeyTitles();
 
-  // The application-modal dialog, brought to the front; `onSelect` gets the chosen key, at most
-  // once, only when apply was pressed with an allowed combination. `subscribe` connects the
-  // layout changes to the open dialog (may be empty).
-  static void present(const ShelfSummonHotKey& current, const SummonShortcutChoice::KeyTitleSource& keyTitles,
-                      const LayoutChangeSubscription& subscribe, const std::function<void(const ShelfSummonHotKey&)>& onSelect);
+  // Runs the dialog: `onSelect` gets the chosen key, at most once, only when apply was pressed
+  // with an allowed combination. With a `window`, the dialog belongs to it (transient for it,
+  // modal to it and kept above it, even above a window that stays on top); without one it is
+  // application-modal and brought to the front. `subscribe` connects the layout changes to the
+  // open dialog (may be empty).
+  static void present(QWidget* window, const ShelfSummonHotKey& current,
+                      const SummonShortcutChoice::KeyTitleSource& keyTitles, const LayoutChangeSubscription& subscribe,
+                      const std::function<void(const ShelfSummonHotKey&)>& onSelect);
 
   const SummonShortcutChoice& choice() const { return choice_; }
   QComboBox* keyPicker() const { return keyPicker_; }

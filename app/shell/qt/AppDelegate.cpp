@@ -24,8 +24,10 @@
 #include "app/report/ProblemReportEmailComposer.h"
 #include "app/report/ProblemReportPanelController.h"
 #include "app/report/ProblemReportSources.h"
+#include "app/shelf/FloatingWindowHints.h"
 #include "app/shelf/ShelfFileStateStore.h"
 #include "app/shelf/ShelfResultHUD.h"
+#include "app/shell/AppRelauncher.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StatusMenuBuilder.h"
 #include "app/shell/TrovaneServices.h"
@@ -137,7 +139,11 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
         ShelfFileStateStore::defaultStateURL(services.environment(), services.identity()), services.fileProbe(),
         services.bookmarks(), *context_.logger);
   }
-  announcer_ = std::make_unique<QtAnnouncer>(this);
+  announcer_ = std::make_unique<QtAnnouncer>();
+  // Its one-pixel window is no window of the program's to a window list.
+  announcer_->prepareElement = [](QWidget& element) {
+    FloatingWindowHints::setWindowClass(element, "trovane-announcements", "TrovaneAnnouncements");
+  };
   resultHUD_ = std::make_unique<ShelfResultHUD>(screens_, *announcer_);
   screenshotWatcher_ = std::make_unique<ScreenshotWatcher>(
       ScreenshotWatcher::servicesFor(*context_.logger, services.fileSystem(), services.environment()));
@@ -254,7 +260,10 @@ void AppDelegate::makeOnboarding() {
   application.toggleLaunchAtLogin = [this] { toggleLaunchAtLogin(false); };
   application.openSystemSettings = [this](const std::string& url) { openSystemSettings(url); };
   application.startAutoCaptureWatchers = [this] { startAutoCaptureWatchersFromPreferences(); };
-  application.relaunchApplication = [this] { return context_.relaunchApplication && context_.relaunchApplication(); };
+  application.relaunchApplication = [this] {
+    return AppRelauncher::relaunch(context_.services->environment(), *context_.logger, context_.terminate,
+                                   context_.startRelaunchHelper);
+  };
   application.showResult = [this](const std::string& text) { resultHUD_->show(ShelfResultHUD::Result::notice(text)); };
   application.announce = [this](const std::string& text) {
     if (!text.empty()) announcer_->announce(text);
@@ -295,6 +304,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   AuxiliaryTheme::setCurrent(theme);
   AuxiliaryTheme::post();
   applyAppearancePreference(AppearancePreferences::preference(defaults_->string(TrovanePreferenceKeys::appearancePreference)));
+  shelfController_->shelfView()->setTheme(storedTheme());
   resultHUD_->setTheme(storedTheme());
   ShelfSummonHotKeyPreference(*defaults_).migrateIfNeeded(previousLaunchEvidenceKeys);
   migrateLegacyTransferPreferenceIfNeeded();
@@ -495,6 +505,7 @@ void AppDelegate::installCallbacks() {
   clipboardWatcher_->onAccessDenied = [self] {
     if (!self) return;
     self->clipboardDenied_ = true;
+    self->refreshGuide();
     self->showStatus(L("클립보드 접근이 시스템 설정에서 거부되어 자동 담기를 멈췄습니다."));
   };
 }
@@ -632,9 +643,11 @@ void AppDelegate::openShelfFromStatusMenu() {
 }
 
 void AppDelegate::clearShelfItems() { shelfController_->clearItems(); }
-// The shelf's stand-in view keeps no removals to undo.
-bool AppDelegate::canUndoLastRemoval() const { return false; }
-void AppDelegate::undoLastRemoval() {}
+bool AppDelegate::canUndoLastRemoval() const { return shelfController_->shelfView()->canUndoLastCancellation(); }
+
+void AppDelegate::undoLastRemoval() {
+  if (canUndoLastRemoval()) shelfController_->shelfView()->undoLastCancellation();
+}
 
 void AppDelegate::saveDefaultTransferOperation(TransferOperation operation) {
   defaults_->set(PropertyListValue(DefaultTransferOperationPreference::storedValue(operation)),
@@ -660,7 +673,7 @@ ShelfSummonHotKey AppDelegate::lastSelectedSummonHotKey() const {
 void AppDelegate::presentSummonShortcutPicker(const ShelfSummonHotKey& current,
                                               std::function<void(const ShelfSummonHotKey&)> onSelect) {
   SummonShortcutPicker::present(
-      current, [] { return ShelfSummonHotKey::keyTitles(); },
+      nullptr, current, [] { return ShelfSummonHotKey::keyTitles(); },
       [this](std::function<void()> handler) { onKeyboardLayoutChanged_ = std::move(handler); }, onSelect);
 }
 
@@ -670,6 +683,8 @@ void AppDelegate::performSelectLanguageCommand(AppLanguage language) {
 
 void AppDelegate::selectShelfTheme(ShelfTheme theme) {
   defaults_->set(PropertyListValue(ShelfThemes::storedValue(theme)), TrovanePreferenceKeys::shelfTheme);
+  shelfController_->shelfView()->setTheme(theme);
+  resultHUD_->setTheme(theme);
   AuxiliaryTheme::setCurrent(theme);
   AuxiliaryTheme::post();
 }
@@ -905,7 +920,7 @@ int AppDelegate::clearableShelfItemCount() const {
   return int(std::count_if(items.begin(), items.end(), [](const ShelfItem& item) { return !item.entry.pinnedAt; }));
 }
 
-bool AppDelegate::canAutoHideShelf() const { return shelfController_->shelfView()->items().empty(); }
+bool AppDelegate::canAutoHideShelf() const { return shelfController_->shelfView()->canAutoHide(); }
 
 TransferOperation AppDelegate::storedDefaultOperation() const {
   return DefaultTransferOperationPreference::operation(defaults_->string(TrovanePreferenceKeys::defaultTransferOperation));

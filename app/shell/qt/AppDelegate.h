@@ -3,6 +3,7 @@
 #include "app/preferences/TrovanePreferences.h"
 #include "app/shelf/ShelfWindowController.h"
 #include "app/shell/AppDelegateMenuCommandRouter.h"
+#include "app/shell/AppRelauncher.h"
 #include "app/shell/AppearanceOverrideSettings.h"
 #include "app/shell/LaunchAtLoginItem.h"
 #include "app/shell/StatusItemDropController.h"
@@ -68,8 +69,9 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
     DesktopSettings* desktopSettings = nullptr;
     // Tells of later launches that yielded to this one; none in tests.
     SingleInstanceGuard* singleInstanceGuard = nullptr;
-    // Relaunches the program; false when it could not.
-    std::function<bool()> relaunchApplication;
+    // Starts the helper that opens the program again once this process has ended; empty: a
+    // detached process.
+    AppRelauncher::Starter startRelaunchHelper;
     // Ends the event loop (the quit command).
     std::function<void()> terminate;
   };
@@ -144,6 +146,12 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   LaunchAtLoginItem& launchAtLoginItem() const { return *launchAtLogin_; }
   ProblemReportPanelController& problemReportPanel() const { return *problemReportPanel_; }
   OnboardingCoordinator& onboarding() const { return *onboarding_; }
+  ShelfResultHUD& resultHUD() const { return *resultHUD_; }
+  ClipboardWatcher& clipboardWatcher() const { return *clipboardWatcher_; }
+
+  // The drag monitor's drag end, handed on to the GUI thread: files kept at a shake land on the
+  // shelf when the drag ended over it; otherwise an empty shelf hides a moment later.
+  void dragEnded(ShelfPoint point);
 
  private:
   void setupStatusItem();
@@ -173,7 +181,6 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   void clipboardHistoryChanged();
   void storeNear(ShelfPoint point, const PasteboardSnapshot& snapshot);
 
-  void dragEnded(ShelfPoint point);
   std::optional<PasteboardSnapshot> shakeDropFallback_;
   void menuStateChanged();
 

@@ -1,9 +1,12 @@
 #include "app/shell/qt/StatusMenu.h"
 
+#include "app/items/DesktopPreferencesCenter.h"
+#include "app/items/ShelfColor.h"
 #include "app/items/ShelfThemePalette.h"
 #include "app/shell/qt/ClosureMenuItem.h"
 
 #include <QMenu>
+#include <QPalette>
 #include <QPainter>
 #include <QPixmap>
 
@@ -24,6 +27,36 @@ QIcon swatchIcon(StatusMenuRow::Swatch swatch) {
   painter.setBrush(color);
   painter.drawEllipse(QRectF(1, 1, 8, 8));
   return QIcon(pixmap);
+}
+
+// A menu in the program's appearance. Popups take no colours from their parent, so every
+// submenu gets them too. Light is the toolkit's own menu.
+void applyAppearance(QMenu& menu) {
+  if (DesktopPreferencesCenter::appearance() != DesktopAppearance::dark) {
+    menu.setPalette(QPalette());
+    return;
+  }
+  const QColor background = SystemColor::windowBackground().resolved(DesktopAppearance::dark);
+  const QColor text = SystemColor::label().resolved(DesktopAppearance::dark);
+  const QColor dimmed = SystemColor::tertiaryLabel().resolved(DesktopAppearance::dark);
+  QPalette palette = menu.palette();
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool disabled = group == QPalette::Disabled;
+    palette.setColor(group, QPalette::Window, background);
+    palette.setColor(group, QPalette::Base, background);
+    palette.setColor(group, QPalette::Button, background);
+    palette.setColor(group, QPalette::WindowText, disabled ? dimmed : text);
+    palette.setColor(group, QPalette::Text, disabled ? dimmed : text);
+    palette.setColor(group, QPalette::ButtonText, disabled ? dimmed : text);
+    palette.setColor(group, QPalette::Highlight, SystemColor::controlAccent().resolved(DesktopAppearance::dark));
+    palette.setColor(group, QPalette::HighlightedText, QColor(255, 255, 255));
+    palette.setColor(group, QPalette::Light, background.lighter(130));
+    palette.setColor(group, QPalette::Midlight, background.lighter(115));
+    palette.setColor(group, QPalette::Mid, background.darker(130));
+    palette.setColor(group, QPalette::Dark, background.darker(160));
+    palette.setColor(group, QPalette::Shadow, QColor(0, 0, 0));
+  }
+  menu.setPalette(palette);
 }
 
 QString titleWithBadge(const StatusMenuRow& row) {
@@ -54,6 +87,7 @@ void addRow(QMenu& menu, const StatusMenuRow& row, const StatusMenu::Dispatch& d
   QAction* action = nullptr;
   if (!row.submenu.empty()) {
     QMenu* submenu = menu.addMenu(titleWithBadge(row));
+    applyAppearance(*submenu);
     for (const StatusMenuRow& child : row.submenu) addRow(*submenu, child, dispatch);
     action = submenu->menuAction();
   } else if (row.kind == StatusMenuRow::Kind::action && row.command) {
@@ -86,6 +120,7 @@ void StatusMenu::fill(QMenu& menu, const std::vector<StatusMenuRow>& rows, const
   // Submenus of an earlier fill are children of the menu, which clear() does not delete.
   for (QMenu* old : menu.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
   menu.setToolTipsVisible(true);
+  applyAppearance(menu);
   for (const StatusMenuRow& row : rows) addRow(menu, row, dispatch);
 }
 

@@ -157,7 +157,8 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
                                             .makePreferences = [&] { return launchPreferences(services, configuration, logger); },
                                             .desktopSettings = &desktopSettings,
                                             .singleInstanceGuard = &singleInstanceGuard,
-                                            .relaunchApplication = {},
+                                            // The relaunch helper runs as a detached process.
+                                            .startRelaunchHelper = {},
                                             .terminate = [] { quitWhateverIsShown(); }});
   QTimer::singleShot(0, &application, [&delegate, &logger, &configuration] {
     delegate.applicationDidFinishLaunching();

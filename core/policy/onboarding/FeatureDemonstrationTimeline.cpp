@@ -71,9 +71,9 @@ std::size_t FeatureDemonstrationTimeline::scene(FeatureDemonstrationMode mode, d
     }
     return found;
   }
-  // A scene's start computed as index × length can fall a rounding error short of the boundary
-  // (3 × 2.4 < 7.2); it still belongs to the scene it starts.
-  const double index = std::floor(std::max(0.0, loopTime) / sceneLength + 1e-9);
+  // The plain floor: a time a hair before a boundary still belongs to the scene before it, and
+  // the stepped starts (index × length) divide back to their index exactly.
+  const double index = std::floor(std::max(0.0, loopTime) / sceneLength);
   return std::min(static_cast<std::size_t>(index), pageSceneCount - 1);
 }
 

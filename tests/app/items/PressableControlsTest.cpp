@@ -165,10 +165,15 @@ TEST_F(Controls, OperationControlMarksOnlyTheSelectedSegment) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(segment);
     EXPECT_EQ(accessible->role(), QAccessible::Button);
     EXPECT_EQ(accessible->text(QAccessible::Value), isCopy ? QString("선택됨") : QString());
+    EXPECT_TRUE(accessible->state().checkable);
+    EXPECT_EQ(accessible->state().checked, isCopy);
     EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), displayTitle(segment->operation()));
     ASSERT_TRUE(segment->image()) << "word artwork";
     EXPECT_TRUE(segment->image()->isTemplate());
   }
+  control.update(TransferOperation::move, palette.accent, palette.mutedInk(), palette.onAccent);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(&control.control(TransferOperation::copy))->state().checked);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(&control.control(TransferOperation::move))->state().checked);
 }
 
 TEST_F(Controls, AClickOnASegmentAsksTheOwnerAndChangesNothingByItself) {

@@ -162,7 +162,7 @@ TEST(DecorationImageView, NeverTakesClicksOrDropsAndIsNotListed) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picture);
   ASSERT_NE(accessible, nullptr);
   EXPECT_TRUE(accessible->state().invisible);
-  EXPECT_EQ(accessible->role(), QAccessible::NoRole);
+  EXPECT_EQ(accessible->role(), QAccessible::Client) << "a filler, never an invalid role";
 }
 
 TEST(ArtworkLabel, IsStaticTextNamedFromTheExactWordAndTakesNoClicks) {

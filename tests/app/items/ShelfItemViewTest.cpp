@@ -291,6 +291,15 @@ TEST_F(ItemViews, ThePinShowsTheEntrysStateAndReportsPresses) {
   EXPECT_EQ(unpinned->hitTest(unpinned->mapToParent(pin)), &unpinned->pinButton());
   mouse(unpinned->pinButton(), QEvent::MouseButtonPress, unpinned->pinButton().rect().center());
   EXPECT_EQ(toggled, std::vector<Uuid>{unpinned->item().id()});
+
+  // Each row's buttons keep their labels and say whose they are.
+  for (const auto* made : {pinned.get(), unpinned.get()}) {
+    const std::string title = made->itemView().itemTitle();
+    EXPECT_EQ(made->pinButton().accessibleDescription().toStdString(), title);
+    EXPECT_EQ(made->itemView().cancelButton().accessibleName().toStdString(), "선반에서 제거");
+    EXPECT_EQ(made->itemView().cancelButton().accessibleDescription().toStdString(), title);
+  }
+  EXPECT_NE(pinned->pinButton().accessibleDescription(), unpinned->pinButton().accessibleDescription());
 }
 
 TEST_F(ItemViews, HitsReachTheButtonsOrTheTileNeverItsPictures) {
@@ -365,6 +374,7 @@ TEST_F(ItemViews, OpenRevealAndPreviewUseTheResolvedFiles) {
   EXPECT_EQ(workspace.opened(), std::vector<std::string>{"/home/u/moved.txt"});
   EXPECT_EQ(workspace.revealed(), std::vector<std::string>{"/home/u/moved.txt"});
   EXPECT_EQ(fakes.previewed, (std::vector<std::vector<Url>>{{url("/home/u/moved.txt")}}));
+  EXPECT_EQ(workspace.revealRequests(), (std::vector<std::vector<std::string>>{{"/home/u/moved.txt"}}));
 
   // A refusal by the owner ends every file action silently.
   view.resolveItemForFileAction = [](const ShelfItem&, FileActionIdentityRequirement) {
@@ -374,7 +384,7 @@ TEST_F(ItemViews, OpenRevealAndPreviewUseTheResolvedFiles) {
   view.performVerb(Verb::revealInFinder);
   EXPECT_FALSE(ShelfAccessibility::performCustomAction(view, "폴더에서 보기"));
   EXPECT_EQ(workspace.opened().size(), 1u);
-  EXPECT_EQ(workspace.revealed().size(), 1u);
+  EXPECT_EQ(workspace.revealRequests().size(), 1u);
 }
 
 // What a shelf view does on a rebuild: the old rows are hidden and deleted later.

@@ -1,4 +1,5 @@
 #include "app/items/ShelfQuickLookPresenter.h"
+#include "core/model/LocalizedText.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakePreviewPanel.h"
 #include "platform/qt/QtPreviewPanel.h"
@@ -88,6 +89,9 @@ TEST(SharedQuickLookPresenter, TheProcesssPresenterShowsTheFileInThePreviewWindo
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->currentItem(), path);
+  // Its arrow buttons have names a screen reader can say.
+  EXPECT_EQ(window->previousButton()->accessibleName().toStdString(), L("이전 항목"));
+  EXPECT_EQ(window->nextButton()->accessibleName().toStdString(), L("다음 항목"));
   window->close();
 }
 

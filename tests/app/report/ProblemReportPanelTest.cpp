@@ -1,5 +1,8 @@
 #include "app/report/ProblemReportCommand.h"
+#include "app/items/DesktopPreferencesCenter.h"
 #include "app/report/ProblemReportPanelController.h"
+#include "app/report/ProblemReportView.h"
+#include "core/model/LocalizedText.h"
 
 #include "app/preferences/EphemeralTrovanePreferences.h"
 #include "core/model/AppLocalization.h"
@@ -13,9 +16,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,6 +211,44 @@ TEST_F(ProblemReportPanelTest, TheCommandFillsThePanelFromTheCollection) {
   QThreadPool::globalInstance()->waitForDone();
   QCoreApplication::processEvents();
   EXPECT_TRUE(text().starts_with("문제 설명\n"));
+}
+
+// Luminance as WCAG weighs it, for a colour drawn on opaque ground.
+double luminance(const QColor& color) {
+  const auto channel = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  const double lighter = std::max(luminance(a), luminance(b));
+  const double darker = std::min(luminance(a), luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+TEST(ProblemReportViewLook, ItsTextFieldHasANameAndItsButtonsAreLegibleInBothAppearances) {
+  for (const DesktopAppearance appearance : {DesktopAppearance::light, DesktopAppearance::dark}) {
+    SCOPED_TRACE(appearance == DesktopAppearance::dark ? "dark" : "light");
+    DesktopPreferencesCenter::instance().setCurrent({.appearance = appearance});
+    ProblemReportView view(nullptr);
+    view.applyTheme();
+    EXPECT_EQ(view.textView()->accessibleName().toStdString(), L("신고 내용"));
+    for (const QPushButton* button : {view.sendButton(), view.cancelButton(), view.copyButton()}) {
+      const QPalette colours = button->palette();
+      EXPECT_GE(contrast(colours.color(QPalette::Active, QPalette::Button), colours.color(QPalette::Active, QPalette::ButtonText)),
+                4.5)
+          << button->text().toStdString();
+      // Disabled (sending waits for the report), the face stays the surface's, dimmed text on it.
+      EXPECT_EQ(colours.color(QPalette::Disabled, QPalette::Button), colours.color(QPalette::Active, QPalette::Button))
+          << button->text().toStdString();
+      EXPECT_GE(contrast(colours.color(QPalette::Disabled, QPalette::Button),
+                         colours.color(QPalette::Disabled, QPalette::ButtonText)),
+                1.5)
+          << button->text().toStdString();
+    }
+  }
+  DesktopPreferencesCenter::instance().setCurrent({});
 }
 
 }  // namespace

@@ -296,6 +296,11 @@ TEST_F(ShelfViewTest, ADropIsTakenAsACopyAndStoredAsRows) {
   EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "a move would let the source delete what the shelf references";
   EXPECT_TRUE(view.isDragOverShelf());
   EXPECT_TRUE(view.overlay().isGlowVisible());
+  // The glow and the border in the theme's accent, not the desktop's.
+  const ShelfThemePalette colours = view.palette();
+  EXPECT_EQ(view.overlay().dropAppearance().glow, colours.accent.withAlpha(0.12).resolved());
+  EXPECT_EQ(view.overlay().dropAppearance().border, colours.accent.resolved());
+  EXPECT_EQ(view.overlay().dropAppearance().borderWidth, 1.5);
   EXPECT_FALSE(view.canAutoHide());
 
   QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -308,6 +313,8 @@ TEST_F(ShelfViewTest, ADropIsTakenAsACopyAndStoredAsRows) {
   EXPECT_EQ(entriesChanged, 1);
   EXPECT_FALSE(view.isDragOverShelf());
   EXPECT_FALSE(view.overlay().isGlowVisible());
+  EXPECT_EQ(view.overlay().dropAppearance().border, colours.ink.withAlpha(0.14).resolved());
+  EXPECT_EQ(view.overlay().dropAppearance().borderWidth, 1.0);
 
   view.refuseDrops();
   EXPECT_FALSE(view.acceptDrops());

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace trovane {
 namespace {
@@ -151,6 +153,109 @@ TEST(EnglishTableCoverageTest, EveryEnglishMemberStillHasAKeyInTheProgram) {
   const auto keys = keysInProgram();
   for (const auto& [key, english] : sourceTable()) {
     EXPECT_TRUE(keys.count(key)) << "English.json holds \"" << key << "\", which the program no longer renders";
+  }
+}
+
+// The string literals of a piece of C++, adjacent literals joined as the compiler joins them.
+// Comments, character literals, digit separators and raw strings are stepped over as the
+// compiler reads them; a raw string's text is taken as it stands.
+std::vector<std::string> stringLiteralsIn(const std::string& code) {
+  std::vector<std::string> literals;
+  bool joinWithPrevious = false;
+  std::size_t i = 0;
+  const auto at = [&](std::size_t k) { return k < code.size() ? code[k] : '\0'; };
+  while (i < code.size()) {
+    const char c = code[i];
+    if (c == '/' && at(i + 1) == '/') {
+      i = code.find('\n', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (c == '/' && at(i + 1) == '*') {
+      i = code.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      i += 2;
+      continue;
+    }
+    if (c == '\'') {
+      const bool separator = i > 0 && std::isalnum(static_cast<unsigned char>(code[i - 1]));
+      ++i;
+      if (!separator) {
+        while (i < code.size() && code[i] != '\'') i += code[i] == '\\' ? 2 : 1;
+        ++i;
+      }
+      joinWithPrevious = false;
+      continue;
+    }
+    std::string text;
+    if (c == 'R' && at(i + 1) == '"' && (i == 0 || !std::isalnum(static_cast<unsigned char>(code[i - 1])))) {
+      const std::size_t open = code.find('(', i + 2);
+      const std::string close = ")" + code.substr(i + 2, open - i - 2) + "\"";
+      const std::size_t closed = code.find(close, open);
+      text = code.substr(open + 1, closed - open - 1);
+      i = closed + close.size();
+    } else if (c == '"') {
+      std::string escaped;
+      for (++i; i < code.size() && code[i] != '"'; ++i) {
+        escaped.push_back(code[i]);
+        if (code[i] == '\\') escaped.push_back(code[++i]);
+      }
+      ++i;
+      text = unescaped(escaped);
+    } else {
+      if (!std::isspace(static_cast<unsigned char>(c))) joinWithPrevious = false;
+      ++i;
+      continue;
+    }
+    if (joinWithPrevious) {
+      literals.back() += text;
+    } else {
+      literals.push_back(text);
+    }
+    joinWithPrevious = true;
+  }
+  return literals;
+}
+
+std::map<std::string, std::string> koreanLiteralsInProgram() {
+  std::map<std::string, std::string> literals;  // literal -> first place it was seen
+  for (const char* top : {"core", "platform", "app"}) {
+    const fs::path root = fs::path(TROVANE_SOURCE_DIR) / top;
+    if (!fs::exists(root)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const auto extension = entry.path().extension();
+      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+      std::ifstream file(entry.path(), std::ios::binary);
+      std::stringstream contents;
+      contents << file.rdbuf();
+      for (const auto& literal : stringLiteralsIn(contents.str())) {
+        if (containsHangul(literal)) {
+          literals.emplace(literal, entry.path().lexically_relative(TROVANE_SOURCE_DIR).string());
+        }
+      }
+    }
+  }
+  return literals;
+}
+
+TEST(EnglishTableCoverageTest, LiteralsAreFoundWhereverTheyAreWritten) {
+  const std::string code =
+      "const char* key = rank == 1 ? \"복사 (가장 최근): {0}\" : \"복사: {0}\"; // \"주석\"\n"
+      "L(\"첫 줄 \"\n  \"둘째 줄\"); char q = '\"'; int n = 64'000; /* \"무시\" */\n"
+      "auto p = R\"re(\"(a)\")re\"; auto e = \"a\\\"b\";";
+  EXPECT_EQ(stringLiteralsIn(code),
+            (std::vector<std::string>{"복사 (가장 최근): {0}", "복사: {0}", "첫 줄 둘째 줄", "\"(a)\"", "a\"b"}));
+}
+
+TEST(EnglishTableCoverageTest, EveryKoreanLiteralTheProgramCanShowHasAnEnglishMember) {
+  // Korean that is data, not interface text: a language's own name is shown as it is.
+  const std::set<std::string> notInterfaceText{"한국어"};
+  const auto table = sourceTable();
+  const auto literals = koreanLiteralsInProgram();
+  ASSERT_FALSE(literals.empty());
+  for (const auto& [literal, place] : literals) {
+    if (notInterfaceText.count(literal)) continue;
+    EXPECT_TRUE(table.count(literal)) << "No English for \"" << literal << "\" (in " << place << ")";
   }
 }
 

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace trovane::e2e {
 namespace {
@@ -118,6 +120,79 @@ TEST(SummonShortcutPickerTest, TheChosenKeySummonsAtTheNextPress) {
   EXPECT_FALSE(isGrabbedElsewhere(x.display(), f6, 0));
   pressKey(input, {leftControl, f6});
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return shelfIsShown(windows); })) << trovane.process().standardError();
+}
+
+// The desktop's stacking order of client windows, bottom to top.
+std::vector<xcb_window_t> stackingOrder(const std::string& display) {
+  const XDisplayConnection x(display);
+  std::vector<xcb_window_t> windows;
+  if (const auto bytes = x.property(x.root(), x.atom("_NET_CLIENT_LIST_STACKING"))) {
+    windows.resize(bytes->size() / sizeof(xcb_window_t));
+    std::memcpy(windows.data(), bytes->data(), windows.size() * sizeof(xcb_window_t));
+  }
+  return windows;
+}
+
+// The shown window with this title (Qt also keeps hidden windows of the same title).
+std::optional<ClientWindow> shownWindow(const WindowTree& windows, const std::string& title) {
+  for (const auto& client : windows.clientWindows()) {
+    if (client.title == title && client.viewable && client.width > 50 && client.height > 50) return client;
+  }
+  return std::nullopt;
+}
+
+TEST(SummonShortcutPickerTest, OpenedFromTheGuideItStaysAboveTheGuideAndTakesClicks) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path()});
+  const AccessibilitySession accessibility(folder.path(), x.display());
+  auto environment = accessibility.environment();
+  environment["LANGUAGE"] = "ko";
+  TrovaneProgram trovane(folder, {.display = x.display(),
+                                  .openShelf = false,
+                                  .extraArguments = {"--trovane-qa-onboarding-step", "0", "--trovane-qa-language", "ko"},
+                                  .environment = environment});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  const WindowTree windows(x.display());
+  std::optional<ClientWindow> guide;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (guide = shownWindow(windows, "Trovane 사용법")).has_value(); }));
+
+  const auto named = [](const std::string& role, const std::string& name) {
+    return [role, name](const AccessibleNode& node) { return node.showing && node.role == role && node.name == name; };
+  };
+  AccessibilityTree tree(accessibility);
+  const auto page = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
+    return application.find(named("push button", "키 조합 설정…")).has_value();
+  });
+  ASSERT_TRUE(page && page->find(named("push button", "키 조합 설정…"))) << (page ? page->describe() : "");
+  XTestInput input(x.display());
+  click(input, *page->find(named("push button", "키 조합 설정…")));
+
+  std::optional<ClientWindow> picker;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (picker = shownWindow(windows, "선반 단축키 설정")).has_value(); }))
+      << trovane.process().standardError();
+  // Above the guide, which itself stays above ordinary windows.
+  std::vector<xcb_window_t> order;
+  const auto above = [&] {
+    order = stackingOrder(x.display());
+    const auto guideAt = std::find(order.begin(), order.end(), guide->id);
+    const auto pickerAt = std::find(order.begin(), order.end(), picker->id);
+    return guideAt != order.end() && pickerAt != order.end() && pickerAt > guideAt;
+  };
+  ASSERT_TRUE(waitUntil(programDeadline, above)) << "the picker is below the guide";
+
+  // It takes a click: a modifier box turns on.
+  const auto boxes = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
+    return application.find(named("check box", "⌃ Control")).has_value();
+  });
+  ASSERT_TRUE(boxes && boxes->find(named("check box", "⌃ Control"))) << (boxes ? boxes->describe() : "");
+  const bool wasChecked = boxes->find(named("check box", "⌃ Control"))->checked;
+  click(input, *boxes->find(named("check box", "⌃ Control")));
+  const auto clicked = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
+    const auto box = application.find(named("check box", "⌃ Control"));
+    return box && box->checked != wasChecked;
+  });
+  ASSERT_TRUE(clicked) << trovane.process().standardError();
+  EXPECT_NE(clicked->find(named("check box", "⌃ Control"))->checked, wasChecked) << clicked->describe();
 }
 
 }  // namespace

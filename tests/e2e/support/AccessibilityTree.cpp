@@ -187,8 +187,19 @@ bool AccessibilityTree::connect() {
   return bus_ != nullptr;
 }
 
+bool AccessibilityTree::press(const AccessibleNode& node) {
+  if (!bus_ && !connect()) return false;
+  Call call;
+  int done = 0;
+  return sd_bus_call_method(bus_, node.service.c_str(), node.path.c_str(), "org.a11y.atspi.Action", "DoAction",
+                            &call.error, &call.reply, "i", 0) >= 0 &&
+         sd_bus_message_read(call.reply, "b", &done) >= 0 && done != 0;
+}
+
 std::optional<AccessibleNode> AccessibilityTree::read(const std::string& service, const std::string& path, int depth) {
   AccessibleNode node;
+  node.service = service;
+  node.path = path;
   {
     Call call;
     if (sd_bus_call_method(bus_, service.c_str(), path.c_str(), accessibleInterface, "GetRoleName", &call.error,
@@ -197,14 +208,15 @@ std::optional<AccessibleNode> AccessibilityTree::read(const std::string& service
     }
     node.role = readString(call.reply).value_or("");
   }
-  {
+  for (auto [property, text] : {std::pair{"Name", &node.name}, std::pair{"Description", &node.description}}) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    char* name = nullptr;
-    if (sd_bus_get_property_string(bus_, service.c_str(), path.c_str(), accessibleInterface, "Name", &error, &name) >= 0 &&
-        name) {
-      node.name = name;
+    char* value = nullptr;
+    if (sd_bus_get_property_string(bus_, service.c_str(), path.c_str(), accessibleInterface, property, &error, &value) >=
+            0 &&
+        value) {
+      *text = value;
     }
-    free(name);
+    free(value);
     sd_bus_error_free(&error);
   }
   {

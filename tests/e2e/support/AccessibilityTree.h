@@ -40,6 +40,7 @@ class AccessibilitySession {
 struct AccessibleNode {
   std::string role;  // the role's name: "push button", "menu item", "label"...
   std::string name;
+  std::string description;
   bool enabled = false;
   bool checked = false;
   bool showing = false;
@@ -49,6 +50,9 @@ struct AccessibleNode {
   int width = 0;
   int height = 0;
   std::vector<AccessibleNode> children;
+  // Where the widget answers on the bus.
+  std::string service;
+  std::string path;
 
   int centerX() const { return x + width / 2; }
   int centerY() const { return y + height / 2; }
@@ -93,6 +97,9 @@ class AccessibilityTree {
                                                const std::function<bool(const AccessibleNode&)>& condition);
   // The tree of the widget holding `object` (its parent), when it answers.
   std::optional<AccessibleNode> parentTree(const AccessibleObject& object);
+  // Runs the widget's first action (a button's press), as a screen reader's user does; false
+  // when the widget has none or did not answer.
+  bool press(const AccessibleNode& node);
 
  private:
   static int focusChanged(sd_bus_message* message, void* tree, sd_bus_error* error);

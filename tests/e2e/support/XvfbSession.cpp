@@ -35,9 +35,14 @@ XvfbSession::XvfbSession(Options options) {
   int pipe[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
+  std::vector<std::string> command{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  for (const std::string& extension : options.withoutExtensions) {
+    command.push_back("-extension");
+    command.push_back(extension);
+  }
   try {
     server_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
-        {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+        std::move(command),
         {},
         "/dev/null",
         options.folder / "xvfb.log",

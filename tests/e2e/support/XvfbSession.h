@@ -20,6 +20,8 @@ class XvfbSession {
     bool windowManager = true;
     // An XEmbed system tray (trayer) in the top right corner, up before the constructor returns.
     bool tray = false;
+    // Extensions the server leaves out ("RECORD"), as some X servers do.
+    std::vector<std::string> withoutExtensions = {};
   };
 
   // Throws std::runtime_error when the server or the window manager does not come up in time.

@@ -37,7 +37,10 @@ TEST(FeatureDemonstrationTimeline, LoopsWrapAndPickTheirScenes) {
       {"shakeStart", shake, 0, 0, 0},        {"shakeGrab", shake, 0.7, 0.7, 1},     {"shakeSwing", shake, 1.5, 1.5, 2},
       {"shakeDrop", shake, 2.8, 2.8, 3},     {"shakeStored", shake, 5.9, 5.9, 4},   {"shakeWraps", shake, 6.7, 0.7, 1},
       {"pinFirst", {1, false}, 2.3, 2.3, 0}, {"pinSecond", {1, false}, 2.4, 2.4, 1}, {"pinLast", {1, false}, 9.5, 9.5, 3},
-      {"pinWraps", {1, false}, 12.0, 2.4, 1}, {"clipsIgnoreWalkthroughFlag", {2, true}, 5.0, 5.0, 2},
+      {"pinWraps", {1, false}, 12.0, 2.4, 1},
+      // The last double before the first boundary is still the first scene.
+      {"pinJustBeforeSecond", {1, false}, 2.3999999999999995, 2.3999999999999995, 0},
+      {"pinJustBeforeLast", {1, false}, 7.1999999999999984, 7.1999999999999984, 2}, {"clipsIgnoreWalkthroughFlag", {2, true}, 5.0, 5.0, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
