@@ -39,6 +39,8 @@
 #include "platform/qt/QtAnnouncer.h"
 #include "platform/qt/QtScreenSpace.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11SelectionOwnership.h"
+#include "app/shell/qt/X11DragOutDelivery.h"
 #include "platform/x11/X11KeyboardLayoutSource.h"
 
 #include <QApplication>
@@ -107,6 +109,19 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
     DesktopPreferencesCenter::instance().follow(appearance_.get());
   }
   generalPasteboard_ = std::make_unique<ClipboardPasteboard>(*QGuiApplication::clipboard());
+  if (auto* x11Application = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    // The toolkit asks for ownership without checking the server's answer: ask the server.
+    xcb_connection_t* toolkit = x11Application->connection();
+    generalPasteboard_->ownsClipboard = [toolkit, logger = context_.logger] {
+      const bool owned = X11SelectionOwnership(toolkit).ownsSelection("CLIPBOARD");
+      if (!owned && logger != nullptr) {
+        logger->error("clipboard", "Clipboard write failed: the X server did not make the program the CLIPBOARD owner");
+      }
+      return owned;
+    };
+    dragOutDelivery_ = std::make_unique<X11DragOutDelivery>(toolkit, context_.logger);
+    qApp->installNativeEventFilter(dragOutDelivery_.get());
+  }
 
   history_ = TransferHistory({}, 8);
   monitorTitle_ = L("감지: 시작 중");
@@ -166,6 +181,7 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   itemServices.fileTags = &services.fileTags();
   itemServices.screenSpace = &screens_;
   itemServices.announcer = announcer_.get();
+  itemServices.dragOutDelivery = dragOutDelivery_.get();
   ShelfItemServices::setShared(std::move(itemServices));
   shelfViewServices_ = std::make_unique<ShelfViewServices>(ShelfViewServices{
       .fileSystem = services.fileSystem(), .bookmarks = services.bookmarks(), .screenSpace = screens_,

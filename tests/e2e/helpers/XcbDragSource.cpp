@@ -9,6 +9,8 @@
 // over (first motion after a left press in the window), "targets asked" for each TARGETS
 // request, "released" when the button goes up. It runs until stopped.
 
+#include "tests/e2e/helpers/XcbHelper.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -20,18 +22,9 @@
 
 namespace {
 
-void say(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return value;
-}
+using trovane::e2e::internAtom;
+constexpr auto say = trovane::e2e::sayLine;
+constexpr auto atom = internAtom;
 
 }  // namespace
 
