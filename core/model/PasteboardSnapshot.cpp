@@ -176,6 +176,16 @@ PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard) : Pasteboar
 PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, const std::vector<std::string>& excludingItemsConformingTo)
     : PasteboardSnapshot(read(pasteboard, {&excludingItemsConformingTo, std::nullopt})) {}
 
+PasteboardSnapshot PasteboardSnapshot::ordinaryItemsOfDrag(const Pasteboard& pasteboard,
+                                                            const std::vector<std::string>& promiseTypes) {
+  for (std::size_t item = 0; item < pasteboard.itemCount(); ++item) {
+    for (const auto& type : pasteboard.types(item)) {
+      if (std::find(promiseTypes.begin(), promiseTypes.end(), type) != promiseTypes.end()) return PasteboardSnapshot();
+    }
+  }
+  return PasteboardSnapshot(pasteboard);
+}
+
 PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget)
     : PasteboardSnapshot(read(pasteboard, {nullptr, byteBudget})) {}
 

@@ -348,8 +348,10 @@ void AppDelegate::setupStatusItem() {
   StatusItemDropView::PromiseIngestionFactory noPromises = [this](const QMimeData& data) {
     return StatusItemDropController::PromiseIngestion([this, &data](const StatusItemDropController::PromiseDelivery& delivery) {
       const MimeDataPasteboard pasteboard(data, std::string(MimeDataPasteboard::dragName));
-      return promisedFileIngestor_->ingest(PromiseDropSession(pasteboard),
-                                           PromisedFileIngestor::Delivery{delivery.storeFile, delivery.reportFailure});
+      const bool taken = promisedFileIngestor_->ingest(
+          PromiseDropSession(pasteboard), PromisedFileIngestor::Delivery{delivery.storeFile, delivery.reportFailure});
+      if (promisedFileIngestor_->takeLastDropFailure() && delivery.failedAtOnce) delivery.failedAtOnce();
+      return taken;
     });
   };
   if (x11_ && (XEmbedStatusItem::trayIsRunning(*x11_) || !QSystemTrayIcon::isSystemTrayAvailable())) {
