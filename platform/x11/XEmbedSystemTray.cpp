@@ -1,5 +1,6 @@
 #include "platform/x11/XEmbedSystemTray.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,19 @@ std::optional<xcb_window_t> XEmbedSystemTray::manager() {
     watchedManager_ = owner->owner;
   }
   return owner->owner;
+}
+
+std::optional<XEmbedSystemTray::Color> XEmbedSystemTray::foregroundColor() {
+  const auto window = manager();
+  if (!window) return std::nullopt;
+  // Twelve cardinals: foreground, error, warning and success, each red, green, blue.
+  const auto property =
+      connection_->readProperty(*window, connection_->atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 12 * 4);
+  if (!property) return std::nullopt;
+  const auto items = property->items32();
+  if (items.size() < 3) return std::nullopt;
+  const auto channel = [](std::uint32_t value) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(value, 0xFFFF)); };
+  return Color{channel(items[0]), channel(items[1]), channel(items[2])};
 }
 
 bool XEmbedSystemTray::prefersTranslucentIcons() {

@@ -26,6 +26,14 @@ class XEmbedSystemTray {
   std::optional<xcb_window_t> manager();
   // Whether the manager asks for icons with an alpha channel (_NET_SYSTEM_TRAY_VISUAL of depth 32).
   bool prefersTranslucentIcons();
+  // The panel's foreground colour from _NET_SYSTEM_TRAY_COLORS on the manager window (16-bit
+  // red, green, blue; the first of its four colours), so an icon stays visible on a dark panel;
+  // none when the tray does not give it.
+  struct Color {
+    std::uint16_t red = 0, green = 0, blue = 0;
+    bool operator==(const Color&) const = default;
+  };
+  std::optional<Color> foregroundColor();
   // Asks the manager to embed `icon` and watches what happens to it; false without a manager.
   bool requestDock(xcb_window_t icon);
   // The icon's frame on the root window; none when it is not on screen.

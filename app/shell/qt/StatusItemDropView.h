@@ -3,9 +3,11 @@
 #include "app/shell/StatusItemDropController.h"
 
 #include <QMimeData>
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace trovane {
 
@@ -21,6 +23,10 @@ class StatusItemDropView final : public QWidget {
 
   std::function<void()> onOpenMenu;
 
+  // The tray panel's own foreground colour, when it gives one: the glyph takes it, on a square
+  // in contrast to it. Without it the desktop's appearance decides.
+  void setPanelForeground(std::optional<QColor> color);
+
   QSize sizeHint() const override { return {24, 24}; }
 
  protected:
@@ -34,6 +40,7 @@ class StatusItemDropView final : public QWidget {
  private:
   StatusItemDropController* controller_;
   PromiseIngestionFactory ingestPromises_;
+  std::optional<QColor> panelForeground_;
 };
 
 }  // namespace trovane

@@ -36,6 +36,10 @@ void XEmbedStatusItem::dock() {
   auto* view = new StatusItemDropView(*controller_, ingestPromises_);
   // The tray composites an icon with an alpha channel; the window's depth is chosen at creation.
   if (tray_->prefersTranslucentIcons()) view->setAttribute(Qt::WA_TranslucentBackground);
+  // A dark panel that says so gets a light glyph.
+  if (const auto color = tray_->foregroundColor()) {
+    view->setPanelForeground(QColor::fromRgba64(color->red, color->green, color->blue));
+  }
   view->onOpenMenu = [this] {
     if (onOpenMenu) onOpenMenu();
   };
