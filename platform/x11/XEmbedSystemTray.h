@@ -46,6 +46,14 @@ class XEmbedSystemTray {
   // The docked icon was reparented into an embedder, or back to the root (the tray let it go).
   std::function<void(xcb_window_t icon)> onIconEmbedded;
   std::function<void(xcb_window_t icon)> onIconReleased;
+  // A drag started somewhere: its source took XdndSelection with window `owner`. Watched only
+  // after watchDrags().
+  std::function<void(xcb_window_t owner)> onDragStarted;
+
+  // Follows who takes XdndSelection (XFixes); false when the server cannot say.
+  bool watchDrags();
+  // Whether the left pointer button is down now.
+  bool isLeftButtonDown();
 
  private:
   void handle(const xcb_generic_event_t& event);
@@ -56,6 +64,9 @@ class XEmbedSystemTray {
   xcb_atom_t selection_ = XCB_ATOM_NONE;
   std::optional<xcb_window_t> watchedManager_;
   std::optional<xcb_window_t> dockedIcon_;
+  xcb_window_t dragWatchWindow_ = XCB_WINDOW_NONE;
+  xcb_atom_t dragSelection_ = XCB_ATOM_NONE;
+  std::uint8_t xfixesFirstEvent_ = 0;
 };
 
 }  // namespace trovane

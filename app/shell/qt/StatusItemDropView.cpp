@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QTimer>
 
 namespace trovane {
 
@@ -110,6 +111,7 @@ void StatusItemDropView::dragMoveEvent(QDragMoveEvent* event) {
 void StatusItemDropView::dragLeaveEvent(QDragLeaveEvent*) {
   controller_->dragExited();
   update();
+  if (onDragDone) QTimer::singleShot(0, this, [done = onDragDone] { done(); });
 }
 
 void StatusItemDropView::dropEvent(QDropEvent* event) {
@@ -123,6 +125,7 @@ void StatusItemDropView::dropEvent(QDropEvent* event) {
   } else {
     event->ignore();
   }
+  if (onDragDone) QTimer::singleShot(0, this, [done = onDragDone] { done(); });
 }
 
 }  // namespace trovane

@@ -22,6 +22,8 @@ class StatusItemDropView final : public QWidget {
   StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises);
 
   std::function<void()> onOpenMenu;
+  // A drag over the view was dropped or left it; called after the event was handled.
+  std::function<void()> onDragDone;
 
   // The tray panel's own foreground colour, when it gives one: the glyph takes it, on a square
   // in contrast to it. Without it the desktop's appearance decides.

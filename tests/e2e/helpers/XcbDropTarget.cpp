@@ -36,19 +36,9 @@
 namespace {
 
 using trovane::e2e::internAtom;
+using trovane::e2e::sendClientMessage;
 constexpr auto say = trovane::e2e::sayLine;
 constexpr auto atom = internAtom;
-
-void sendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type, const std::uint32_t (&data)[5]) {
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = to;
-  message.type = type;
-  std::memcpy(message.data.data32, data, sizeof data);
-  xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-  xcb_flush(c);
-}
 
 void writeRecord(const std::string& path, bool asked, bool delivered, const std::string& data, std::uint32_t time) {
   const std::string partial = path + ".partial";
@@ -123,14 +113,7 @@ int main(int argc, char** argv) {
   const char wmClass[] = "trovane-test-xcb-drop-target\0TrovaneTestXcbDropTarget";
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
                       wmClass);
-  std::uint32_t hints[18] = {};
-  hints[0] = 1 | 2 | 4 | 8;  // user position and size, program position and size
-  hints[1] = std::uint32_t(x);
-  hints[2] = std::uint32_t(y);
-  hints[3] = std::uint32_t(width);
-  hints[4] = std::uint32_t(height);
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                      hints);
+  trovane::e2e::setPlacementHints(c, window, x, y, width, height);
   const std::uint32_t version = 5;
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, xdndAware, XCB_ATOM_ATOM, 32, 1, &version);
   xcb_map_window(c, window);
