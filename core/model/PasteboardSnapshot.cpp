@@ -180,7 +180,11 @@ PasteboardSnapshot PasteboardSnapshot::ordinaryItemsOfDrag(const Pasteboard& pas
                                                             const std::vector<std::string>& promiseTypes) {
   for (std::size_t item = 0; item < pasteboard.itemCount(); ++item) {
     for (const auto& type : pasteboard.types(item)) {
-      if (std::find(promiseTypes.begin(), promiseTypes.end(), type) != promiseTypes.end()) return PasteboardSnapshot();
+      if (std::find(promiseTypes.begin(), promiseTypes.end(), type) == promiseTypes.end()) continue;
+      std::vector<std::string> excluded = promiseTypes;
+      excluded.emplace_back(PasteboardType::fileURL);
+      excluded.emplace_back(PasteboardType::url);
+      return PasteboardSnapshot(pasteboard, excluded);
     }
   }
   return PasteboardSnapshot(pasteboard);

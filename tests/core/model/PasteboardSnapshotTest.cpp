@@ -150,6 +150,14 @@ TEST(PasteboardSnapshotReadingTest, ADragOfferingAPromiseHasNoOrdinaryItems) {
       item({{Type::string, text("cat.png")}, {"XdndDirectSave0", bytes("cat.png")}}),
   });
   EXPECT_FALSE(PasteboardSnapshot::ordinaryItemsOfDrag(*image, promiseTypes).isReadable());
+  // Other content of such a drop stays ordinary.
+  const auto mixed = pasteboardWith({
+      item({{Type::fileURL, text("file:///tmp/cat.png")}}),
+      item({{Type::string, text("a note")}}),
+      item({{"XdndDirectSave0", bytes("cat.png")}}),
+  });
+  EXPECT_EQ(typesOf(PasteboardSnapshot::ordinaryItemsOfDrag(*mixed, promiseTypes)),
+            (std::vector<std::vector<std::string>>{{"public.utf8-plain-text"}}));
   // Without a promise every item is ordinary.
   const auto files = pasteboardWith({
       item({{Type::fileURL, text("file:///tmp/a")}}),
