@@ -18,9 +18,15 @@ PromisedDropProgress::~PromisedDropProgress() {
   if (reportedFailure_) PromisedDropFolder::removeIfEmpty(destination_);
 }
 
-void PromisedDropProgress::completed(const std::optional<Url>& url, const std::optional<std::string>& error) {
+void PromisedDropProgress::completed(const std::optional<Url>& url, const std::optional<std::string>& error,
+                                     FilePromiseReceiving::Arrival arrival) {
   if (!url || error) {
     reportFailure(error ? *error : "sender reported neither a file nor an error");
+    return;
+  }
+  if (arrival == FilePromiseReceiving::Arrival::senderWriting && watchUntilSettled) {
+    logger_.info(PromisedFileIngestor::logCategory, "Promised file announced; waiting until the sender has written it");
+    watchUntilSettled(*url);
     return;
   }
   ShelfEntry entry(Uuid::random(), *url, fileSystem_, bookmarks_);

@@ -3,6 +3,7 @@
 #include "app/capture/PromisedFileIngestor.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,11 @@ class PromisedDropProgress {
   PromisedDropProgress(const PromisedDropProgress&) = delete;
   PromisedDropProgress& operator=(const PromisedDropProgress&) = delete;
 
-  void completed(const std::optional<Url>& url, const std::optional<std::string>& error);
+  void completed(const std::optional<Url>& url, const std::optional<std::string>& error,
+                 FilePromiseReceiving::Arrival arrival = FilePromiseReceiving::Arrival::complete);
+
+  // Watches a file that its sender is still writing and delivers it once it has settled.
+  std::function<void(const Url& file)> watchUntilSettled;
   void reportFailure(const std::string& error);
 
  private:

@@ -35,6 +35,7 @@ std::string PromisedFileIngestor::destinationFailureLine() {
 
 bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Delivery& delivery) {
   const Pasteboard& pasteboard = *session.pasteboard;
+  lastDropFailed_ = false;
   const std::vector<std::string> types = pasteboard.types();
   const bool advertised = std::any_of(types.begin(), types.end(), [](const std::string& type) {
     return std::find(readableDraggedTypes.begin(), readableDraggedTypes.end(), type) != readableDraggedTypes.end();
@@ -44,6 +45,7 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
     if (!advertised) return false;
     services_.logger.error(logCategory, "Promised drop failed: advertised promise could not be decoded");
     if (delivery.reportFailure) delivery.reportFailure(failureLine());
+    lastDropFailed_ = true;
     return true;
   }
 
@@ -53,6 +55,7 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
   } catch (const std::exception& error) {
     services_.logger.error(logCategory, LogMessage("Promised drop failed: could not create destination: ").publicValue(error.what()));
     if (delivery.reportFailure) delivery.reportFailure(destinationFailureLine());
+    lastDropFailed_ = true;
     return true;
   }
 
@@ -65,12 +68,20 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
   auto progress = std::make_shared<PromisedDropProgress>(delivery, services_.logger, services_.fileSystem,
                                                          services_.bookmarks, destination.path());
   services_.logger.info(logCategory, LogMessage("Receiving promised drop: receivers=").publicValue(std::to_string(receivers.size())));
+  // The folder stays while the sender may still write into it; the landing delivers the file
+  // once it has settled, or gives up.
+  progress->watchUntilSettled = [this, delivery, folder = destination.path()](const Url& file) {
+    startLanding({file}, delivery, folder);
+  };
+  bool anyComing = false;
   for (const auto& receiver : receivers) {
-    receiver->receivePromisedFiles(destination, writerQueue_,
-                                   [progress](std::optional<Url> url, std::optional<std::string> error) {
-                                     progress->completed(url, error);
-                                   });
+    anyComing |= receiver->receivePromisedFiles(
+        destination, writerQueue_,
+        [progress](std::optional<Url> url, std::optional<std::string> error, FilePromiseReceiving::Arrival arrival) {
+          progress->completed(url, error, arrival);
+        });
   }
+  lastDropFailed_ = !anyComing;
   return true;
 }
 
@@ -94,24 +105,31 @@ void PromisedFileIngestor::ingestLegacy(const std::optional<std::vector<std::str
     if (unsafe == 0) services_.logger.error(logCategory, "Legacy promised drop failed: source returned no names");
     PromisedDropFolder::removeIfEmpty(destination.path());
     if (delivery.reportFailure) delivery.reportFailure(failureLine());
+    lastDropFailed_ = true;
     return;
   }
   services_.logger.info(logCategory, LogMessage("Receiving legacy promised drop: names=").publicValue(std::to_string(files.size())));
 
+  LegacyPromiseLanding& landing = startLanding(std::move(files), delivery, destination.path());
+  if (unsafe > 0) {
+    if (delivery.reportFailure) delivery.reportFailure(failureLine());
+    landing.markFailureReported();
+  }
+}
+
+LegacyPromiseLanding& PromisedFileIngestor::startLanding(std::vector<Url> files, const Delivery& delivery,
+                                                         const std::filesystem::path& folder) {
   auto landing = std::make_unique<LegacyPromiseLanding>(
       std::move(files), delivery,
       LegacyPromiseLanding::Services{services_.logger, services_.fileSystem, services_.bookmarks, services_.makeTimer},
-      destination.path());
-  if (unsafe > 0) {
-    if (delivery.reportFailure) delivery.reportFailure(failureLine());
-    landing->markFailureReported();
-  }
+      folder);
   LegacyPromiseLanding* raw = landing.get();
   landing->onFinished = [this, raw] {
     std::erase_if(legacyLandings_, [raw](const auto& held) { return held.get() == raw; });
   };
   legacyLandings_.push_back(std::move(landing));
   raw->start();
+  return *raw;
 }
 
 }  // namespace trovane

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trovane {
@@ -92,17 +93,25 @@ class PromisedFileIngestor {
   // leaves out the items that offer one of `readableDraggedTypes`.
   bool ingest(const PromiseDropSession& session, const Delivery& delivery);
 
-  // Legacy drops still being watched.
+  // Whether the last drop `ingest` took charge of failed at once, with nothing coming (a promise
+  // that cannot be read, no folder, a sender that refused or named a file we refuse); cleared by
+  // reading it. Such a drop is finished as not accepted.
+  bool takeLastDropFailure() { return std::exchange(lastDropFailed_, false); }
+
+  // Legacy drops and files their senders are still writing, being watched.
   std::size_t legacyLandingCount() const { return legacyLandings_.size(); }
   QThreadPool& writerQueue() { return writerQueue_; }
 
  private:
   void ingestLegacy(const std::optional<std::vector<std::string>>& names, const Url& destination,
                     const Delivery& delivery);
+  // Watches `files` in `folder` until each has settled (or the watch gives up), held here meanwhile.
+  LegacyPromiseLanding& startLanding(std::vector<Url> files, const Delivery& delivery, const std::filesystem::path& folder);
 
   Services services_;
   QThreadPool writerQueue_;
   std::vector<std::unique_ptr<LegacyPromiseLanding>> legacyLandings_;
+  bool lastDropFailed_ = false;
 };
 
 }  // namespace trovane

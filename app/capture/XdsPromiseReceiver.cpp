@@ -28,19 +28,23 @@ namespace {
 // queue is the context, so nothing arrives once the ingestor is gone; the completion moves along,
 // so the last hold on the drop's progress ends on the GUI thread.
 void post(QThreadPool& writerQueue, FilePromiseReceiving::Completion completion, std::optional<Url> file,
-          std::optional<std::string> error) {
+          std::optional<std::string> error,
+          FilePromiseReceiving::Arrival arrival = FilePromiseReceiving::Arrival::complete) {
   QMetaObject::invokeMethod(
       &writerQueue,
-      [completion = std::move(completion), file = std::move(file), error = std::move(error)] { completion(file, error); },
+      [completion = std::move(completion), file = std::move(file), error = std::move(error), arrival] {
+        completion(file, error, arrival);
+      },
       Qt::QueuedConnection);
 }
 
 }  // namespace
 
-void XdsPromiseReceiver::receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) {
+bool XdsPromiseReceiver::receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) {
   auto fail = [&](const std::string& error) {
     source_->clearTarget();
     post(writerQueue, std::move(completion), std::nullopt, error);
+    return false;
   };
 
   const auto name = source_->proposedName();
@@ -49,16 +53,20 @@ void XdsPromiseReceiver::receivePromisedFiles(const Url& destination, QThreadPoo
   if (!PromisedDropFolder::isSafeName(*name)) return fail("direct-save sender proposed an unsafe file name");
   const Url file = destination.appendingPathComponent(*name);
   if (!source_->setTarget(file.absoluteString())) {
-    return post(writerQueue, std::move(completion), std::nullopt, "direct-save sender went away");
+    post(writerQueue, std::move(completion), std::nullopt, "direct-save sender went away");
+    return false;
   }
 
   const auto reply = source_->requestSave();
   if (!reply || reply->size() != 1) return fail("direct-save sender gave no valid reply");
   switch ((*reply)[0]) {
     case 'S':
-      return post(writerQueue, std::move(completion), file, std::nullopt);
+      // Said, not necessarily done: some senders write the file only after this answer.
+      post(writerQueue, std::move(completion), file, std::nullopt, Arrival::senderWriting);
+      return true;
     case 'E':
-      return post(writerQueue, std::move(completion), std::nullopt, "direct-save sender refused to save");
+      post(writerQueue, std::move(completion), std::nullopt, "direct-save sender refused to save");
+      return false;
     case 'F':
       break;
     default:
@@ -82,6 +90,7 @@ void XdsPromiseReceiver::receivePromisedFiles(const Url& destination, QThreadPoo
       post(*queue, std::move(completion), std::nullopt, std::string(error.what()));
     }
   });
+  return true;
 }
 
 }  // namespace trovane

@@ -25,7 +25,7 @@ class XdsPromiseReceiver final : public FilePromiseReceiving {
   // be found on `x11`; none otherwise.
   static std::vector<std::shared_ptr<FilePromiseReceiving>> receiversFor(const Pasteboard& drop, X11Connection* x11);
 
-  void receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) override;
+  bool receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) override;
 
  private:
   std::unique_ptr<XdsDragSource> source_;

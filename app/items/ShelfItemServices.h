@@ -12,6 +12,7 @@
 namespace trovane {
 
 class Announcer;
+class DragOutDelivery;
 struct FileProbe;
 class FileSystem;
 class FileTags;
@@ -38,6 +39,8 @@ struct ShelfItemServices {
   Announcer* announcer = nullptr;
   // The pointer, for where a drag-out ended.
   const ScreenSpace* screenSpace = nullptr;
+  // What became of a drag-out at the other program; without it the toolkit's answer counts.
+  DragOutDelivery* dragOutDelivery = nullptr;
   // The shelf window's preview of files.
   std::function<void(const std::vector<Url>&)> presentQuickLook;
 

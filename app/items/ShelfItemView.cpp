@@ -2,6 +2,7 @@
 
 #include "app/capture/GlobalDragMonitor.h"
 #include "app/items/DesktopPreferencesCenter.h"
+#include "app/items/DragOutDelivery.h"
 #include "app/items/ShelfAccessibility.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/items/ShelfDecorationImageView.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cmath>
 #include <system_error>
@@ -460,6 +462,12 @@ void ShelfItemView::beginDragOut() {
   const auto drag = runDrag;
   const ShelfItemServices& services = services_;
   const std::string title = itemTitle();
+  DragOutDelivery* const delivery = services.dragOutDelivery;
+  if (delivery != nullptr) {
+    delivery->begin();
+    // Runs inside the drag's own loop, once the toolkit has asked for the drag's selection.
+    QTimer::singleShot(0, QCoreApplication::instance(), [delivery] { delivery->checkHeldData(); });
+  }
   GlobalDragMonitor::isSelfDragActive = true;
   const Qt::DropActions offered = ShelfDragPayload::offeredActions(operation_);
   const Qt::DropAction taken = drag ? drag(std::move(data), offered) : runDefaultDrag(std::move(data), offered, preview);
@@ -470,17 +478,41 @@ void ShelfItemView::beginDragOut() {
                                    .append(" acceptedOperationRaw=")
                                    .publicValue(std::to_string(operation)));
   const ShelfPoint point = services.pointer();
-  if (self) {
-    isDraggingSessionActive_ = false;
-    completeDragOut(point, operation);
+  if (self) isDraggingSessionActive_ = false;
+  const auto finish = [self, items, completed, draggedOut, rejected, point](std::uint32_t finalOperation) {
+    if (self) {
+      self->completeDragOut(point, finalOperation, items);
+      return;
+    }
+    if (finalOperation != 0) {
+      if (completed) completed(items, finalOperation, point);
+      if (draggedOut) draggedOut(items);
+    } else if (rejected) {
+      rejected(items, point);
+    }
+  };
+  if (operation == 0 || delivery == nullptr) {
+    finish(operation);
     return;
   }
-  if (operation != 0) {
-    if (completed) completed(items, operation, point);
-    if (draggedOut) draggedOut(items);
-  } else if (rejected) {
-    rejected(items, point);
-  }
+  // The toolkit's answer is the target's last status; the entries leave only once the target
+  // asked for them and finished the drop as accepted.
+  delivery->whenFinished([finish, operation, &services, title](const DragOutDelivery::Outcome& outcome) {
+    if (outcome.delivered()) {
+      finish(operation);
+      return;
+    }
+    services.log(LogLevel::error, LogMessage("Drag-out not taken by the target for ")
+                                      .privateValue(title)
+                                      .append("; entries stay. heldData=")
+                                      .publicValue(outcome.heldData ? "1" : "0")
+                                      .append(" dataRequested=")
+                                      .publicValue(outcome.dataRequested ? "1" : "0")
+                                      .append(" finished=")
+                                      .publicValue(outcome.finished ? "1" : "0")
+                                      .append(" accepted=")
+                                      .publicValue(outcome.accepted ? "1" : "0"));
+  });
 }
 
 Qt::DropAction ShelfItemView::runDefaultDrag(std::unique_ptr<QMimeData> data, Qt::DropActions offered,
@@ -537,8 +569,8 @@ bool ShelfItemView::passesSourceIdentityGate(const Items& items) {
   return true;
 }
 
-void ShelfItemView::completeDragOut(ShelfPoint point, std::uint32_t operation) {
-  Items items = draggedItems_.empty() ? Items{item_} : std::move(draggedItems_);
+void ShelfItemView::completeDragOut(ShelfPoint point, std::uint32_t operation, Items items) {
+  if (items.empty()) items = draggedItems_.empty() ? Items{item_} : std::move(draggedItems_);
   draggedItems_.clear();
   const auto completed = onDragCompleted;
   const auto draggedOut = onDraggedOut;

@@ -175,7 +175,8 @@ class ShelfItemView : public QWidget {
   bool passesSourceIdentityGate(const Items& items);
   // Reports the end of a drag-out: the operation taken (DragOperation bits; 0 for none) and
   // the pointer in screen coordinates.
-  void completeDragOut(ShelfPoint point, std::uint32_t operation);
+  // Reports the end of a drag-out of `items` (the dragged ones when empty).
+  void completeDragOut(ShelfPoint point, std::uint32_t operation, Items items = {});
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -38,7 +38,9 @@ ShelfDropCoordinator::ShelfDropCoordinator(Logger* logger) : logger_(logger) {
     }
     return false;
   };
-  snapshotOrdinaryItems = [](const Pasteboard& pasteboard) { return PasteboardSnapshot(pasteboard, promiseTypes()); };
+  snapshotOrdinaryItems = [](const Pasteboard& pasteboard) {
+    return PasteboardSnapshot::ordinaryItemsOfDrag(pasteboard, promiseTypes());
+  };
   isLeftMouseButtonDown = [] { return false; };
   classifyDestination = [](ShelfPoint) { return DropDestination::none(); };
 }

@@ -39,6 +39,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace trovane {
@@ -257,6 +258,9 @@ bool ShelfView::ingestPromises(const PromiseDropSession& session, const Pasteboa
     }
   };
   const bool taken = promisedFileIngestor_->ingest(session, delivery);
+  // A refused promise is not reported to its sender as saved, unless the drop's ordinary content
+  // was taken.
+  promiseDropFailedAtOnce_ = promisedFileIngestor_->takeLastDropFailure() && !ordinary.isReadable();
   if (taken && ordinary.isReadable() && self) state->capacityOmissions = store(ordinary, state->capacityOmissions);
   state->ingestionReturned = true;
   if (state->synchronousFailure && self) showInlineStatus(*state->synchronousFailure);
@@ -491,7 +495,9 @@ void ShelfView::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void ShelfView::dropEvent(QDropEvent* event) {
   const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
-  answer(*event, dropCoordinator_.performDragOperation(pasteboard, event->source() != nullptr));
+  promiseDropFailedAtOnce_ = false;
+  const bool taken = dropCoordinator_.performDragOperation(pasteboard, event->source() != nullptr);
+  answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
 }
 
 // Rows and chips ---------------------------------------------------------------------------------

@@ -234,6 +234,8 @@ class ShelfView final : public QWidget {
   ShelfMarqueeController marquee_;
   ShelfDropCoordinator dropCoordinator_;
   std::unique_ptr<PromisedFileIngestor> promisedFileIngestor_;
+  // The promised files of the drop being handled failed at once and nothing else was taken.
+  bool promiseDropFailedAtOnce_ = false;
 
   ShelfGlassBackgroundView* backgroundEffectView_;
   QFrame* sectionDivider_;

@@ -31,7 +31,7 @@ bool StatusItemDropController::performDrop(const Pasteboard& pasteboard, bool is
   dragIsOver_ = false;
   if (isOwnDrag) return false;
   // Items that offer a promise are left out whole: their files come through the promise.
-  const PasteboardSnapshot content(pasteboard, promiseTypes_);
+  const PasteboardSnapshot content = PasteboardSnapshot::ordinaryItemsOfDrag(pasteboard, promiseTypes_);
   const auto state = std::make_shared<DeliveryState>();
   const std::weak_ptr<Shelf> weakShelf = shelf_;
 
@@ -49,10 +49,12 @@ bool StatusItemDropController::performDrop(const Pasteboard& pasteboard, bool is
     }
     if (const auto shelf = weakShelf.lock()) shelf->showStatus(point, message);
   };
+  delivery.failedAtOnce = [state] { state->promisesFailedAtOnce = true; };
 
   const bool tookPromises = ingestPromises ? ingestPromises(delivery) : false;
   Shelf& shelf = *shelf_;
-  bool succeeded = tookPromises;
+  // A refused promise is not reported to its sender as saved.
+  bool succeeded = tookPromises && !state->promisesFailedAtOnce;
   if (tookPromises) shelf.cancelAutoHide();
   if (content.isReadable()) {
     if (!tookPromises) shelf.cancelAutoHide();

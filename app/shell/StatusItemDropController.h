@@ -43,6 +43,9 @@ class StatusItemDropController {
   struct PromiseDelivery {
     std::function<void(const ShelfEntry& entry)> storeFile;
     std::function<void(const std::string& message)> reportFailure;
+    // Called before the ingestion returns when the promised files failed at once (nothing is
+    // coming): the drop then ends as not accepted unless ordinary content was stored.
+    std::function<void()> failedAtOnce;
   };
   // Asks the senders of one drop to write their promised files; false when the drop promises none.
   using PromiseIngestion = std::function<bool(const PromiseDelivery& delivery)>;
@@ -69,6 +72,7 @@ class StatusItemDropController {
     int capacityOmissions = 0;
     bool ingestionReturned = false;
     std::optional<std::string> synchronousFailure;
+    bool promisesFailedAtOnce = false;
   };
 
   std::shared_ptr<Shelf> shelf_;

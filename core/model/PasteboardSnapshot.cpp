@@ -176,6 +176,20 @@ PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard) : Pasteboar
 PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, const std::vector<std::string>& excludingItemsConformingTo)
     : PasteboardSnapshot(read(pasteboard, {&excludingItemsConformingTo, std::nullopt})) {}
 
+PasteboardSnapshot PasteboardSnapshot::ordinaryItemsOfDrag(const Pasteboard& pasteboard,
+                                                            const std::vector<std::string>& promiseTypes) {
+  for (std::size_t item = 0; item < pasteboard.itemCount(); ++item) {
+    for (const auto& type : pasteboard.types(item)) {
+      if (std::find(promiseTypes.begin(), promiseTypes.end(), type) == promiseTypes.end()) continue;
+      std::vector<std::string> excluded = promiseTypes;
+      excluded.emplace_back(PasteboardType::fileURL);
+      excluded.emplace_back(PasteboardType::url);
+      return PasteboardSnapshot(pasteboard, excluded);
+    }
+  }
+  return PasteboardSnapshot(pasteboard);
+}
+
 PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget)
     : PasteboardSnapshot(read(pasteboard, {nullptr, byteBudget})) {}
 

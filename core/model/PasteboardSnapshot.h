@@ -58,6 +58,12 @@ struct PasteboardSnapshot {
   explicit PasteboardSnapshot(const Pasteboard& pasteboard);
   // The same, leaving out whole every item that offers one of the given types.
   PasteboardSnapshot(const Pasteboard& pasteboard, const std::vector<std::string>& excludingItemsConformingTo);
+  // The ordinary items of a drag whose promised files come through one of `promiseTypes`: items
+  // that offer a promise type are left out whole. An X drag offers all its types for one item
+  // (split per URI only when read): when it offers a promise, its URLs belong to that promised
+  // item too (Firefox offers an image's address beside its direct-save promise) and are left out
+  // as well.
+  static PasteboardSnapshot ordinaryItemsOfDrag(const Pasteboard& pasteboard, const std::vector<std::string>& promiseTypes);
   // The same, charging every value against the budget (TIFF is skipped where the item offers PNG).
   // When a value does not fit, the snapshot is empty with `didExceedByteBudget` set.
   PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget);

@@ -63,7 +63,7 @@ bool ClipboardPasteboard::writeObjects(const std::vector<std::shared_ptr<const P
   if (changeCount_ == before) ++changeCount_;
   reader_.reset();
   cleared_ = false;
-  if (!clipboard_.ownsClipboard()) {
+  if (!(ownsClipboard ? ownsClipboard() : clipboard_.ownsClipboard())) {
     // Another program took the clipboard first (a later time stamp): what it holds now stays.
     written_.clear();
     return false;

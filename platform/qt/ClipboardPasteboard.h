@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +50,11 @@ class ClipboardPasteboard final : public Pasteboard {
   bool writeObjects(const std::vector<std::shared_ptr<const PasteboardWriting>>& writers) override;
 
   using Pasteboard::types;
+
+  // Asks the server whether the program owns the clipboard now (replaceable). By default the
+  // toolkit's own answer, which on X11 only says that ownership was asked for: the server ignores
+  // a request stamped later than its own time.
+  std::function<bool()> ownsClipboard;
 
  private:
   void clipboardChanged();

@@ -1,5 +1,8 @@
 #include "platform/x11/XEmbedSystemTray.h"
 
+#include <xcb/xfixes.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,7 +31,33 @@ XEmbedSystemTray::XEmbedSystemTray(X11Connection& connection) : connection_(&con
   manager();
 }
 
-XEmbedSystemTray::~XEmbedSystemTray() { connection_->removeEventHandler(handler_); }
+XEmbedSystemTray::~XEmbedSystemTray() {
+  connection_->removeEventHandler(handler_);
+  if (dragWatchWindow_ != XCB_WINDOW_NONE) {
+    xcb_destroy_window(connection_->raw(), dragWatchWindow_);
+    connection_->flush();
+  }
+}
+
+bool XEmbedSystemTray::watchDrags() {
+  if (dragWatchWindow_ != XCB_WINDOW_NONE) return true;
+  xcb_connection_t* c = connection_->raw();
+  xfixesFirstEvent_ = connection_->firstEvent(&xcb_xfixes_id);
+  if (xfixesFirstEvent_ == 0) return false;
+  if (!connection_->reply(xcb_xfixes_query_version_reply, xcb_xfixes_query_version(c, 5, 0))) return false;
+  dragSelection_ = connection_->atom("XdndSelection");
+  if (dragSelection_ == XCB_ATOM_NONE) return false;
+  dragWatchWindow_ = xcb_generate_id(c);
+  xcb_create_window(c, 0, dragWatchWindow_, connection_->root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  return !connection_->check(xcb_xfixes_select_selection_input_checked(
+      c, dragWatchWindow_, dragSelection_, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER));
+}
+
+bool XEmbedSystemTray::isLeftButtonDown() {
+  const auto pointer = connection_->reply(xcb_query_pointer_reply, xcb_query_pointer(connection_->raw(), connection_->root()));
+  return pointer && (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+}
 
 void XEmbedSystemTray::watch(xcb_window_t window) {
   const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -47,6 +76,19 @@ std::optional<xcb_window_t> XEmbedSystemTray::manager() {
     watchedManager_ = owner->owner;
   }
   return owner->owner;
+}
+
+std::optional<XEmbedSystemTray::Color> XEmbedSystemTray::foregroundColor() {
+  const auto window = manager();
+  if (!window) return std::nullopt;
+  // Twelve cardinals: foreground, error, warning and success, each red, green, blue.
+  const auto property =
+      connection_->readProperty(*window, connection_->atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL, 12 * 4);
+  if (!property) return std::nullopt;
+  const auto items = property->items32();
+  if (items.size() < 3) return std::nullopt;
+  const auto channel = [](std::uint32_t value) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(value, 0xFFFF)); };
+  return Color{channel(items[0]), channel(items[1]), channel(items[2])};
 }
 
 bool XEmbedSystemTray::prefersTranslucentIcons() {
@@ -93,6 +135,14 @@ std::optional<xcb_rectangle_t> XEmbedSystemTray::rootFrame(xcb_window_t icon) {
 }
 
 void XEmbedSystemTray::handle(const xcb_generic_event_t& event) {
+  if (dragWatchWindow_ != XCB_WINDOW_NONE && (event.response_type & 0x7f) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+    const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+    if (notify.window == dragWatchWindow_ && notify.selection == dragSelection_ && notify.owner != XCB_WINDOW_NONE &&
+        onDragStarted) {
+      onDragStarted(notify.owner);
+    }
+    return;
+  }
   switch (event.response_type & 0x7f) {
     case XCB_CLIENT_MESSAGE: {
       const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);

@@ -26,6 +26,14 @@ class XEmbedSystemTray {
   std::optional<xcb_window_t> manager();
   // Whether the manager asks for icons with an alpha channel (_NET_SYSTEM_TRAY_VISUAL of depth 32).
   bool prefersTranslucentIcons();
+  // The panel's foreground colour from _NET_SYSTEM_TRAY_COLORS on the manager window (16-bit
+  // red, green, blue; the first of its four colours), so an icon stays visible on a dark panel;
+  // none when the tray does not give it.
+  struct Color {
+    std::uint16_t red = 0, green = 0, blue = 0;
+    bool operator==(const Color&) const = default;
+  };
+  std::optional<Color> foregroundColor();
   // Asks the manager to embed `icon` and watches what happens to it; false without a manager.
   bool requestDock(xcb_window_t icon);
   // The icon's frame on the root window; none when it is not on screen.
@@ -38,6 +46,14 @@ class XEmbedSystemTray {
   // The docked icon was reparented into an embedder, or back to the root (the tray let it go).
   std::function<void(xcb_window_t icon)> onIconEmbedded;
   std::function<void(xcb_window_t icon)> onIconReleased;
+  // A drag started somewhere: its source took XdndSelection with window `owner`. Watched only
+  // after watchDrags().
+  std::function<void(xcb_window_t owner)> onDragStarted;
+
+  // Follows who takes XdndSelection (XFixes); false when the server cannot say.
+  bool watchDrags();
+  // Whether the left pointer button is down now.
+  bool isLeftButtonDown();
 
  private:
   void handle(const xcb_generic_event_t& event);
@@ -48,6 +64,9 @@ class XEmbedSystemTray {
   xcb_atom_t selection_ = XCB_ATOM_NONE;
   std::optional<xcb_window_t> watchedManager_;
   std::optional<xcb_window_t> dockedIcon_;
+  xcb_window_t dragWatchWindow_ = XCB_WINDOW_NONE;
+  xcb_atom_t dragSelection_ = XCB_ATOM_NONE;
+  std::uint8_t xfixesFirstEvent_ = 0;
 };
 
 }  // namespace trovane

@@ -44,6 +44,8 @@
 #include "platform/qt/QtScreenSpace.h"
 #include "platform/qt/SessionBus.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11SelectionOwnership.h"
+#include "app/shell/qt/X11DragOutDelivery.h"
 #include "platform/x11/X11KeyboardLayoutSource.h"
 #include "platform/x11/X11TrayAvailability.h"
 #include "platform/x11/X11WindowListSource.h"
@@ -115,6 +117,19 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
     DesktopPreferencesCenter::instance().follow(appearance_.get());
   }
   generalPasteboard_ = std::make_unique<ClipboardPasteboard>(*QGuiApplication::clipboard());
+  if (auto* x11Application = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    // The toolkit asks for ownership without checking the server's answer: ask the server.
+    xcb_connection_t* toolkit = x11Application->connection();
+    generalPasteboard_->ownsClipboard = [toolkit, logger = context_.logger] {
+      const bool owned = X11SelectionOwnership(toolkit).ownsSelection("CLIPBOARD");
+      if (!owned && logger != nullptr) {
+        logger->error("clipboard", "Clipboard write failed: the X server did not make the program the CLIPBOARD owner");
+      }
+      return owned;
+    };
+    dragOutDelivery_ = std::make_unique<X11DragOutDelivery>(toolkit, context_.logger);
+    qApp->installNativeEventFilter(dragOutDelivery_.get());
+  }
 
   history_ = TransferHistory({}, 8);
   monitorTitle_ = L("감지: 시작 중");
@@ -184,6 +199,7 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   shelfItemServices_->fileTags = &services.fileTags();
   shelfItemServices_->screenSpace = &screens_;
   shelfItemServices_->announcer = announcer_.get();
+  shelfItemServices_->dragOutDelivery = dragOutDelivery_.get();
   shelfItemServices_->presentQuickLook = [](const std::vector<Url>& urls) {
     ShelfQuickLookPresenter::shared().present(urls);
   };
@@ -361,8 +377,10 @@ void AppDelegate::setupStatusItem() {
   StatusItemDropView::PromiseIngestionFactory noPromises = [this](const QMimeData& data) {
     return StatusItemDropController::PromiseIngestion([this, &data](const StatusItemDropController::PromiseDelivery& delivery) {
       const MimeDataPasteboard pasteboard(data, std::string(MimeDataPasteboard::dragName));
-      return promisedFileIngestor_->ingest(PromiseDropSession(pasteboard),
-                                           PromisedFileIngestor::Delivery{delivery.storeFile, delivery.reportFailure});
+      const bool taken = promisedFileIngestor_->ingest(
+          PromiseDropSession(pasteboard), PromisedFileIngestor::Delivery{delivery.storeFile, delivery.reportFailure});
+      if (promisedFileIngestor_->takeLastDropFailure() && delivery.failedAtOnce) delivery.failedAtOnce();
+      return taken;
     });
   };
   // The user's session bus when there is one; never started on demand.

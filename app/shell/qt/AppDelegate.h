@@ -50,6 +50,7 @@ class QASnapshotTimer;
 class SingleInstanceGuard;
 class TrovaneServices;
 class X11Connection;
+class X11DragOutDelivery;
 class X11KeyboardLayoutSource;
 class WindowListSource;
 
@@ -190,6 +191,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<X11KeyboardLayoutSource> keyboardLayout_;
   std::unique_ptr<AppearanceOverrideSettings> appearance_;
   std::unique_ptr<ClipboardPasteboard> generalPasteboard_;
+  // Follows drag-outs on the toolkit's X connection (X11 only).
+  std::unique_ptr<X11DragOutDelivery> dragOutDelivery_;
   std::shared_ptr<TrovanePreferences> defaults_;
   QtScreenSpace screens_;
   // What the shelf view and its items reach; they outlive neither.

@@ -29,6 +29,8 @@ class StatusItem {
   virtual bool acceptsDrops() const = 0;
   // The state the menu shows changed: a kept menu is rebuilt.
   virtual void menuStateChanged() {}
+  // Another program's drag runs (true) or has ended (false).
+  virtual void foreignDragChanged(bool active) { (void)active; }
 };
 
 }  // namespace trovane

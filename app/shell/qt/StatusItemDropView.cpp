@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QTimer>
 
 namespace trovane {
 
@@ -20,13 +21,17 @@ namespace {
 
 // The tray's own look is unknown: the icon fills its square with the desktop's window colour of
 // the appearance in force and draws the glyph in contrast to it.
-QColor background() {
-  return DesktopPreferencesCenter::appearance() == DesktopAppearance::dark ? QColor(0x2b, 0x2b, 0x2b)
-                                                                            : QColor(0xef, 0xef, 0xef);
+// A panel that names its foreground colour decides: a light foreground means a dark panel.
+bool drawsDark(const std::optional<QColor>& panelForeground) {
+  if (panelForeground) return panelForeground->lightnessF() > 0.5;
+  return DesktopPreferencesCenter::appearance() == DesktopAppearance::dark;
 }
-QColor glyphColor() {
-  return DesktopPreferencesCenter::appearance() == DesktopAppearance::dark ? QColor(0xf2, 0xf2, 0xf2)
-                                                                            : QColor(0x20, 0x20, 0x20);
+QColor background(const std::optional<QColor>& panelForeground) {
+  return drawsDark(panelForeground) ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xef, 0xef, 0xef);
+}
+QColor glyphColor(const std::optional<QColor>& panelForeground) {
+  if (panelForeground) return *panelForeground;
+  return drawsDark(panelForeground) ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x20, 0x20, 0x20);
 }
 
 ShelfPoint shelfPointAt(const QPoint& global) {
@@ -54,13 +59,13 @@ StatusItemDropView::StatusItemDropView(StatusItemDropController& controller, Pro
 void StatusItemDropView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (!testAttribute(Qt::WA_TranslucentBackground)) painter.fillRect(rect(), background());
+  if (!testAttribute(Qt::WA_TranslucentBackground)) painter.fillRect(rect(), background(panelForeground_));
   // The basket, else the tray glyph; the square is the icon's shorter side.
   const qreal side = std::min(width(), height());
   const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
   auto image = ShelfSystemSymbols::image("basket.fill", 15);
   if (!image) image = ShelfSystemSymbols::image("tray.fill", 15);
-  if (image) image->paintFitted(painter, square.adjusted(side * 0.15, side * 0.15, -side * 0.15, -side * 0.15), glyphColor());
+  if (image) image->paintFitted(painter, square.adjusted(side * 0.15, side * 0.15, -side * 0.15, -side * 0.15), glyphColor(panelForeground_));
   if (controller_->dragIsOver()) {
     QColor accent = QGuiApplication::palette().color(QPalette::Highlight);
     accent.setAlphaF(0.25);
@@ -68,6 +73,12 @@ void StatusItemDropView::paintEvent(QPaintEvent*) {
     highlight.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 4, 4);
     painter.fillPath(highlight, accent);
   }
+}
+
+void StatusItemDropView::setPanelForeground(std::optional<QColor> color) {
+  if (color == panelForeground_) return;
+  panelForeground_ = color;
+  update();
 }
 
 void StatusItemDropView::mousePressEvent(QMouseEvent* event) {
@@ -100,6 +111,7 @@ void StatusItemDropView::dragMoveEvent(QDragMoveEvent* event) {
 void StatusItemDropView::dragLeaveEvent(QDragLeaveEvent*) {
   controller_->dragExited();
   update();
+  if (onDragDone) QTimer::singleShot(0, this, [done = onDragDone] { done(); });
 }
 
 void StatusItemDropView::dropEvent(QDropEvent* event) {
@@ -113,6 +125,7 @@ void StatusItemDropView::dropEvent(QDropEvent* event) {
   } else {
     event->ignore();
   }
+  if (onDragDone) QTimer::singleShot(0, this, [done = onDragDone] { done(); });
 }
 
 }  // namespace trovane

@@ -3,9 +3,11 @@
 #include "app/shell/StatusItemDropController.h"
 
 #include <QMimeData>
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace trovane {
 
@@ -20,6 +22,12 @@ class StatusItemDropView final : public QWidget {
   StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises);
 
   std::function<void()> onOpenMenu;
+  // A drag over the view was dropped or left it; called after the event was handled.
+  std::function<void()> onDragDone;
+
+  // The tray panel's own foreground colour, when it gives one: the glyph takes it, on a square
+  // in contrast to it. Without it the desktop's appearance decides.
+  void setPanelForeground(std::optional<QColor> color);
 
   QSize sizeHint() const override { return {24, 24}; }
 
@@ -34,6 +42,7 @@ class StatusItemDropView final : public QWidget {
  private:
   StatusItemDropController* controller_;
   PromiseIngestionFactory ingestPromises_;
+  std::optional<QColor> panelForeground_;
 };
 
 }  // namespace trovane

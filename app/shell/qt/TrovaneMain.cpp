@@ -20,6 +20,7 @@
 #include "platform/posix/UnixSocketInstanceChannel.h"
 #include "platform/qt/PortalDesktopSettings.h"
 #include "platform/qt/SessionBus.h"
+#include "platform/x11/X11ServerTimeGuard.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -128,6 +129,12 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
                    TerminationSignals& terminationSignals, SingleInstanceGuard& singleInstanceGuard,
                    const InstanceChannel& instanceChannel) {
   QApplication application(argc, argv);
+  // Before any window exists: peers' time stamps on another clock never become the toolkit's time.
+  std::unique_ptr<X11ServerTimeGuard> timeGuard;
+  if (auto* x11Application = application.nativeInterface<QNativeInterface::QX11Application>()) {
+    timeGuard = std::make_unique<X11ServerTimeGuard>(X11ServerTimeGuard::codesFor(x11Application->connection()), &logger);
+    application.installNativeEventFilter(timeGuard.get());
+  }
   // Our own artwork comes from the installed bundle; views follow the desktop's appearance.
   ShelfBundleResources::setMainBundle(&services.mainBundle());
   PortalDesktopSettings desktopSettings(services.environment());

@@ -1,5 +1,7 @@
 #include "app/shell/qt/XEmbedStatusItem.h"
 
+#include "app/capture/GlobalDragMonitor.h"
+
 #include <QCursor>
 #include <QMenu>
 
@@ -23,11 +25,21 @@ XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropCont
   tray_->onIconEmbedded = [this](xcb_window_t icon) {
     if (view_ && view_->winId() == icon) view_->show();
   };
+  // Drags of other programs bring the drop catcher over the icon until the button goes up.
+  tray_->onDragStarted = [this](xcb_window_t) {
+    if (!GlobalDragMonitor::isSelfDragActive) foreignDragChanged(true);
+  };
+  tray_->watchDrags();
+  dragEndWatch_.setInterval(dragEndPollInterval);
+  QObject::connect(&dragEndWatch_, &QTimer::timeout, [this] {
+    if (!tray_->isLeftButtonDown()) foreignDragChanged(false);
+  });
   dock();
 }
 
 XEmbedStatusItem::~XEmbedStatusItem() {
   tray_.reset();
+  delete dropCatcher_.data();
   delete view_.data();
 }
 
@@ -36,6 +48,10 @@ void XEmbedStatusItem::dock() {
   auto* view = new StatusItemDropView(*controller_, ingestPromises_);
   // The tray composites an icon with an alpha channel; the window's depth is chosen at creation.
   if (tray_->prefersTranslucentIcons()) view->setAttribute(Qt::WA_TranslucentBackground);
+  // A dark panel that says so gets a light glyph.
+  panelForeground_.reset();
+  if (const auto color = tray_->foregroundColor()) panelForeground_ = QColor::fromRgba64(color->red, color->green, color->blue);
+  view->setPanelForeground(panelForeground_);
   view->onOpenMenu = [this] {
     if (onOpenMenu) onOpenMenu();
   };
@@ -56,6 +72,47 @@ void XEmbedStatusItem::release() {
 void XEmbedStatusItem::popUpMenu(QMenu& menu) {
   const auto frame = iconFrame();
   menu.exec(frame ? frame->bottomLeft() + QPoint(0, 1) : QCursor::pos());
+}
+
+void XEmbedStatusItem::foreignDragChanged(bool active) {
+  foreignDragActive_ = active;
+  if (active) {
+    dragEndWatch_.start();
+  } else {
+    dragEndWatch_.stop();
+  }
+  if (!active) {
+    // A drop on it is still being handled: it goes once that is done.
+    if (dropCatcher_ && !controller_->dragIsOver()) removeDropCatcher();
+    return;
+  }
+  if (dropCatcher_) return;
+  const auto frame = iconFrame();
+  if (!frame) return;
+  // An override-redirect window, mapped last and so above the panel, the size of the icon.
+  auto* catcher = new StatusItemDropView(*controller_, ingestPromises_);
+  catcher->setAttribute(Qt::WA_ShowWithoutActivating);
+  catcher->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+  catcher->setWindowTitle(QStringLiteral("Trovane drop"));
+  catcher->setPanelForeground(panelForeground_);
+  catcher->setMinimumSize(frame->size());
+  catcher->setGeometry(*frame);
+  catcher->onOpenMenu = [this] {
+    if (onOpenMenu) onOpenMenu();
+  };
+  catcher->onDragDone = [this] {
+    if (!foreignDragActive_) removeDropCatcher();
+  };
+  dropCatcher_ = catcher;
+  catcher->show();
+  catcher->raise();
+}
+
+void XEmbedStatusItem::removeDropCatcher() {
+  if (!dropCatcher_) return;
+  dropCatcher_->hide();
+  dropCatcher_->deleteLater();
+  dropCatcher_.clear();
 }
 
 std::optional<QRect> XEmbedStatusItem::iconFrame() const {

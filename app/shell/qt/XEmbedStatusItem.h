@@ -7,6 +7,9 @@
 #include "platform/x11/XEmbedSystemTray.h"
 
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 #include <memory>
 
@@ -28,6 +31,12 @@ class XEmbedStatusItem final : public StatusItem {
   void popUpMenu(QMenu& menu) override;
   std::optional<QRect> iconFrame() const override;
   bool acceptsDrops() const override { return true; }
+  // Some trays take drags on their panel themselves and never pass them to the docked icon
+  // (tint2 handles XDND on its panel for its task buttons). While another program's drag runs, a
+  // window of our own that looks like the icon lies over it and takes the drop directly.
+  void foreignDragChanged(bool active) override;
+
+  static constexpr std::chrono::milliseconds dragEndPollInterval{100};
 
   // The icon window, when one exists (for tests).
   StatusItemDropView* view() const { return view_; }
@@ -39,7 +48,14 @@ class XEmbedStatusItem final : public StatusItem {
   StatusItemDropController* controller_;
   StatusItemDropView::PromiseIngestionFactory ingestPromises_;
   std::unique_ptr<XEmbedSystemTray> tray_;
+  void removeDropCatcher();
+
   QPointer<StatusItemDropView> view_;
+  QPointer<StatusItemDropView> dropCatcher_;
+  std::optional<QColor> panelForeground_;
+  bool foreignDragActive_ = false;
+  // While a drag of another program runs: asks the server whether the button is still down.
+  QTimer dragEndWatch_;
 };
 
 }  // namespace trovane

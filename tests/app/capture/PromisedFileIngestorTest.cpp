@@ -55,7 +55,7 @@ class ScriptedReceiver final : public FilePromiseReceiving {
   };
   explicit ScriptedReceiver(std::vector<File> files) : files_(std::move(files)) {}
 
-  void receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) override {
+  bool receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) override {
     destinations.push_back(destination);
     for (const auto& file : files_) {
       const Url url = destination.appendingPathComponent(file.name);
@@ -63,10 +63,12 @@ class ScriptedReceiver final : public FilePromiseReceiving {
       QMetaObject::invokeMethod(
           &writerQueue,
           [completion, url, file] {
-            completion(file.error ? std::nullopt : std::optional<Url>(url), file.error);
+            completion(file.error ? std::nullopt : std::optional<Url>(url), file.error,
+                       FilePromiseReceiving::Arrival::complete);
           },
           Qt::QueuedConnection);
     }
+    return true;
   }
 
   std::vector<Url> destinations;
@@ -400,9 +402,13 @@ TEST_F(XdsPromiseReceiverTest, TheSenderSavesIntoTheDropFolderUnderItsName) {
   script.reply = "S";
   script.writesOnSave = "xcf bytes";
   ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  EXPECT_FALSE(ingestor.takeLastDropFailure());
   ASSERT_EQ(dropFolders().size(), 1u);
   const fs::path landed = dropFolders()[0] / "Untitled image.xcf";
   EXPECT_EQ(readFile(landed), "xcf bytes");
+  // "S" says the sender saved it, not that it has finished writing: the file lands once settled.
+  EXPECT_TRUE(stored.empty());
+  timers.tick(7);  // seen, then six quiet looks
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].reference->lastKnownURL.path(), landed.string());
   EXPECT_TRUE(failures.empty());
@@ -417,21 +423,21 @@ TEST_F(XdsPromiseReceiverTest, RepliesAndNamesAreHandledSafely) {
     bool landed;             // the file is on the shelf
     bool askedToSave;        // the sender was asked for the file at all
     bool targetClearedLast;  // the sender is left with an empty property
+    bool failedAtOnce;       // nothing is coming: the drop is finished as not accepted
   };
   const std::vector<Case> cases{
-      {"F with the bytes: we write them", "report.pdf", "F", "%PDF", true, true, false},
-      {"F without bytes", "report.pdf", "F", {}, false, true, true},
-      {"E: the sender refused", "report.pdf", "E", "%PDF", false, true, false},
-      {"no reply", "report.pdf", {}, "%PDF", false, true, true},
-      {"a reply of two bytes", "report.pdf", "SS", "%PDF", false, true, true},
-      {"S but nothing written", "report.pdf", "S", "%PDF", false, true, false},
-      {"no name", {}, "F", "%PDF", false, false, true},
-      {"parent", "../x", "F", "%PDF", false, false, true},
-      {"a path", "sub/x", "F", "%PDF", false, false, true},
-      {"dot dot", "..", "F", "%PDF", false, false, true},
-      {"empty", "", "F", "%PDF", false, false, true},
-      {"an escape sequence", "\x1b[31mreport.pdf", "F", "%PDF", false, false, true},
-      {"a line break", "report\n.pdf", "F", "%PDF", false, false, true},
+      {"F with the bytes: we write them", "report.pdf", "F", "%PDF", true, true, false, false},
+      {"F without bytes", "report.pdf", "F", {}, false, true, true, true},
+      {"E: the sender refused", "report.pdf", "E", "%PDF", false, true, false, true},
+      {"no reply", "report.pdf", {}, "%PDF", false, true, true, true},
+      {"a reply of two bytes", "report.pdf", "SS", "%PDF", false, true, true, true},
+      {"no name", {}, "F", "%PDF", false, false, true, true},
+      {"parent", "../x", "F", "%PDF", false, false, true, true},
+      {"a path", "sub/x", "F", "%PDF", false, false, true, true},
+      {"dot dot", "..", "F", "%PDF", false, false, true, true},
+      {"empty", "", "F", "%PDF", false, false, true, true},
+      {"an escape sequence", "\x1b[31mreport.pdf", "F", "%PDF", false, false, true, true},
+      {"a line break", "report\n.pdf", "F", "%PDF", false, false, true, true},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -443,6 +449,8 @@ TEST_F(XdsPromiseReceiverTest, RepliesAndNamesAreHandledSafely) {
     script.reply = testCase.reply;
     script.contents = testCase.contents;
     ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+    EXPECT_EQ(ingestor.takeLastDropFailure(), testCase.failedAtOnce);
+    EXPECT_FALSE(ingestor.takeLastDropFailure());
     EXPECT_EQ(stored.size(), testCase.landed ? 1u : 0u);
     EXPECT_EQ(failures, testCase.landed ? std::vector<std::string>{} : std::vector<std::string>{failureLine});
     EXPECT_EQ(source->saveRequests, testCase.askedToSave ? 1 : 0);
@@ -464,6 +472,46 @@ TEST_F(XdsPromiseReceiverTest, RepliesAndNamesAreHandledSafely) {
     // Nothing was written next to the drop folders.
     EXPECT_FALSE(fs::exists(dropsRoot / "x"));
   }
+}
+
+TEST_F(XdsPromiseReceiverTest, AFileWrittenAfterTheSendersAnswerLandsOnceSettled) {
+  // engrampa and xarchiver answer "S" at once and extract the file afterwards.
+  script.name = "member.txt";
+  script.reply = "S";
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  EXPECT_FALSE(ingestor.takeLastDropFailure());
+  ASSERT_EQ(dropFolders().size(), 1u);
+  const fs::path folderOfDrop = dropFolders()[0];
+  timers.tick(5);
+  // Nothing yet, and no failure: the folder the sender will write into stays, private.
+  EXPECT_TRUE(stored.empty());
+  EXPECT_TRUE(failures.empty());
+  ASSERT_TRUE(fs::exists(folderOfDrop));
+  struct stat status {};
+  ASSERT_EQ(::stat(folderOfDrop.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  writeFile(folderOfDrop / "member.txt", "first part");
+  timers.tick(2);
+  writeFile(folderOfDrop / "member.txt", "first part, and the rest");
+  timers.tick(3);
+  EXPECT_TRUE(stored.empty());  // still changing a moment ago
+  timers.tick(4);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].reference->lastKnownURL.path(), (folderOfDrop / "member.txt").string());
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(ingestor.legacyLandingCount(), 0u);
+}
+
+TEST_F(XdsPromiseReceiverTest, AFileThatNeverComesAfterTheAnswerFailsAfterTheQuietPeriod) {
+  script.name = "member.txt";
+  script.reply = "S";
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  EXPECT_EQ(ingestor.legacyLandingCount(), 1u);
+  timers.tick(85);  // 29.75 s without anything
+  EXPECT_TRUE(failures.empty());
+  timers.tick(1);
+  EXPECT_EQ(failures, std::vector<std::string>{failureLine});
+  EXPECT_TRUE(stored.empty());
 }
 
 TEST_F(XdsPromiseReceiverTest, OurOwnWriteNeverReplacesAFileAlreadyThere) {

@@ -141,6 +141,31 @@ TEST(PasteboardSnapshotReadingTest, LeavesOutWholeEveryItemOfferingAnExcludedTyp
   EXPECT_EQ(PasteboardSnapshot(*pasteboard).items.size(), 3u);
 }
 
+TEST(PasteboardSnapshotReadingTest, ADragOfferingAPromiseHasNoOrdinaryItems) {
+  const std::vector<std::string> promiseTypes{"XdndDirectSave0"};
+  // Firefox dragging an image: its address, read as an item of its own, and the direct-save
+  // promise with the rest of the drag's types.
+  const auto image = pasteboardWith({
+      item({{Type::url, text("https://example.com/cat.png")}}),
+      item({{Type::string, text("cat.png")}, {"XdndDirectSave0", bytes("cat.png")}}),
+  });
+  EXPECT_FALSE(PasteboardSnapshot::ordinaryItemsOfDrag(*image, promiseTypes).isReadable());
+  // Other content of such a drop stays ordinary.
+  const auto mixed = pasteboardWith({
+      item({{Type::fileURL, text("file:///tmp/cat.png")}}),
+      item({{Type::string, text("a note")}}),
+      item({{"XdndDirectSave0", bytes("cat.png")}}),
+  });
+  EXPECT_EQ(typesOf(PasteboardSnapshot::ordinaryItemsOfDrag(*mixed, promiseTypes)),
+            (std::vector<std::vector<std::string>>{{"public.utf8-plain-text"}}));
+  // Without a promise every item is ordinary.
+  const auto files = pasteboardWith({
+      item({{Type::fileURL, text("file:///tmp/a")}}),
+      item({{Type::fileURL, text("file:///tmp/b")}}),
+  });
+  EXPECT_EQ(PasteboardSnapshot::ordinaryItemsOfDrag(*files, promiseTypes).items.size(), 2u);
+}
+
 TEST(PasteboardSnapshotReadingTest, ChargesEveryValueAgainstTheByteBudget) {
   const struct {
     const char* name;

@@ -9,6 +9,8 @@
 // over (first motion after a left press in the window), "targets asked" for each TARGETS
 // request, "released" when the button goes up. It runs until stopped.
 
+#include "tests/e2e/helpers/XcbHelper.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -20,18 +22,9 @@
 
 namespace {
 
-void say(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return value;
-}
+using trovane::e2e::internAtom;
+constexpr auto say = trovane::e2e::sayLine;
+constexpr auto atom = internAtom;
 
 }  // namespace
 
@@ -67,15 +60,7 @@ int main(int argc, char** argv) {
   const char wmClass[] = "trovane-test-xcb-drag-source\0TrovaneTestXcbDragSource";
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
                       wmClass);
-  // Placed where asked, as the scenario computes positions from the geometry.
-  const xcb_atom_t normalHints = XCB_ATOM_WM_NORMAL_HINTS;
-  std::uint32_t hints[18] = {};
-  hints[0] = 1 | 2 | 4 | 8;  // user position and size, program position and size
-  hints[1] = std::uint32_t(x);
-  hints[2] = std::uint32_t(y);
-  hints[3] = std::uint32_t(width);
-  hints[4] = std::uint32_t(height);
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, normalHints, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+  trovane::e2e::setPlacementHints(c, window, x, y, width, height);
   xcb_map_window(c, window);
   xcb_flush(c);
 

@@ -2,7 +2,7 @@
 // image editor or an archive manager would, and plays the sender's part of the exchange.
 //
 //   trovane-test-xds-source [--frame X,Y,W,H] --file-name NAME [--reply S|F|E] [--bytes TEXT]
-//                           [--no-octet-stream]
+//                           [--no-octet-stream] [--write-after MS] [--url URL]
 //
 // (Not --geometry or --name: Qt takes those for itself.)
 //
@@ -14,13 +14,20 @@
 // is painted, "accepted copy" (or "accepted ignore") each time the window under the pointer
 // changes its answer, "saved <path>" when it wrote a file, "finished <action>" when the drop is sent, then
 // "property <value>" with the property's value and again each time the receiver changes it
-// (for 10 s). It runs until stopped.
+// (for 10 s), and "drop finished accepted=<0|1>" when the receiver finishes the drop (XdndFinished).
+//
+// --write-after MS plays engrampa and xarchiver: they answer "S" at once and extract the file
+// afterwards, MS later here, re-creating the file's folder (mode 0755, as they do) when the
+// receiver removed it. --url plays Firefox dragging an image: the same drag also offers the
+// image's address as text/uri-list and text/x-moz-url. It runs until stopped.
 
 #include "tests/e2e/helpers/HelperArguments.h"
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QFileInfo>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -36,6 +43,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +99,41 @@ struct Script {
   char reply = 'S';
   QByteArray bytes = "promised file";
   bool octetStream = true;
+  // Milliseconds between the "S" reply and the file; negative: written before replying.
+  int writeAfter = -1;
+  QString url;
+};
+
+// Writes the promised file at `path`, never over an existing one; re-creates its folder first
+// when it is missing, as archive managers do. True when written.
+bool writePromised(const QString& path, const QByteArray& bytes) {
+  const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
+  if (::access(folder.constData(), F_OK) != 0) ::mkdir(folder.constData(), 0755);
+  const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (file < 0) return false;
+  const bool written = ::write(file, bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size();
+  ::close(file);
+  if (written) trovane::e2e::say(("saved " + path.toStdString()).c_str());
+  return written;
+}
+
+// Reports how the receiver finished the drop: Qt's drag has returned long before.
+class FinishedWatch final : public QAbstractNativeEventFilter {
+ public:
+  explicit FinishedWatch(xcb_atom_t finished) : finished_(finished) {}
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->type == finished_) {
+      trovane::e2e::say((client->data.data32[1] & 1u) != 0 ? "drop finished accepted=1" : "drop finished accepted=0");
+    }
+    return false;
+  }
+
+ private:
+  xcb_atom_t finished_;
 };
 
 // The drag's data: the save request is answered when the receiver asks for it.
@@ -102,6 +145,7 @@ class DirectSaveData : public QMimeData {
   QStringList formats() const override {
     QStringList list{QStringLiteral("XdndDirectSave0")};
     if (script_.octetStream) list << QStringLiteral("application/octet-stream");
+    if (!script_.url.isEmpty()) list << QStringLiteral("text/uri-list") << QStringLiteral("text/x-moz-url");
     return list;
   }
   bool hasFormat(const QString& format) const override { return formats().contains(format); }
@@ -109,16 +153,20 @@ class DirectSaveData : public QMimeData {
  protected:
   QVariant retrieveData(const QString& format, QMetaType) const override {
     if (format == QLatin1String("application/octet-stream") && script_.octetStream) return script_.bytes;
+    if (format == QLatin1String("text/uri-list") && !script_.url.isEmpty()) return (script_.url + "\r\n").toUtf8();
+    if (format == QLatin1String("text/x-moz-url") && !script_.url.isEmpty()) {
+      // UTF-16: the address, a line break, the title.
+      const QString mozUrl = script_.url + "\n" + QString::fromStdString(script_.name);
+      return QByteArray(reinterpret_cast<const char*>(mozUrl.utf16()), mozUrl.size() * 2);
+    }
     if (format != QLatin1String("XdndDirectSave0")) return {};
     if (script_.reply == 'S') {
-      const QUrl target(QString::fromStdString(property_.get(window)));
-      const QString path = target.toLocalFile();
-      const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (file < 0) return QByteArray("E");
-      const bool written = ::write(file, script_.bytes.constData(), static_cast<std::size_t>(script_.bytes.size())) == script_.bytes.size();
-      ::close(file);
-      if (!written) return QByteArray("E");
-      trovane::e2e::say(("saved " + path.toStdString()).c_str());
+      const QString path = QUrl(QString::fromStdString(property_.get(window))).toLocalFile();
+      if (script_.writeAfter >= 0) {
+        QTimer::singleShot(script_.writeAfter, [path, bytes = script_.bytes] { writePromised(path, bytes); });
+      } else if (!writePromised(path, script_.bytes)) {
+        return QByteArray("E");
+      }
     }
     return QByteArray(1, script_.reply);
   }
@@ -201,11 +249,20 @@ int main(int argc, char** argv) {
       script.bytes = arguments[++i].toUtf8();
     } else if (argument == "--no-octet-stream") {
       script.octetStream = false;
+    } else if (argument == "--write-after" && hasValue) {
+      script.writeAfter = arguments[++i].toInt();
+    } else if (argument == "--url" && hasValue) {
+      script.url = arguments[++i];
     } else {
       std::fprintf(stderr, "trovane-test-xds-source: unknown argument %s\n", qPrintable(argument));
       return 2;
     }
   }
+  xcb_connection_t* toolkit = application.nativeInterface<QNativeInterface::QX11Application>()->connection();
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> finished(
+      xcb_intern_atom_reply(toolkit, xcb_intern_atom(toolkit, 0, 12, "XdndFinished"), nullptr), &std::free);
+  FinishedWatch finishedWatch(finished ? finished->atom : xcb_atom_t{XCB_ATOM_NONE});
+  application.installNativeEventFilter(&finishedWatch);
   SourceWindow window(script);
   window.setGeometry(geometry);
   window.show();

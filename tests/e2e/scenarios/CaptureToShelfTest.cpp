@@ -149,10 +149,12 @@ class CaptureScenario {
   // this letter, and lets it go over the middle of the shelf once the shelf has accepted it. The
   // sender, still running; null (with the failure recorded) when the drop could not be made.
   std::unique_ptr<ChildProcess> dropDirectSaveOnShelf(const std::string& fileName, const std::string& reply,
-                                                      const std::string& bytes) {
+                                                      const std::string& bytes,
+                                                      const std::vector<std::string>& senderOptions = {}) {
     const auto shelf = showShelfByLaunchingAgain();
-    auto source = start("xds-source",
-                        {"--frame", "900,300,240,200", "--file-name", fileName, "--reply", reply, "--bytes", bytes}, "xds");
+    std::vector<std::string> arguments{"--frame", "900,300,240,200", "--file-name", fileName, "--reply", reply, "--bytes", bytes};
+    arguments.insert(arguments.end(), senderOptions.begin(), senderOptions.end());
+    auto source = start("xds-source", arguments, "xds");
     const auto from = WindowTree(x_.display()).waitForViewableTitle("trovane-test-xds-source");
     if (!shelf || !source->waitForOutput("ready", programDeadline) || !from) {
       ADD_FAILURE() << "no shelf or no sender window\n" << trovane_->process().standardError() << source->standardError();
@@ -355,6 +357,7 @@ TEST(CaptureToShelfTest, ANewScreenshotInThePicturesFolderAppearsOnTheShelf) {
 struct DirectSave {
   std::string name;
   std::string reply;
+  std::vector<std::string> senderOptions;
 };
 
 void PrintTo(const DirectSave& save, std::ostream* out) { *out << save.name; }
@@ -365,8 +368,11 @@ TEST_P(PromisedFileScenario, AFilePromisedByDirectSaveArrivesInItsDropFolderAndO
   const ScenarioFolder folder;
   CaptureScenario scenario(folder);
   ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
-  const auto source = scenario.dropDirectSaveOnShelf("drawing.txt", GetParam().reply, "promised content");
+  const auto source =
+      scenario.dropDirectSaveOnShelf("drawing.txt", GetParam().reply, "promised content", GetParam().senderOptions);
   ASSERT_TRUE(source);
+  // The sender learns that the drop was taken.
+  EXPECT_TRUE(source->waitForOutput("drop finished accepted=1", programDeadline)) << source->standardOutput();
 
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths().size() == 1; }))
       << scenario.state().dump() << scenario.trovane().process().standardError();
@@ -382,10 +388,16 @@ TEST_P(PromisedFileScenario, AFilePromisedByDirectSaveArrivesInItsDropFolderAndO
   EXPECT_EQ(uuid.size(), 36u) << uuid;
   EXPECT_EQ(uuid.find_first_of("abcdef"), std::string::npos) << uuid;
   EXPECT_EQ(fs::status(landed.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  // One drop, one entry: whatever else the drag offered belongs to the promised file.
+  EXPECT_EQ(scenario.state().value("entries", nlohmann::json::array()).size(), 1u) << scenario.state().dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, PromisedFileScenario,
-                         ::testing::Values(DirectSave{"SenderSaved", "S"}, DirectSave{"ReceiverWrites", "F"}),
+                         ::testing::Values(DirectSave{"SenderSaved", "S", {}}, DirectSave{"ReceiverWrites", "F", {}},
+                                           // engrampa and xarchiver: "S" first, the file 300 ms later.
+                                           DirectSave{"SenderWritesAfterAnswering", "S", {"--write-after", "300"}},
+                                           // Firefox: an image's address and its direct-save promise in one drag.
+                                           DirectSave{"ImageWithItsAddress", "S", {"--url", "https://example.com/drawing.png"}}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(CaptureToShelfTest, APromisedNameThatLeavesTheDropFolderIsRefusedWithTheFailureLine) {
@@ -394,6 +406,9 @@ TEST(CaptureToShelfTest, APromisedNameThatLeavesTheDropFolderIsRefusedWithTheFai
   ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
   const auto source = scenario.dropDirectSaveOnShelf("../x", "F", "escaped");
   ASSERT_TRUE(source);
+  // The sender is told the drop was not taken, so it does not believe the file was saved.
+  EXPECT_TRUE(source->waitForOutput("drop finished accepted=0", programDeadline)) << source->standardOutput();
+  EXPECT_EQ(source->standardOutput().find("drop finished accepted=1"), std::string::npos);
 
   EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput(failureLine, programDeadline))
       << scenario.trovane().process().standardError();

@@ -93,6 +93,35 @@ class ShelfInAndOutTest : public ::testing::Test {
     return target;
   }
 
+  // A drop target that puts exactly the given fields on the wire (helpers/XcbDropTarget.cpp).
+  std::unique_ptr<ChildProcess> xcbDropTarget(const std::filesystem::path& record, const std::vector<std::string>& options,
+                                              const std::string& name) {
+    std::vector<std::string> arguments{BuiltPrograms::helper("xcb-drop-target").string(), "--record", record.string(),
+                                       "--geometry", "800,200,300,240"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    auto target = std::make_unique<ChildProcess>(ChildProcess::Launch{
+        arguments, {{"DISPLAY", x.display()}}, folder / (name + ".out"), folder / (name + ".err")});
+    EXPECT_TRUE(target->waitForOutput("ready", programDeadline)) << target->standardError();
+    return target;
+  }
+
+  // Drags the tile at `tile` onto the xcb drop target, releases there and waits until the target
+  // finished the drop; answers what it recorded.
+  nlohmann::json dragOutToXcbTarget(std::pair<int, int> tile, const std::vector<std::string>& options,
+                                    const std::string& name) {
+    const auto record = folder / (name + ".json");
+    auto target = xcbDropTarget(record, options, name);
+    const auto to = windows.waitForViewableTitle("trovane-test-xcb-drop-target");
+    EXPECT_TRUE(to);
+    if (!to) return {};
+    dragFromTo(tile, {to->centerX(), to->centerY()});
+    EXPECT_TRUE(target->waitForOutput("entered", programDeadline)) << log();
+    input.glideBy(3, 3, 3);
+    input.release(1);
+    EXPECT_TRUE(target->waitForOutput("finished", programDeadline)) << target->standardError() << log();
+    return nlohmann::json::parse(fileContent(record), nullptr, false);
+  }
+
   // Presses at `from`, moves past the drag threshold and on in relative steps to `to`; the button
   // stays down.
   void dragFromTo(std::pair<int, int> from, std::pair<int, int> to) {
@@ -197,6 +226,77 @@ TEST_F(ShelfInAndOutTest, AnEntryDraggedOutDeliversItsFileToTheOtherProgram) {
   ASSERT_TRUE(application) << "no accessible tree; " << log();
   EXPECT_TRUE(emptied(*application)) << application->describe();
   EXPECT_TRUE(std::filesystem::exists(fixture("report #1.txt")));
+}
+
+TEST_F(ShelfInAndOutTest, ATargetOnAnotherClockLeavesLaterDragOutsDelivering) {
+  start({"first.txt", "second.txt"});
+  // PCManFM's way: the data is asked for, and other messages sent, with wall-clock seconds.
+  const auto first = dragOutToXcbTarget(tileCenter(2, 0), {"--clock", "wall"}, "wall-clock-target");
+  ASSERT_FALSE(first.is_discarded()) << log();
+  EXPECT_EQ(decodedBase64(first["data"]), fileUrl(fixture("first.txt")) + "\r\n") << log();
+  EXPECT_TRUE(trovane->process().waitForErrorOutput("Ignored a peer's time stamp from another clock", programDeadline))
+      << log();
+  const auto oneLeft = [](const AccessibleNode& application) { return entries(application).size() == 1; };
+  const auto application = accessibleTreeWhen(oneLeft);
+  ASSERT_TRUE(application && oneLeft(*application)) << log();
+  shelf = windows.waitForSettledClass("Trovane");
+  ASSERT_TRUE(shelf);
+
+  // Something is dragged in another program meanwhile: it owns the drag selection now.
+  ChildProcess otherSource(ChildProcess::Launch{
+      {BuiltPrograms::helper("xcb-drag-source").string(), "--geometry", "600,560,200,160"},
+      {{"DISPLAY", x.display()}},
+      folder / "other-source.out",
+      folder / "other-source.err"});
+  ASSERT_TRUE(otherSource.waitForOutput("ready", programDeadline)) << otherSource.standardError();
+  const auto other = windows.waitForViewableClass("TrovaneTestXcbDragSource");
+  ASSERT_TRUE(other);
+  input.moveTo(other->centerX(), other->centerY());
+  input.press(1);
+  input.glideBy(10, 0, 2);
+  ASSERT_TRUE(otherSource.waitForOutput("dragging", programDeadline));
+  input.release(1);
+  ASSERT_TRUE(otherSource.waitForOutput("released", programDeadline));
+
+  // The next drag-out still owns its data and hands it to another program, stamped with the
+  // server's time.
+  const auto second = dragOutToXcbTarget(tileCenter(1, 0), {}, "server-clock-target");
+  ASSERT_FALSE(second.is_discarded()) << log();
+  EXPECT_EQ(decodedBase64(second["data"]), fileUrl(fixture("second.txt")) + "\r\n") << log();
+  EXPECT_LT(second["time"].get<std::uint32_t>(), first["time"].get<std::uint32_t>() / 2) << log();
+  EXPECT_EQ(log().find("does not own XdndSelection"), std::string::npos) << log();
+}
+
+TEST_F(ShelfInAndOutTest, AnEntryStaysWhenTheTargetDidNotTakeIt) {
+  start({"kept.txt"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool asked;
+  };
+  // Accepted without ever asking for the data; and Dolphin's Cancel: asked, then finished refused.
+  const std::vector<Case> cases{{"accepts-without-asking", {"--no-request"}, false},
+                                {"asks-then-cancels", {"--finish", "refused"}, true}};
+  std::size_t refusals = 0;
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    const auto received = dragOutToXcbTarget(tileCenter(1, 0), testCase.options, testCase.name);
+    ASSERT_FALSE(received.is_discarded()) << log();
+    EXPECT_EQ(received["asked"], testCase.asked);
+    ++refusals;
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return occurrences(log(), "Drag-out not taken by the target") == refusals; }))
+        << log();
+    const auto kept = [](const AccessibleNode& application) { return entries(application).size() == 1; };
+    const auto application = accessibleTreeWhen(kept);
+    ASSERT_TRUE(application && kept(*application)) << log();
+    EXPECT_TRUE(std::filesystem::exists(fixture("kept.txt")));
+  }
+  // Taken for real, the entry leaves.
+  const auto received = dragOutToXcbTarget(tileCenter(1, 0), {}, "takes-it");
+  EXPECT_EQ(decodedBase64(received["data"]), fileUrl(fixture("kept.txt")) + "\r\n") << log();
+  const auto emptied = [](const AccessibleNode& application) { return entries(application).empty(); };
+  const auto application = accessibleTreeWhen(emptied);
+  ASSERT_TRUE(application && emptied(*application)) << log();
 }
 
 TEST_F(ShelfInAndOutTest, AnEntryWhoseFileWasReplacedAtItsPlaceIsRefused) {

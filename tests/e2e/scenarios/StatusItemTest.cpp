@@ -105,9 +105,26 @@ TEST(StatusItemTest, TheIconDocksAndItsMenuOpensTheShelf) {
       << trovane.process().standardError();
 }
 
-TEST(StatusItemTest, FilesDroppedOnTheIconLandOnTheShelf) {
+// Which tray the icon docks into.
+enum class Tray { trayer, panelTakingDragsItself };
+
+void PrintTo(Tray tray, std::ostream* out) { *out << (tray == Tray::trayer ? "trayer" : "panel taking drags itself"); }
+
+class DropOnTheIcon : public ::testing::TestWithParam<Tray> {};
+
+TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
   const ScenarioFolder folder;
-  const XvfbSession x({.folder = folder.path(), .tray = true});
+  const XvfbSession x({.folder = folder.path(), .tray = GetParam() == Tray::trayer});
+  // tint2's way: its panel is the drag's target and passes nothing on to the icon.
+  std::unique_ptr<ChildProcess> panel;
+  if (GetParam() == Tray::panelTakingDragsItself) {
+    panel = std::make_unique<ChildProcess>(ChildProcess::Launch{
+        {BuiltPrograms::helper("panel-tray").string(), "--geometry", "880,0,400,30", "--colors", "61166,61166,60652"},
+        {{"DISPLAY", x.display()}},
+        folder / "panel.out",
+        folder / "panel.err"});
+    ASSERT_TRUE(panel->waitForOutput("ready", programDeadline)) << panel->standardError();
+  }
   const auto file = folder.folder("files") / "report.txt";
   folder.write("files/report.txt", "numbers");
   TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .environment = korean});
@@ -119,6 +136,9 @@ TEST(StatusItemTest, FilesDroppedOnTheIconLandOnTheShelf) {
                        folder / "source.err"});
   ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
 
+  if (panel) {
+    ASSERT_TRUE(panel->waitForOutput("docked", programDeadline)) << trovane.process().standardError();
+  }
   const WindowTree windows(x.display());
   const auto icon = waitForDockedIcon(windows);
   const auto from = windows.waitForViewableTitle("trovane-test-drag-source");
@@ -138,6 +158,9 @@ TEST(StatusItemTest, FilesDroppedOnTheIconLandOnTheShelf) {
       << trovane.process().standardError();
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(trovane.snapshotFolder() / "shelf.png"); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Trays, DropOnTheIcon, ::testing::Values(Tray::trayer, Tray::panelTakingDragsItself),
+                         [](const auto& info) { return info.param == Tray::trayer ? "Trayer" : "PanelTakingDragsItself"; });
 
 TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   const ScenarioFolder folder;

@@ -1,0 +1,53 @@
+#pragma once
+
+// What the helper programs written directly on xcb share: saying a line on standard output that a
+// scenario waits for, and interning an atom.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace trovane::e2e {
+
+inline void sayLine(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+inline xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return value;
+}
+
+// Sends a format-32 client message of `type` to `to`.
+inline void sendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type, const std::uint32_t (&data)[5],
+                              std::uint32_t mask = XCB_EVENT_MASK_NO_EVENT) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = to;
+  message.type = type;
+  std::memcpy(message.data.data32, data, sizeof data);
+  xcb_send_event(c, 0, to, mask, reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+}
+
+// Asks the window manager to place `window` where the program says, as scenarios compute
+// positions from the geometry they gave.
+inline void setPlacementHints(xcb_connection_t* c, xcb_window_t window, int x, int y, int width, int height) {
+  std::uint32_t hints[18] = {};
+  hints[0] = 1 | 2 | 4 | 8;  // user position and size, program position and size
+  hints[1] = std::uint32_t(x);
+  hints[2] = std::uint32_t(y);
+  hints[3] = std::uint32_t(width);
+  hints[4] = std::uint32_t(height);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+}  // namespace trovane::e2e
