@@ -616,6 +616,8 @@ void ShelfView::setClipboardItems(const std::vector<ClipboardHistory::Item>& ite
     }
   }
   for (const auto& [id, dropped] : kept) retire(dropped.data());
+  // A screen reader reads the chips in the order of their widgets: the newest first, as shown.
+  for (const auto& chip : chips_) chip->raise();
   scheduleLayout();
   if (onPreferredSizeChanged) onPreferredSizeChanged();
 }

@@ -205,6 +205,12 @@ TEST_F(ShelfViewTest, ACaptureAddsOneChipAndKeepsTheOthers) {
   EXPECT_EQ(oldChip->accessibleName().toStdString(), "복사 (두 번째 최근): old");
   EXPECT_TRUE(olderChip.isNull() || olderChip->isHidden()) << "the dropped item's chip is retired";
   EXPECT_TRUE(waitFor([&] { return olderChip.isNull(); }));
+  // Read by a screen reader in the order shown: the new chip's widget comes first.
+  std::vector<QObject*> chipWidgets;
+  for (QObject* child : view.chips()[0]->parent()->children()) {
+    if (qobject_cast<ShelfClipboardChipView*>(child)) chipWidgets.push_back(child);
+  }
+  EXPECT_EQ(chipWidgets, (std::vector<QObject*>{view.chips()[0].data(), oldChip.data()}));
 }
 
 TEST_F(ShelfViewTest, CapacityOverflowIsDeliveredAndAnnouncedOnce) {
