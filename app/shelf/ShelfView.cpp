@@ -24,6 +24,7 @@
 #include "platform/PointerButtons.h"
 #include "platform/WindowListSource.h"
 #include "platform/ScreenSpace.h"
+#include "platform/posix/ProcessHeap.h"
 #include "platform/qt/ChildFrame.h"
 #include "platform/qt/MimeDataPasteboard.h"
 
@@ -478,6 +479,9 @@ void ShelfView::dragLeaveEvent(QDragLeaveEvent* event) {
 void ShelfView::dropEvent(QDropEvent* event) {
   const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
   answer(*event, dropCoordinator_.performDragOperation(pasteboard, event->source() != nullptr));
+  // A drop of thousands of files is read, split and probed, and all but the kept rows are freed
+  // again; once the drop's data is gone too (after this event), the freed memory goes back.
+  QTimer::singleShot(0, this, [] { ProcessHeap::returnFreeMemory(); });
 }
 
 // Rows and chips ---------------------------------------------------------------------------------
