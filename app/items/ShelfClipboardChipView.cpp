@@ -102,11 +102,7 @@ ShelfClipboardChipView::ShelfClipboardChipView(ClipboardHistory::Item item, std:
   };
 
   ShelfAccessibility::setRole(*this, QAccessible::Button);
-  const std::string title = snapshot.clipboardChipTitle(12);
-  const std::string label = recencyRank_ == 1   ? L(LocalizedText::format("복사 (가장 최근): {0}", title))
-                            : recencyRank_ == 2 ? L(LocalizedText::format("복사 (두 번째 최근): {0}", title))
-                                                : L(LocalizedText::format("복사: {0}", title));
-  ShelfAccessibility::setLabel(*this, qt(label));
+  updateAccessibilityLabel();
   ShelfAccessibility::setCustomActions(
       *this, {{QAccessibleActionInterface::pressAction(),
                [self = QPointer<ShelfClipboardChipView>(this)] { return self && self->accessibilityPerformPress(); }},
@@ -123,6 +119,18 @@ ShelfClipboardChipView::ShelfClipboardChipView(ClipboardHistory::Item item, std:
   connect(&copyFlashReset_, &QTimer::timeout, this, [this] { setCopyGlyph(false); });
   connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this, [this] { applyColors(); });
   applyColors();
+}
+
+void ShelfClipboardChipView::setRecencyRank(std::optional<int> rank) {
+  if (rank == recencyRank_) return;
+  recencyRank_ = rank;
+  updateAccessibilityLabel();
+}
+
+void ShelfClipboardChipView::updateAccessibilityLabel() {
+  const std::string title = item_.snapshot.clipboardChipTitle(12);
+  const char* key = recencyRank_ == 1 ? "복사 (가장 최근): {0}" : recencyRank_ == 2 ? "복사 (두 번째 최근): {0}" : "복사: {0}";
+  ShelfAccessibility::setLabel(*this, qt(L(LocalizedText::format(key, title))));
 }
 
 void ShelfClipboardChipView::applyColors() {

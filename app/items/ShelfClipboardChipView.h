@@ -62,6 +62,8 @@ class ShelfClipboardChipView : public QWidget {
 
   const ClipboardHistory::Item& item() const { return item_; }
   std::optional<int> recencyRank() const { return recencyRank_; }
+  // A newer capture moves this one down the ranking; its spoken label follows.
+  void setRecencyRank(std::optional<int> rank);
 
   const std::optional<ShelfThemePalette>& palette() const { return palette_; }
   // Stores the palette; `applyColors()` follows by the caller, as for every chip.
@@ -109,6 +111,7 @@ class ShelfClipboardChipView : public QWidget {
 
  private:
   void setCopyGlyph(bool copied);
+  void updateAccessibilityLabel();
   void flashCopied();
 
   const ShelfItemServices& services_;

@@ -1,7 +1,8 @@
 #include "app/items/ShelfImage.h"
 
+#include "app/items/ShelfImageCache.h"
+
 #include <QColor>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -12,13 +13,8 @@
 namespace trovane {
 
 std::optional<ShelfImage> ShelfImage::fromSvgFile(const std::filesystem::path& file) {
-  QFile source(QString::fromStdString(file.string()));
-  if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
-  // Artwork files are small; a larger one is not ours.
-  constexpr qint64 largestArtwork = 4 * 1024 * 1024;
-  if (source.size() > largestArtwork) return std::nullopt;
-  auto renderer = std::make_shared<QSvgRenderer>(source.readAll());
-  if (!renderer->isValid()) return std::nullopt;
+  auto renderer = ShelfImageCache::shared().drawing(file);
+  if (!renderer) return std::nullopt;
   ShelfImage image;
   image.size_ = renderer->viewBoxF().size();
   const QSize declared = renderer->defaultSize();
@@ -61,10 +57,11 @@ void ShelfImage::paint(QPainter& painter, const QRectF& target, const QColor& ti
   const double zoom = std::max({1.0, std::abs(painter.worldTransform().m11()), std::abs(painter.worldTransform().m22())});
   const QSize pixels(std::max(1, static_cast<int>(std::ceil(target.width() * scale * zoom))),
                      std::max(1, static_cast<int>(std::ceil(target.height() * scale * zoom))));
-  QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
-  mask.fill(Qt::transparent);
-  {
-    QPainter maskPainter(&mask);
+  const ShelfImageCache::Source source{svg_.get(), svg_ ? 0 : icon_.cacheKey()};
+  const QImage& mask = ShelfImageCache::shared().mask(source, pixels, tint.rgba(), [&] {
+    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter maskPainter(&drawn);
     maskPainter.setRenderHint(QPainter::Antialiasing);
     if (svg_) {
       svg_->render(&maskPainter, QRectF(QPointF(0, 0), QSizeF(pixels)));
@@ -73,7 +70,9 @@ void ShelfImage::paint(QPainter& painter, const QRectF& target, const QColor& ti
     }
     maskPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     maskPainter.fillRect(QRect(QPoint(0, 0), pixels), tint);
-  }
+    maskPainter.end();
+    return drawn;
+  });
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, mask);

@@ -4,6 +4,7 @@
 #include "core/model/LocalizedText.h"
 
 #include <QCloseEvent>
+#include <QPixmap>
 #include <QWindow>
 
 namespace trovane {
@@ -26,6 +27,24 @@ void ShelfPanel::orderFront() {
   raise();
   if (!wasVisible) FloatingWindowHints::requestAllDesktops(*this);
   preparedForDesktops_ = true;
+}
+
+void ShelfPanel::prepare() {
+  if (isVisible()) return;
+  // The native window, made now rather than at the first show.
+  winId();
+  if (!preparedForDesktops_) {
+    FloatingWindowHints::prepareForAllDesktops(*this);
+    preparedForDesktops_ = true;
+  }
+  // Polishing, layout and a first drawing are what a first show would otherwise do while the
+  // user waits; the picture itself is thrown away.
+  ensurePolished();
+  const auto children = findChildren<QWidget*>();
+  for (QWidget* child : children) child->ensurePolished();
+  QPixmap picture(size());
+  picture.fill(Qt::transparent);
+  render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
 void ShelfPanel::orderOut() {

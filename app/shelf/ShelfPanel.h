@@ -18,6 +18,10 @@ class ShelfPanel final : public QWidget {
 
   // Shows the panel in front of every other window without activating the program.
   void orderFront();
+  // Makes the hidden panel ready to show at once: its window exists with the properties the window
+  // manager reads, and its content is polished, laid out and drawn once off screen (fonts, glyphs
+  // and artwork loaded). Run while the program is idle after launch, off the path of a summon.
+  void prepare();
   // Hides it; nothing is released.
   void orderOut();
   // Runs `action` once the shown panel is on the screen: at once when it is, else when the window

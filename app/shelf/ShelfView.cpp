@@ -24,6 +24,7 @@
 #include "platform/PointerButtons.h"
 #include "platform/WindowListSource.h"
 #include "platform/ScreenSpace.h"
+#include "platform/posix/ProcessHeap.h"
 #include "platform/qt/ChildFrame.h"
 #include "platform/qt/MimeDataPasteboard.h"
 
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <map>
 
 namespace trovane {
 
@@ -498,6 +500,9 @@ void ShelfView::dropEvent(QDropEvent* event) {
   promiseDropFailedAtOnce_ = false;
   const bool taken = dropCoordinator_.performDragOperation(pasteboard, event->source() != nullptr);
   answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
+  // A drop of thousands of files is read, split and probed, and all but the kept rows are freed
+  // again; once the drop's data is gone too (after this event), the freed memory goes back.
+  QTimer::singleShot(0, this, [] { ProcessHeap::returnFreeMemory(); });
 }
 
 // Rows and chips ---------------------------------------------------------------------------------
@@ -614,30 +619,48 @@ void ShelfView::setClipboardItems(const std::vector<ClipboardHistory::Item>& ite
   if (items == clipboardItems_) return;
   pendingClipboardScrollToNewest_ = items.size() > clipboardItems_.size();
   clipboardItems_ = items;
-  for (const auto& old : chips_) retire(old.data());
+  // A capture adds one chip and may drop the oldest: the chips of items still kept stay (an item's
+  // content never changes under its id), only the new ones are made and the dropped ones retired.
+  std::map<Uuid, QPointer<ShelfClipboardChipView>> kept;
+  for (const auto& chip : chips_) {
+    if (chip) kept.emplace(chip->item().id, chip);
+  }
   chips_.clear();
   const auto ranked = ShelfRecencyHighlight::rankedRecentClipboardItemIDs(clipboardItems_, 2);
-  const ShelfItemServices& itemServices = services_.itemServices;
-  QPointer<ShelfView> self(this);
   for (const auto& item : clipboardItems_) {
     std::optional<int> rank;
     const auto found = std::find(ranked.begin(), ranked.end(), item.id);
     if (found != ranked.end()) rank = static_cast<int>(found - ranked.begin()) + 1;
-    auto* chip = new ShelfClipboardChipView(item, rank, clipboardContainerView_, itemServices);
-    chip->onClick = [self](const ClipboardHistory::Item& clicked) {
-      return self && self->onClipboardChipClicked ? self->onClipboardChipClicked(clicked) : false;
-    };
-    chip->onDelete = [self](const ClipboardHistory::Item& deleted) {
-      if (self && self->onClipboardChipDeleted) self->onClipboardChipDeleted(deleted);
-    };
-    chip->onStore = [self](const PasteboardSnapshot& snapshot) {
-      if (self) self->store(snapshot, 0);
-    };
-    chip->show();
-    chips_.emplace_back(chip);
+    const auto existing = kept.find(item.id);
+    if (existing != kept.end()) {
+      existing->second->setRecencyRank(rank);
+      chips_.push_back(existing->second);
+      kept.erase(existing);
+    } else {
+      chips_.emplace_back(makeChip(item, rank));
+    }
   }
+  for (const auto& [id, dropped] : kept) retire(dropped.data());
+  // A screen reader reads the chips in the order of their widgets: the newest first, as shown.
+  for (const auto& chip : chips_) chip->raise();
   scheduleLayout();
   if (onPreferredSizeChanged) onPreferredSizeChanged();
+}
+
+ShelfClipboardChipView* ShelfView::makeChip(const ClipboardHistory::Item& item, std::optional<int> rank) {
+  QPointer<ShelfView> self(this);
+  auto* chip = new ShelfClipboardChipView(item, rank, clipboardContainerView_, services_.itemServices);
+  chip->onClick = [self](const ClipboardHistory::Item& clicked) {
+    return self && self->onClipboardChipClicked ? self->onClipboardChipClicked(clicked) : false;
+  };
+  chip->onDelete = [self](const ClipboardHistory::Item& deleted) {
+    if (self && self->onClipboardChipDeleted) self->onClipboardChipDeleted(deleted);
+  };
+  chip->onStore = [self](const PasteboardSnapshot& snapshot) {
+    if (self) self->store(snapshot, 0);
+  };
+  chip->show();
+  return chip;
 }
 
 // Status line and header -------------------------------------------------------------------------

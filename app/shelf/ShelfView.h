@@ -197,6 +197,8 @@ class ShelfView final : public QWidget {
   void layoutPass();
   void layoutFileArea();
   void layoutClipboardStrip();
+  // A chip for a clipboard item, wired to this view's callbacks.
+  ShelfClipboardChipView* makeChip(const ClipboardHistory::Item& item, std::optional<int> rank);
   void apply(const ShelfContentsChange& change);
   void reportEntries();
   void deliverStatus(const std::string& text);

@@ -152,6 +152,12 @@ void ShelfWindowController::show(ShelfSummonSource source, ShelfPoint point, Tra
   panel_->whenExposed([this, motion] { playSummon(motion); });
 }
 
+void ShelfWindowController::prepareForFirstSummon() {
+  if (panel_->isVisible()) return;
+  shelfView_->layoutIfNeeded();
+  panel_->prepare();
+}
+
 void ShelfWindowController::positionWindow(ShelfSummonSource source, ShelfPoint point) {
   const ShelfRect placed = ShelfWindowFrameRules::summonFrame(source, point, rememberedFrame_, environment_.visibleFrames(),
                                                               shelfView_->isExpanded());

@@ -60,6 +60,8 @@ class ShelfWindowController {
   // arrival session; a menu or hot-key summon reuses the remembered frame while it lies on a
   // screen.
   void show(ShelfSummonSource source, ShelfPoint point, TransferOperation operation);
+  // Readies the hidden panel and its views so that the first summon is as quick as a later one.
+  void prepareForFirstSummon();
   // Shows the panel near the point with a status text on the shelf.
   void showStatus(ShelfPoint point, const std::string& message);
   // Puts content (or one ready-made entry) on the shelf and shows the panel near the point;

@@ -1,6 +1,7 @@
 // The real trovane program as a whole process, in QA mode under its own Xvfb: how long from
 // starting it to its ready line, and how much memory it keeps resident when ready and once idle.
 
+#include "bench/support/ResidentMemory.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/WindowTree.h"
@@ -9,27 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace trovane::e2e {
 namespace {
 
-// VmRSS of a process in KiB; 0 when it cannot be read.
-double residentKibibytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      std::istringstream fields(line.substr(6));
-      double value = 0;
-      fields >> value;
-      return value;
-    }
-  }
-  return 0;
-}
+using bench::residentKibibytes;
 
 void StartToReady(benchmark::State& state, bool openShelf) {
   const ScenarioFolder folder;

@@ -25,6 +25,12 @@ long long steadyNanoseconds() {
       .count();
 }
 
+int occurrences(const std::string& output, const std::string& text) {
+  int count = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++count;
+  return count;
+}
+
 // The time stamp of the n-th "shake" line (counted from 0), or -1.
 long long shakeStamp(const std::string& output, int n) {
   std::size_t at = 0;
@@ -67,11 +73,15 @@ void LastSampleToShake(benchmark::State& state, bool record) {
     int at = window->centerX() + 12;
     for (int stroke = 0; stroke < 8 && shakeStamp(monitor.standardOutput(), shakes) < 0; ++stroke) {
       const int to = window->centerX() + stroke + (stroke % 2 == 0 ? -43 : 0);
+      // Read by the monitor before the next stroke: a new line at the stroke's end (an earlier
+      // stroke may have passed the same spot).
+      const std::string endLine = "dragged " + std::to_string(to) + " ";
+      const int endsBefore = occurrences(monitor.standardOutput(), endLine);
       // Steps of a few pixels, below the pointer acceleration threshold; the last is the sample.
       input.glideBy(to - at, 0, 4);
       strokeEnds.push_back(steadyNanoseconds());
       at = to;
-      monitor.waitForOutput("dragged " + std::to_string(at) + " ", programDeadline);
+      waitUntil(programDeadline, [&] { return occurrences(monitor.standardOutput(), endLine) > endsBefore; });
     }
     const bool seen = waitUntil(programDeadline, [&] { return shakeStamp(monitor.standardOutput(), shakes) >= 0; });
     input.release(1);

@@ -11,4 +11,6 @@ bool ProcessHeap::keepLargeBlocksForReuse() {
   return mapping && trimming;
 }
 
+void ProcessHeap::returnFreeMemory() { ::malloc_trim(0); }
+
 }  // namespace trovane

@@ -17,6 +17,11 @@ struct ProcessHeap {
   // Configures the allocator once, early in main (and in the benchmarks, which measure the
   // program's own work). Returns whether the allocator took both settings.
   static bool keepLargeBlocksForReuse();
+
+  // Hands the heap's free pages back to the kernel, wherever they lie. For after a rare burst
+  // that left far more free memory than the program's steady work reuses (a drop of thousands of
+  // files); the memory the next state file needs is then faulted in again once.
+  static void returnFreeMemory();
 };
 
 }  // namespace trovane

@@ -4,8 +4,12 @@
 
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include <unistd.h>
 
 namespace trovane {
 namespace {
@@ -32,6 +36,44 @@ TEST(ProcessHeapTest, LargeBlocksStayInTheHeapAfterBeingFreed) {
   std::free(block);
   EXPECT_EQ(::mallinfo2().arena, heapWithBlock) << "the freed block was handed back to the kernel";
   EXPECT_GE(::mallinfo2().fordblks, blockBytes);
+}
+
+// Resident memory of this process in bytes.
+std::size_t residentBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long size = 0;
+  unsigned long resident = 0;
+  const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+  std::fclose(statm);
+  return read == 2 ? resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Many small blocks freed below one still in use stay resident under the reuse setting, until the
+// heap is asked to return its free memory: then the process shrinks by about what was freed.
+TEST(ProcessHeapTest, FreeMemoryInsideTheHeapIsReturnedWhenAsked) {
+  if (!allocatorIsGlibc) GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
+  ASSERT_TRUE(ProcessHeap::keepLargeBlocksForReuse());
+  constexpr std::size_t blockBytes = 4096;
+  constexpr std::size_t blockCount = 8192;  // 32 MiB
+  std::vector<char*> blocks;
+  for (std::size_t index = 0; index < blockCount; ++index) {
+    auto* block = static_cast<char*>(std::malloc(blockBytes));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, blockBytes);
+    blocks.push_back(block);
+  }
+  // Held above the freed blocks, so the heap's top cannot shrink by itself.
+  auto* above = static_cast<char*>(std::malloc(blockBytes));
+  std::memset(above, 1, blockBytes);
+  for (char* block : blocks) std::free(block);
+  const std::size_t withFreeBlocks = residentBytes();
+  ProcessHeap::returnFreeMemory();
+  const std::size_t returned = residentBytes();
+  std::free(above);
+  ASSERT_GT(withFreeBlocks, 0u);
+  EXPECT_LT(returned + (blockCount * blockBytes) / 2, withFreeBlocks)
+      << "resident " << withFreeBlocks << " bytes before, " << returned << " after";
 }
 
 }  // namespace

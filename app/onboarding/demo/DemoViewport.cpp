@@ -16,12 +16,33 @@ void DemoViewport::setContentOpacity(double opacity) {
   update();
 }
 
+void DemoViewport::invalidate() {
+  pictureStale_ = true;
+  update();
+}
+
+void DemoViewport::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  pictureStale_ = true;
+}
+
 void DemoViewport::paintEvent(QPaintEvent*) {
-  if (!paintContent || opacity_ <= 0 || designSize_.width <= 0 || designSize_.height <= 0) return;
+  if (!paintContent || opacity_ <= 0 || designSize_.width <= 0 || designSize_.height <= 0 || size().isEmpty()) return;
+  const double ratio = devicePixelRatioF();
+  if (pictureStale_ || picture_.size() != size() * ratio || picture_.devicePixelRatio() != ratio) {
+    picture_ = QPixmap(size() * ratio);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    QPainter content(&picture_);
+    content.scale(width() / designSize_.width, height() / designSize_.height);
+    paintContent(content);
+    content.end();
+    pictureStale_ = false;
+    ++contentDrawings_;
+  }
   QPainter painter(this);
   painter.setOpacity(opacity_);
-  painter.scale(width() / designSize_.width, height() / designSize_.height);
-  paintContent(painter);
+  painter.drawPixmap(QPoint(0, 0), picture_);
 }
 
 }  // namespace trovane

@@ -33,6 +33,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPainter>
+#include <QEvent>
 #include <QWindow>
 
 #include <cerrno>
@@ -277,8 +278,44 @@ bool FeatureDemonstrationView::windowShows() const {
 void FeatureDemonstrationView::tick() {
   // A hidden or covered window freezes the picture without moving the start, so the loop jumps
   // ahead when it shows again.
-  if (!windowShows()) return;
+  if (!windowShows()) {
+    pauseUntilShown();
+    return;
+  }
   setTime(clock() - startedAt_);
+}
+
+void FeatureDemonstrationView::pauseUntilShown() {
+  timer_.stop();
+  QWidget* top = window();
+  if (top && watchedWindow_ != top) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    top->installEventFilter(this);
+    watchedWindow_ = top;
+  }
+  QWindow* handle = top ? top->windowHandle() : nullptr;
+  if (handle && watchedWindowHandle_ != handle) {
+    if (watchedWindowHandle_) watchedWindowHandle_->removeEventFilter(this);
+    handle->installEventFilter(this);
+    watchedWindowHandle_ = handle;
+  }
+}
+
+bool FeatureDemonstrationView::eventFilter(QObject* watched, QEvent* event) {
+  const bool mayShow = event->type() == QEvent::Show || event->type() == QEvent::Expose ||
+                       event->type() == QEvent::WindowStateChange;
+  if (mayShow && (watched == watchedWindow_ || watched == watchedWindowHandle_) && !timer_.isActive()) {
+    // Resumed by the next turn of the event loop, once the window system has said what shows.
+    QTimer::singleShot(0, this, [this] {
+      if (!timer_.isActive() && isPresenting_ && !reduceMotionEnabled() && windowShows()) {
+        timer_.start();
+        tick();
+      } else if (!timer_.isActive() && isPresenting_ && !reduceMotionEnabled()) {
+        pauseUntilShown();
+      }
+    });
+  }
+  return AuxiliarySurfaceView::eventFilter(watched, event);
 }
 
 void FeatureDemonstrationView::setTime(double time) {
@@ -358,11 +395,11 @@ void FeatureDemonstrationView::renderScene() {
       // The chip shows its confirmation and later takes it back: draw the shelf again each time.
       connect(&chip->copyFlashReset(), &QTimer::timeout, this, [this] {
         shelfPictureStale_ = true;
-        viewport_->update();
+        viewport_->invalidate();
       });
     }
   }
-  viewport_->update();
+  viewport_->invalidate();
 }
 
 // The shelf is laid out and drawn without ever being shown: it has no window, so no click, drop or
@@ -387,7 +424,7 @@ void FeatureDemonstrationView::updateMotion() {
     const bool selected = Timeline::finderFileSelected(elapsed_);
     if (selected != finder_.selected) {
       finder_.selected = selected;
-      finderViewport_->update();
+      finderViewport_->invalidate();
     }
   }
   const auto motion = Timeline::motion(mode(), elapsed_, phase_, layout.keyPoints());
@@ -412,6 +449,7 @@ void FeatureDemonstrationView::layoutParts() {
   finderViewport_->setVisible(layout.showsFinder);
   ChildFrame::place(*walkthrough_, layout.walkthrough);
   shelfPictureStale_ = true;
+  viewport_->invalidate();
   updateMotion();
 }
 
@@ -442,8 +480,8 @@ void FeatureDemonstrationView::applyTheme() {
   if (shelf_ && shelf_->theme() != AuxiliaryTheme::current()) shelf_->setTheme(AuxiliaryTheme::current());
   // The theme or the appearance may have changed: the shelf is drawn again at the next paint.
   shelfPictureStale_ = true;
-  finderViewport_->update();
-  viewport_->update();
+  finderViewport_->invalidate();
+  viewport_->invalidate();
 }
 
 }  // namespace trovane

@@ -65,7 +65,8 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
   void advance();
   // Poses the demonstration at a time since the loop's start.
   void setTime(double time);
-  // The frame timer's work: poses the current loop time while the window shows.
+  // The frame timer's work: poses the current loop time while the window shows. A window that
+  // does not show stops the timer until it shows again: nothing is computed for a hidden picture.
   void tick();
 
   // The Reduce Motion query (by default the desktop's setting) and the monotonic clock in
@@ -104,6 +105,7 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void renderScene();
@@ -112,6 +114,8 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
   void renderShelfPicture();
   std::vector<ClipboardHistory::Item> clips(const Timeline::Scene& scene) const;
   bool windowShows() const;
+  // Stops the frame timer until the window shows again (it then resumes without moving the start).
+  void pauseUntilShown();
 
   struct Services;
   std::unique_ptr<Services> services_;
@@ -134,6 +138,8 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
   int step_ = 0;
   std::size_t phase_ = 0;
   QTimer timer_;
+  QPointer<QObject> watchedWindow_;
+  QPointer<QObject> watchedWindowHandle_;
   bool isPresenting_ = false;
   double startedAt_ = 0;
   double elapsed_ = 0;

@@ -352,6 +352,13 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (launchConfiguration_.isQA() && launchConfiguration_.qaOpensShelfAtLaunch) {
     shelfController_->show(ShelfSummonSource::menu, mouseLocation(), storedDefaultOperation());
   }
+  // Once launching has returned to the event loop (the status icon is up), the shelf's window and
+  // views are made ready, so the first summon does not pay for them.
+  QTimer::singleShot(0, this, [self = QPointer<AppDelegate>(this)] {
+    if (!self) return;
+    self->shelfController_->prepareForFirstSummon();
+    self->context_.logger->info("launch", "Shelf prepared for the first summon");
+  });
   if (launchConfiguration_.qaSnapshotDirectoryURL) {
     qaSnapshotTimer_ = std::make_unique<QASnapshotTimer>(*launchConfiguration_.qaSnapshotDirectoryURL);
     ShelfWindowController* shelf = shelfController_.get();

@@ -185,6 +185,36 @@ TEST_F(ShelfViewTest, StoringBuildsRowsInDisplayOrderAndReportsOnce) {
   EXPECT_EQ(rowAt(1).recencyRank(), std::nullopt);
 }
 
+// A capture adds one chip and the oldest may drop out: the chips of the items kept stay the same
+// widgets, in the history's order, with their ranks and spoken labels moved down.
+TEST_F(ShelfViewTest, ACaptureAddsOneChipAndKeepsTheOthers) {
+  const ClipboardHistory::Item older{Uuid::random(), textSnapshot("older")};
+  const ClipboardHistory::Item old{Uuid::random(), textSnapshot("old")};
+  view.setClipboardItems({old, older});
+  ASSERT_EQ(view.chips().size(), 2u);
+  const QPointer<ShelfClipboardChipView> oldChip = view.chips()[0];
+  const QPointer<ShelfClipboardChipView> olderChip = view.chips()[1];
+  EXPECT_EQ(oldChip->recencyRank(), 1);
+
+  const ClipboardHistory::Item captured{Uuid::random(), textSnapshot("captured")};
+  view.setClipboardItems({captured, old});
+  view.layoutIfNeeded();
+  ASSERT_EQ(view.chips().size(), 2u);
+  EXPECT_EQ(view.chips()[0]->item().id, captured.id);
+  EXPECT_EQ(view.chips()[0]->recencyRank(), 1);
+  EXPECT_EQ(view.chips()[1].data(), oldChip.data()) << "the kept item's chip is not made again";
+  EXPECT_EQ(oldChip->recencyRank(), 2);
+  EXPECT_EQ(oldChip->accessibleName().toStdString(), "복사 (두 번째 최근): old");
+  EXPECT_TRUE(olderChip.isNull() || olderChip->isHidden()) << "the dropped item's chip is retired";
+  EXPECT_TRUE(waitFor([&] { return olderChip.isNull(); }));
+  // Read by a screen reader in the order shown: the new chip's widget comes first.
+  std::vector<QObject*> chipWidgets;
+  for (QObject* child : view.chips()[0]->parent()->children()) {
+    if (qobject_cast<ShelfClipboardChipView*>(child)) chipWidgets.push_back(child);
+  }
+  EXPECT_EQ(chipWidgets, (std::vector<QObject*>{view.chips()[0].data(), oldChip.data()}));
+}
+
 TEST_F(ShelfViewTest, CapacityOverflowIsDeliveredAndAnnouncedOnce) {
   storeTexts(19);
   statuses.clear();

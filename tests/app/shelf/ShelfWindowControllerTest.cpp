@@ -173,6 +173,30 @@ TEST_F(ShelfWindowControllerTest, ASummonOnASmallScreenSizesThePanelAndItsOverri
   EXPECT_EQ(controller().window()->windowOpacity(), 1.0);
 }
 
+// Readied after launch, the panel has its window and polished, laid-out views while it stays
+// hidden; the summon after it behaves as any other.
+TEST_F(ShelfWindowControllerTest, PreparingForTheFirstSummonShowsNothingAndChangesNoSummon) {
+  QWidget& panel = *controller().window();
+  EXPECT_FALSE(panel.testAttribute(Qt::WA_WState_Created));
+  controller().prepareForFirstSummon();
+  EXPECT_FALSE(controller().isVisible());
+  EXPECT_TRUE(panel.testAttribute(Qt::WA_WState_Created)) << "the window exists before the first summon";
+  const auto views = panel.findChildren<QWidget*>();
+  ASSERT_FALSE(views.empty());
+  for (const QWidget* view : views) EXPECT_TRUE(view->testAttribute(Qt::WA_WState_Polished)) << view->metaObject()->className();
+  EXPECT_EQ(controller().shelfView()->size(), panel.size());
+
+  controller().show(ShelfSummonSource::hotKey, {720, 600}, TransferOperation::copy);
+  EXPECT_TRUE(controller().isVisible());
+  EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::copy);
+  EXPECT_TRUE(eventually([&] { return panel.windowOpacity() == 1.0 && !isAnimating(); }));
+  // Preparing a shown panel leaves it as it is.
+  const QRect shown = panel.geometry();
+  controller().prepareForFirstSummon();
+  EXPECT_TRUE(controller().isVisible());
+  EXPECT_EQ(panel.geometry(), shown);
+}
+
 TEST_F(ShelfWindowControllerTest, SummoningAVisiblePanelKeepsItsOperationAndPlaysNoMotion) {
   controller().show(ShelfSummonSource::menu, {720, 600}, TransferOperation::move);
   controller().show(ShelfSummonSource::hotKey, {300, 300}, TransferOperation::copy);

@@ -357,6 +357,48 @@ TEST(FeatureDemonstrationView, PicturesTakeNoInputAndReadAsOneImage) {
   EXPECT_EQ(button->text(QAccessible::Name).toStdString(), L(LocalizedText("다음 장면")));
 }
 
+// Nothing is computed for a picture nobody sees: a tick on a hidden window stops the frame timer,
+// and showing the window starts it again with the loop jumped ahead.
+TEST(FeatureDemonstrationView, AHiddenWindowStopsTheFrameTimerUntilItShows) {
+  Demo demo;
+  demo.view.showStep(1);
+  ASSERT_TRUE(demo.view.isTimerRunning());
+  demo.view.tick();
+  EXPECT_FALSE(demo.view.isTimerRunning()) << "hidden: the timer waits for the window";
+  EXPECT_EQ(demo.view.elapsed(), 0);
+
+  demo.now += 3.0;
+  demo.view.show();
+  ASSERT_TRUE(processEventsUntil([&] { return demo.view.isTimerRunning(); }));
+  EXPECT_TRUE(processEventsUntil([&] { return demo.view.elapsed() > 2.9; })) << "the loop jumped ahead";
+
+  demo.view.hide();
+  ASSERT_TRUE(processEventsUntil([&] { return !demo.view.isTimerRunning(); }));
+  demo.view.stopDemo();
+  demo.view.show();
+  for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  EXPECT_FALSE(demo.view.isTimerRunning()) << "a demo the guide stopped stays stopped";
+}
+
+// The pictures under the moving pointer are drawn once per change, not once per frame.
+TEST(FeatureDemonstrationView, MovingDecorationsDoNotRedrawThePictures) {
+  Demo demo;
+  demo.view.showStep(1);
+  QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+  demo.view.render(&image);
+  const int drawn = demo.view.viewport().contentDrawings();
+  const QImage before = image;
+  for (double t = 0.5; t < 1.0; t += 0.1) {
+    demo.view.setTime(t);
+    demo.view.render(&image);
+  }
+  EXPECT_EQ(demo.view.viewport().contentDrawings(), drawn);
+  demo.view.advance();
+  demo.view.render(&image);
+  EXPECT_GT(demo.view.viewport().contentDrawings(), drawn) << "a new scene is drawn";
+  EXPECT_NE(image, before);
+}
+
 TEST(FeatureDemonstrationView, ShelfPictureFollowsTheAppearance) {
   Demo demo;
   demo.view.showStep(1);

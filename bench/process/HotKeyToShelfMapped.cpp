@@ -1,0 +1,97 @@
+// From the summon hot key (F6, pressed through XTest) to the real program's shelf window being
+// mapped, the first time after launch and the times after it (medians over three launches),
+// through the real X server (the window tree is polled, so a figure includes up to half a
+// millisecond of polling). The program
+// runs in QA mode with live input; each summon is closed again with the hot key. The first summon
+// waits until the program says its shelf is prepared, as a user's first key press comes later
+// than a program's launch.
+
+#include "tests/e2e/support/ScenarioFolder.h"
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XTestInput.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace trovane::e2e {
+namespace {
+
+constexpr int keycodeF6 = 72;  // evdev 64 + 8
+
+bool shelfViewable(const WindowTree& windows) {
+  const auto shelf = windows.findByClass("Trovane");
+  return shelf && shelf->viewable;
+}
+
+// Presses the hot key and waits until the shelf is viewable (or not); the time it took.
+std::optional<double> toggleShelf(XTestInput& input, const WindowTree& windows, bool shows) {
+  const auto pressed = std::chrono::steady_clock::now();
+  input.pressKey(keycodeF6);
+  input.releaseKey(keycodeF6);
+  const auto deadline = pressed + programDeadline;
+  while (shelfViewable(windows) != shows) {
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+}
+
+void HotKeyToShelfMapped(benchmark::State& state) {
+  constexpr int laterSummons = 4;
+  std::vector<double> firsts;
+  std::vector<double> later;
+  for (auto _ : state) {
+    const ScenarioFolder folder;
+    const XvfbSession x({folder.path()});
+    TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .snapshots = false,
+                                    .extraArguments = {"--trovane-qa-live-input"}});
+    const WindowTree windows(x.display());
+    if (!trovane.waitForReady() ||
+        !trovane.process().waitForErrorOutput("Shelf-summon hotkey registered key=F6", programDeadline) ||
+        !trovane.process().waitForErrorOutput("Shelf prepared for the first summon", programDeadline)) {
+      state.SkipWithError(("the program did not start with its hot key: " + trovane.process().standardError()).c_str());
+      return;
+    }
+    XTestInput input(x.display());
+    input.moveTo(600, 200);
+    for (int summon = 0; summon <= laterSummons; ++summon) {
+      const auto shown = toggleShelf(input, windows, true);
+      if (!shown) {
+        state.SkipWithError("the hot key did not show the shelf");
+        return;
+      }
+      if (summon == 0) {
+        firsts.push_back(*shown);
+        state.SetIterationTime(*shown);
+      } else {
+        later.push_back(*shown);
+      }
+      if (!toggleShelf(input, windows, false)) {
+        state.SkipWithError("the hot key did not hide the shelf");
+        return;
+      }
+    }
+  }
+  const auto median = [](std::vector<double> figures) {
+    std::sort(figures.begin(), figures.end());
+    return figures.empty() ? 0 : figures[figures.size() / 2];
+  };
+  const double first = median(firsts);
+  const double laterMedian = median(later);
+  state.counters["first_median_ms"] = first * 1000;
+  state.counters["later_median_ms"] = laterMedian * 1000;
+  state.counters["first_to_later"] = laterMedian > 0 ? first / laterMedian : 0;
+}
+
+BENCHMARK(HotKeyToShelfMapped)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace trovane::e2e
