@@ -17,6 +17,7 @@
 #include "platform/posix/ProcessHeap.h"
 #include "platform/posix/UnixSocketInstanceChannel.h"
 #include "platform/qt/PortalDesktopSettings.h"
+#include "platform/qt/SessionBus.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -88,8 +89,9 @@ std::optional<TrovaneLaunchConfiguration> parsedLaunchConfiguration(const std::v
 }
 
 // A QA run writes nothing outside its private state folder: the toolkit's and our own
-// configuration, data, cache and state folders all move into it.
-void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
+// configuration, data, cache and state folders all move into it, and where the session has no
+// bus, none is started for it.
+void isolateQARun(const TrovaneLaunchConfiguration& configuration, const Environment& environment) {
   const std::filesystem::path& state = *configuration.qaStateRootURL;
   const std::pair<const char*, const char*> folders[] = {
       {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
@@ -101,6 +103,7 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration) {
     ::mkdir(folder.c_str(), S_IRWXU);
     ::setenv(variable, folder.c_str(), 1);
   }
+  if (!SessionBus::address(environment)) ::setenv("DBUS_SESSION_BUS_ADDRESS", SessionBus::noBusAddress, 1);
 }
 
 // Ends the event loop even while the shelf is shown: QApplication::quit() first asks every window
@@ -201,7 +204,7 @@ int TrovaneMain::main(int argc, char** argv) {
 
   // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
   TerminationSignals terminationSignals;
-  if (configuration->isQA()) isolateQARun(*configuration);
+  if (configuration->isQA()) isolateQARun(*configuration, services->environment());
   configureInterfaceLanguage(*services, *configuration, *logger);
   CrashSignalHandler::installForProgram(services->mainBundle(), services->environment(), configuration->qaStateRootURL);
   return runApplication(argc, argv, *services, *configuration, *logger, terminationSignals, singleInstanceGuard,
