@@ -62,4 +62,18 @@ bool XDisplayConnection::keyboardIsGrabbedElsewhere() const {
   return grabbedElsewhere;
 }
 
+bool XDisplayConnection::hasKeyboardFocus(xcb_window_t window) const {
+  auto* focus = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+  xcb_window_t at = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+  std::free(focus);
+  // Up from the focused window to the root.
+  while (at != XCB_WINDOW_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT && at != root_) {
+    if (at == window) return true;
+    auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, at), nullptr);
+    at = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+  }
+  return false;
+}
+
 }  // namespace trovane::e2e

@@ -27,6 +27,8 @@ class XDisplayConnection {
   void sync() const;
   // Whether another client holds the keyboard (an open menu grabs it): our own grab is refused.
   bool keyboardIsGrabbedElsewhere() const;
+  // Whether keys typed now go to `window`: it, or a window inside it, has the input focus.
+  bool hasKeyboardFocus(xcb_window_t window) const;
 
  private:
   xcb_connection_t* connection_ = nullptr;
