@@ -1,6 +1,6 @@
 // How long fitting a file name into a label takes, for names of typical and extreme length.
-#include "core/foundation/Unicode.h"
 #include "core/policy/presentation/ShelfFileNameFitting.h"
+#include "foundation/Unicode.h"
 
 #include <benchmark/benchmark.h>
 

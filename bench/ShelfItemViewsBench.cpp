@@ -6,15 +6,15 @@
 
 #include "app/items/ShelfClipboardChipView.h"
 #include "app/items/ShelfFileRowView.h"
-#include "app/items/ShelfItemView.h"
 #include "app/items/ShelfItemServices.h"
+#include "app/items/ShelfItemView.h"
 #include "app/items/ShelfThemePalette.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/FileProbe.h"
+#include "foundation/SharedString.h"
+#include "platform/PasteboardType.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/XattrFileTags.h"
-#include "core/foundation/SharedString.h"
-#include "platform/PasteboardType.h"
 
 #include <benchmark/benchmark.h>
 

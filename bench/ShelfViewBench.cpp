@@ -5,7 +5,7 @@
 #include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfItemView.h"
 #include "app/shelf/ShelfView.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/PasteboardType.h"
 #include "platform/fake/FakeBookmarks.h"
 #include "platform/fake/FakeFileSystem.h"

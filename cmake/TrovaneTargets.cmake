@@ -19,13 +19,13 @@ function(trovane_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# The layers, lowest first: core/foundation, the platform interfaces (platform/*.h), the core
-# (core/model, core/policy, core/concurrency), the platform implementations (platform/posix,
-# memory, xkb, fake, qt, x11), the application (app/). An include reaches only down, and never
-# into an implementation from the core: the core is handed its services.
+# The layers, lowest first, one top-level folder each: foundation/; platform/, its interfaces
+# (platform/*.h) and below them nothing but the foundation, then its implementations (posix,
+# memory, xkb, fake, qt, x11); core/, which sees only the interfaces: it is handed its services;
+# app/, whose rooms trovane_check_rooms orders. An include reaches only down.
 set(TROVANE_TOOLKIT_INCLUDES "Q[A-Za-z]+|X11/|xcb/|qt")
 set(TROVANE_APP_INCLUDES "app/")
-set(TROVANE_CORE_INCLUDES "core/model/|core/policy/|core/concurrency/")
+set(TROVANE_CORE_INCLUDES "core/")
 set(TROVANE_IMPLEMENTATION_INCLUDES "platform/posix/|platform/memory/|platform/xkb/|platform/fake/|platform/qt/|platform/x11/")
 set(TROVANE_PLATFORM_INCLUDES "platform/")
 
@@ -62,13 +62,17 @@ function(trovane_check_layer target)
   if(srcs STREQUAL "srcs-NOTFOUND")
     set(srcs)
   endif()
-  foreach(file ${srcs} ${headers})
-    if(NOT IS_ABSOLUTE ${file})
-      set(file ${src_dir}/${file})
-    endif()
-    file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](${forbidden})")
+  list(TRANSFORM srcs PREPEND ${src_dir}/ REGEX "^[^/]")
+  trovane_refuse_includes("(${forbidden})" "belongs to ${target}, whose layer may not include" ${srcs} ${headers})
+endfunction()
+
+# Fails the configuration when one of the files (ARGN) includes a path that starts with PATTERN
+# (a regular expression); REASON follows the file's name in the message.
+function(trovane_refuse_includes pattern reason)
+  foreach(file ${ARGN})
+    file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]${pattern}")
     if(hits)
-      message(FATAL_ERROR "${file} belongs to ${target}, whose layer may not include: ${hits}")
+      message(FATAL_ERROR "${file} ${reason}: ${hits}")
     endif()
   endforeach()
 endfunction()
@@ -76,4 +80,48 @@ endfunction()
 # The toolkit check alone (kept for callers that want only that).
 function(trovane_forbid_toolkit_headers target)
   trovane_check_layer(${target} FORBID TOOLKIT ${ARGN})
+endfunction()
+
+# Orders the rooms (subfolders) of the calling folder, lowest first: a room's files may include
+# only rooms of lower levels. Rooms joined by a comma share a level and include neither each other.
+# A subfolder that holds code but is missing from the order fails the configuration too, so a
+# new room has to take its place.
+function(trovane_check_rooms)
+  set(base ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH prefix ${PROJECT_SOURCE_DIR} ${base})
+  set(every_room)
+  foreach(level ${ARGN})
+    string(REPLACE "," ";" rooms "${level}")
+    list(APPEND every_room ${rooms})
+  endforeach()
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${base} CONFIGURE_DEPENDS ${base}/*)
+  foreach(entry ${entries})
+    if(IS_DIRECTORY ${base}/${entry} AND NOT entry IN_LIST every_room)
+      file(GLOB_RECURSE code CONFIGURE_DEPENDS ${base}/${entry}/*.h ${base}/${entry}/*.cpp)
+      if(code)
+        message(FATAL_ERROR "${prefix}/${entry} holds code but has no place in the order of ${prefix}'s rooms")
+      endif()
+    endif()
+  endforeach()
+  set(higher_levels ${ARGN})
+  foreach(level ${ARGN})
+    list(POP_FRONT higher_levels)
+    string(REPLACE "," ";" rooms "${level}")
+    set(out_of_reach)
+    foreach(higher ${level} ${higher_levels})
+      string(REPLACE "," ";" higher_rooms "${higher}")
+      list(APPEND out_of_reach ${higher_rooms})
+    endforeach()
+    foreach(room ${rooms})
+      set(forbidden ${out_of_reach})
+      list(REMOVE_ITEM forbidden ${room})
+      if(NOT forbidden)
+        continue()
+      endif()
+      list(JOIN forbidden "|" alternatives)
+      file(GLOB_RECURSE files CONFIGURE_DEPENDS ${base}/${room}/*.h ${base}/${room}/*.cpp)
+      trovane_refuse_includes("${prefix}/(${alternatives})/"
+        "is in the room ${prefix}/${room}, which may not include a room on its level or above" ${files})
+    endforeach()
+  endforeach()
 endfunction()

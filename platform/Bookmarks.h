@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <cstdint>
 #include <optional>

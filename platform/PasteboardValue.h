@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/SharedString.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/SharedString.h"
+#include "foundation/Unicode.h"
 
 #include <cstddef>
 #include <memory>

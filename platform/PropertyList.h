@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/Date.h"
+#include "foundation/Date.h"
 
 #include <cstdint>
 #include <map>

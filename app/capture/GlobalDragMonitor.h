@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/capture/GlobalDragMonitoring.h"
-#include "core/foundation/ShelfRect.h"
 #include "core/model/TransferOperation.h"
 #include "core/policy/drag/DragActivationGate.h"
 #include "core/policy/drag/DragMonitorModifierFlags.h"
 #include "core/policy/drag/DragMonitorPointerDecision.h"
 #include "core/policy/drag/DragMonitorPointerSession.h"
+#include "foundation/ShelfRect.h"
 #include "platform/GlobalPointerSource.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "app/capture/LegacyPromiseLanding.h"
 
 #include "app/capture/PromisedDropFolder.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 
 #include <string>
 

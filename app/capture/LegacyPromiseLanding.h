@@ -2,8 +2,8 @@
 
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/RepeatingTimer.h"
-#include "core/foundation/Date.h"
-#include "core/foundation/Url.h"
+#include "foundation/Date.h"
+#include "foundation/Url.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "app/capture/PromisedDropFolder.h"
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "platform/posix/XdgBaseDirectories.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "app/capture/ScreenshotFileRecognition.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <array>
 #include <cstdint>

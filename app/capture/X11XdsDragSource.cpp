@@ -2,7 +2,7 @@
 
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/XdsPromiseReceiver.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

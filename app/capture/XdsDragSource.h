@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/SharedString.h"
+#include "foundation/SharedString.h"
 
 #include <optional>
 #include <string>

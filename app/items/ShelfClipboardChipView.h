@@ -3,8 +3,8 @@
 #include "app/items/ShelfColor.h"
 #include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfThemePalette.h"
-#include "core/foundation/ShelfRect.h"
 #include "core/model/ClipboardHistory.h"
+#include "foundation/ShelfRect.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/Uuid.h"
 #include "core/model/ShelfEntry.h"
+#include "foundation/Uuid.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/items/ShelfItemServices.h"
-#include "core/foundation/Url.h"
 #include "core/policy/presentation/ShelfItemInfoPresentation.h"
+#include "foundation/Url.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "app/items/ShelfItemServices.h"
 
-#include "app/shelf/ShelfQuickLookPresenter.h"
+#include "app/items/ShelfQuickLookPresenter.h"
 #include "core/model/FileProbe.h"
 #include "core/model/FileReference.h"
 #include "platform/ScreenSpace.h"

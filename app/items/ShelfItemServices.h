@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
-#include "core/foundation/Url.h"
+#include "foundation/ShelfRect.h"
+#include "foundation/Url.h"
 #include "platform/Logger.h"
 
 #include <functional>

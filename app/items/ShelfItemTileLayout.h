@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/policy/layout/ShelfFileArrangement.h"
+#include "foundation/ShelfRect.h"
 
 namespace trovane {
 

@@ -4,7 +4,6 @@
 #include "app/items/ShelfItem.h"
 #include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfThemePalette.h"
-#include "core/foundation/ShelfRect.h"
 #include "core/model/FileActionIdentityRequirement.h"
 #include "core/model/FinderColorTag.h"
 #include "core/model/ShelfDragIdentityGate.h"
@@ -12,6 +11,7 @@
 #include "core/model/TransferOperation.h"
 #include "core/policy/layout/ShelfFileArrangement.h"
 #include "core/policy/presentation/ShelfItemContextMenuPresentation.h"
+#include "foundation/ShelfRect.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "app/onboarding/OnboardingActionButton.h"
 #include "app/onboarding/OnboardingControlStyle.h"
 #include "app/onboarding/OnboardingText.h"
-#include "app/shell/qt/SummonShortcutPicker.h"
+#include "app/preferences/qt/SummonShortcutPicker.h"
 #include "core/model/LocalizedText.h"
 #include "platform/qt/ChildFrame.h"
 

@@ -1,6 +1,6 @@
 #include "app/onboarding/OnboardingCoordinator.h"
 
-#include "app/shell/ShelfSummonHotKeyPreference.h"
+#include "app/preferences/ShelfSummonHotKeyPreference.h"
 #include "core/model/LocalizedText.h"
 
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "app/onboarding/OnboardingAction.h"
 #include "app/onboarding/OnboardingSettings.h"
 #include "app/onboarding/PermissionOnboardingPanel.h"
-#include "app/shell/FirstRunSession.h"
-#include "app/shell/TrovanePreferences.h"
+#include "app/preferences/FirstRunSession.h"
+#include "app/preferences/TrovanePreferences.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "app/report/CrashReportReader.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <cerrno>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "app/report/CrashLogRedactor.h"
 #include "app/report/RecentCrashReport.h"
-#include "core/foundation/Date.h"
+#include "foundation/Date.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "app/report/MachineArchitecture.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <sys/utsname.h>
 

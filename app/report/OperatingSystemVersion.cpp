@@ -1,6 +1,6 @@
 #include "app/report/OperatingSystemVersion.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <fstream>
 #include <iterator>

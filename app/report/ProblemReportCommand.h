@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/preferences/TrovanePreferences.h"
 #include "app/report/ProblemReportDiagnosticsCollector.h"
 #include "app/report/ProblemReportEmailComposer.h"
 #include "app/report/ProblemReportPanelController.h"
-#include "app/shell/TrovanePreferences.h"
 
 #include <string>
 #include <string_view>

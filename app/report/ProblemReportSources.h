@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/preferences/TrovanePreferences.h"
 #include "app/report/CrashLogRedactor.h"
 #include "app/report/CrashReportReader.h"
 #include "app/report/ProblemReportDiagnosticsCollector.h"
-#include "app/shell/TrovanePreferences.h"
 #include "platform/Bundle.h"
 
 #include <filesystem>

@@ -2,7 +2,6 @@
 
 #include "app/shelf/ShelfContentsChange.h"
 #include "app/shelf/ShelfStatusLine.h"
-#include "core/foundation/Uuid.h"
 #include "core/model/FileActionIdentityRequirement.h"
 #include "core/model/FileReference.h"
 #include "core/model/PasteboardSnapshot.h"
@@ -11,6 +10,7 @@
 #include "core/policy/presentation/ShelfChromeButtonPresentation.h"
 #include "core/policy/selection/ShelfArrivalSession.h"
 #include "core/policy/selection/ShelfSelection.h"
+#include "foundation/Uuid.h"
 
 #include <map>
 #include <optional>

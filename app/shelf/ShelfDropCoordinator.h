@@ -2,10 +2,10 @@
 
 #include "app/capture/PromiseDropSession.h"
 #include "app/items/ShelfItem.h"
-#include "core/foundation/ShelfRect.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/TransferOperation.h"
 #include "core/policy/drag/DropDestination.h"
+#include "foundation/ShelfRect.h"
 
 #include <functional>
 #include <optional>

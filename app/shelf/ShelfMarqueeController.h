@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/policy/selection/ShelfMarqueeSelection.h"
 #include "core/policy/selection/ShelfSelection.h"
+#include "foundation/ShelfRect.h"
 
 #include <functional>
 #include <optional>

@@ -11,13 +11,13 @@
 #include "app/shelf/ShelfMarqueeController.h"
 #include "app/shelf/ShelfViewLayout.h"
 #include "app/shelf/ShelfViewServices.h"
-#include "core/foundation/ShelfRect.h"
 #include "core/model/ClipboardHistory.h"
 #include "core/model/FileActionIdentityRequirement.h"
 #include "core/model/ShelfEntry.h"
 #include "core/model/TransferOperation.h"
 #include "core/policy/layout/ShelfResizeCorner.h"
 #include "core/policy/preferences/PreferenceValues.h"
+#include "foundation/ShelfRect.h"
 #endif
 
 #include <QPointer>

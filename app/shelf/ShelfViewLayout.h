@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/policy/layout/ShelfClipboardStripLayout.h"
 #include "core/policy/layout/ShelfFileArrangement.h"
+#include "foundation/ShelfRect.h"
 
 #include <optional>
 #include <vector>

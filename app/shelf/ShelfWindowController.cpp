@@ -1,7 +1,7 @@
 #include "app/shelf/ShelfWindowController.h"
 
 #include "app/items/DesktopPreferencesCenter.h"
-#include "app/shell/qt/ViewSnapshot.h"
+#include "app/items/ViewSnapshot.h"
 #include "core/policy/presentation/ShelfClearConfirmationPresentation.h"
 #include "platform/qt/QtScreenSpace.h"
 

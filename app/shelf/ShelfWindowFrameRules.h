@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/policy/layout/ShelfResizeCorner.h"
 #include "core/policy/layout/ShelfWindowPlacement.h"
+#include "foundation/ShelfRect.h"
 #include "platform/ScreenSpace.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/TrovanePreferences.h"
-#include "core/foundation/ShelfRect.h"
+#include "app/preferences/TrovanePreferences.h"
+#include "foundation/ShelfRect.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "app/shell/LaunchAtLoginItem.h"
 
 #include "app/shell/DesktopEntryExec.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/posix/AtomicFileWriter.h"
 #include "platform/posix/RegularFileReader.h"
 

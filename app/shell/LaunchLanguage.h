@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/TrovanePreferences.h"
+#include "app/preferences/TrovanePreferences.h"
 #include "core/model/AppLanguage.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "app/shell/QAFixtures.h"
 
 #include "app/shell/ResolvedPath.h"
-#include "core/foundation/LocalizedStandardOrder.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/LocalizedStandardOrder.h"
+#include "foundation/Unicode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

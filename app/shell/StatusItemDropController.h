@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/ShelfEntry.h"
 #include "core/model/TransferOperation.h"
+#include "foundation/ShelfRect.h"
 #include "platform/Pasteboard.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/foundation/Url.h"
 #include "core/model/AppLanguage.h"
 #include "core/model/TransferOperation.h"
 #include "core/policy/hotkey/ShelfSummonHotKey.h"
 #include "core/policy/preferences/PreferenceValues.h"
+#include "foundation/Url.h"
 
 #include <variant>
 

@@ -1,7 +1,7 @@
 #include "app/shell/TrovaneLaunchConfiguration.h"
 
-#include "app/shell/EphemeralTrovanePreferences.h"
-#include "app/shell/QAFilePreferences.h"
+#include "app/preferences/EphemeralTrovanePreferences.h"
+#include "app/preferences/QAFilePreferences.h"
 #include "app/shell/QAFixtures.h"
 #include "app/shell/ResolvedPath.h"
 

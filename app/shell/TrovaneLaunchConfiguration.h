@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/preferences/TrovanePreferences.h"
 #include "app/shell/TrovaneLaunchConfigurationError.h"
-#include "app/shell/TrovanePreferences.h"
 #include "core/model/AppLanguage.h"
 #include "core/policy/preferences/PreferenceValues.h"
 #include "platform/FileSystem.h"

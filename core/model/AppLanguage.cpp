@@ -1,7 +1,7 @@
 #include "core/model/AppLanguage.h"
 
-#include "core/foundation/Unicode.h"
 #include "core/model/LocalizedText.h"
+#include "foundation/Unicode.h"
 
 namespace trovane {
 

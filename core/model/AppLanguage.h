@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 
 #include <string>
 #include <string_view>

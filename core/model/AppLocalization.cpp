@@ -1,7 +1,7 @@
 #include "core/model/AppLocalization.h"
 
-#include "core/foundation/Unicode.h"
 #include "core/model/CoreResources.h"
+#include "foundation/Unicode.h"
 
 #include <nlohmann/json.hpp>
 

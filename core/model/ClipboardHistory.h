@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/Uuid.h"
 #include "core/model/PasteboardSnapshot.h"
+#include "foundation/Uuid.h"
 
 #include <cstddef>
 #include <cstdint>

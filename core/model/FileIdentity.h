@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/Date.h"
-#include "core/foundation/Url.h"
+#include "foundation/Date.h"
+#include "foundation/Url.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>

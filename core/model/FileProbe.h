@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/Url.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/FileProbeResult.h"
+#include "foundation/Url.h"
 #include "platform/FileSystem.h"
 
 #include <functional>

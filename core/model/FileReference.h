@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/Url.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/FileProbe.h"
+#include "foundation/Url.h"
 #include "platform/Bookmarks.h"
 #include "platform/FileSystem.h"
 

@@ -1,8 +1,8 @@
 #include "core/model/FinderColorTag.h"
 
-#include "core/foundation/Unicode.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/LocalizedText.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/Url.h"
 #include "core/model/FinderColorTag.h"
+#include "foundation/Url.h"
 #include "platform/FileTags.h"
 
 #include <string>

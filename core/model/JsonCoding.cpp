@@ -1,7 +1,7 @@
 #include "core/model/JsonCoding.h"
 
-#include "core/foundation/Base64.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Base64.h"
+#include "foundation/Unicode.h"
 
 #include <simdjson.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/Date.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Date.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "core/model/PasteboardSnapshot.h"
 
-#include "core/foundation/Unicode.h"
-#include "core/foundation/UnicodeText.h"
 #include "core/model/LocalizedText.h"
+#include "foundation/Unicode.h"
+#include "foundation/UnicodeText.h"
 
 #include <algorithm>
 #include <bit>

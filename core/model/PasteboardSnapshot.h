@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/SharedString.h"
-#include "core/foundation/Url.h"
+#include "foundation/SharedString.h"
+#include "foundation/Url.h"
 #include "platform/Pasteboard.h"
 #include "platform/PasteboardType.h"
 #include "platform/PasteboardValue.h"

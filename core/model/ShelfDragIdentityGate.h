@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/foundation/Uuid.h"
 #include "core/model/FileActionIdentityRequirement.h"
 #include "core/model/FileProbe.h"
 #include "core/model/FileProbeResult.h"
 #include "core/model/ShelfDragIdentityRefusal.h"
 #include "core/model/ShelfEntry.h"
 #include "core/model/ShelfSourceState.h"
+#include "foundation/Uuid.h"
 
 #include <map>
 #include <optional>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/foundation/Date.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
 #include "core/model/FileReference.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/ShelfSourceState.h"
+#include "foundation/Date.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 
 #include <optional>
 

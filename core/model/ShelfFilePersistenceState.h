@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/foundation/Date.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
 #include "core/model/ClipboardHistory.h"
 #include "core/model/FileReference.h"
 #include "core/model/JsonCoding.h"
 #include "core/model/ShelfEntry.h"
 #include "core/model/ShelfScrapArchive.h"
+#include "foundation/Date.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 
 #include <cstddef>
 #include <cstdint>

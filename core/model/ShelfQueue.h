@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/foundation/Date.h"
-#include "core/foundation/Uuid.h"
 #include "core/model/FileReference.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/ShelfEntry.h"
 #include "core/model/ShelfQueueRemoval.h"
 #include "core/model/ShelfSourceState.h"
 #include "core/model/ShelfUndoTransaction.h"
+#include "foundation/Date.h"
+#include "foundation/Uuid.h"
 
 #include <cstddef>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/SharedString.h"
 #include "core/model/JsonCoding.h"
 #include "core/model/PasteboardSnapshot.h"
+#include "foundation/SharedString.h"
 #include "platform/PasteboardType.h"
 
 #include <array>

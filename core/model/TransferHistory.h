@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/foundation/Date.h"
-#include "core/foundation/RawValue.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Date.h"
+#include "foundation/RawValue.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/memory/MemoryPasteboard.h"
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "platform/posix/PropertyListCodec.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <plist/plist.h>
 

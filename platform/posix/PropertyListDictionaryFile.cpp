@@ -1,6 +1,6 @@
 #include "platform/posix/PropertyListDictionaryFile.h"
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "platform/posix/AtomicFileWriter.h"
 #include "platform/posix/PropertyListCodec.h"
 #include "platform/posix/RegularFileReader.h"

@@ -1,6 +1,6 @@
 #include "platform/posix/XattrFileTags.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <sys/xattr.h>
 

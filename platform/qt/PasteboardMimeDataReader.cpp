@@ -1,6 +1,6 @@
 #include "platform/qt/PasteboardMimeDataReader.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/PasteboardType.h"
 #include "platform/qt/PasteboardColor.h"
 #include "platform/qt/PasteboardMimeTypes.h"

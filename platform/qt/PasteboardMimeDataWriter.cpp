@@ -1,6 +1,6 @@
 #include "platform/qt/PasteboardMimeDataWriter.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/PasteboardType.h"
 #include "platform/qt/PasteboardColor.h"
 #include "platform/qt/PasteboardMimeTypes.h"

@@ -1,6 +1,6 @@
 #include "platform/qt/PasteboardUriList.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 namespace trovane {
 

@@ -1,6 +1,6 @@
 #include "platform/xkb/XkbKeyboardLayout.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/xkb/EvdevKeyCodes.h"
 
 #include <xkbcommon/xkbcommon.h>

@@ -2,11 +2,11 @@
 // and xclip copy, we read; we copy, xclip reads.
 #include "platform/qt/ClipboardPasteboard.h"
 
-#include "core/foundation/Unicode.h"
 #include "core/model/ClipboardCapturePolicy.h"
 #include "core/model/FilePasteboardWriter.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
+#include "foundation/Unicode.h"
 #include "platform/PasteboardType.h"
 #include "tests/desktop/PasteboardX11Clients.h"
 #include "tests/support/TemporaryFolder.h"

@@ -1,7 +1,7 @@
 #include "platform/qt/PasteboardMimeTypes.h"
 #include "platform/qt/PasteboardUriList.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/PasteboardType.h"
 
 #include <gtest/gtest.h>

@@ -22,7 +22,7 @@
 //
 // Include this header in one source file per test program.
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/Bookmarks.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTags.h"

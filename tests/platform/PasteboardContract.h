@@ -13,10 +13,10 @@
 //
 // Include this header in one source file per test program.
 
-#include "core/foundation/Url.h"
 #include "core/model/FilePasteboardWriter.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
+#include "foundation/Url.h"
 #include "platform/Pasteboard.h"
 #include "platform/PasteboardType.h"
 

@@ -1,6 +1,6 @@
 #include "tests/platform/PasteboardContract.h"
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "platform/memory/MemoryPasteboard.h"
 
 #include <gtest/gtest.h>

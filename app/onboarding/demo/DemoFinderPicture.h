@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/items/ShelfImage.h"
-#include "core/foundation/ShelfRect.h"
+#include "foundation/ShelfRect.h"
 
 #include <array>
 #include <optional>

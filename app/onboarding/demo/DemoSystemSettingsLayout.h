@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/model/LocalizedText.h"
 #include "core/policy/onboarding/WalkthroughFrame.h"
+#include "foundation/ShelfRect.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/onboarding/demo/DemoSystemSettingsPicture.h"
-#include "core/foundation/ShelfRect.h"
 #include "core/policy/onboarding/WalkthroughFrame.h"
+#include "foundation/ShelfRect.h"
 
 #include <QWidget>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/preferences/TrovanePreferences.h"
+#include "app/shelf/ShelfWindowController.h"
 #include "app/shell/AppDelegateMenuCommandRouter.h"
 #include "app/shell/AppearanceOverrideSettings.h"
 #include "app/shell/LaunchAtLoginItem.h"
@@ -7,14 +9,12 @@
 #include "app/shell/StatusMenuCommandEffects.h"
 #include "app/shell/StatusMenuState.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
-#include "app/shell/TrovanePreferences.h"
-#include "app/shelf/ShelfWindowController.h"
 #include "app/shell/qt/StatusItem.h"
-#include "platform/qt/QtScreenSpace.h"
-#include "platform/qt/QtWorkspace.h"
 #include "core/model/ClipboardHistory.h"
 #include "core/model/TransferHistory.h"
 #include "core/policy/layout/ShelfAutoHideGate.h"
+#include "platform/qt/QtScreenSpace.h"
+#include "platform/qt/QtWorkspace.h"
 
 #include <QObject>
 

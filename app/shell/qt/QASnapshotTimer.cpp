@@ -1,6 +1,6 @@
 #include "app/shell/qt/QASnapshotTimer.h"
 
-#include "app/shell/qt/ViewSnapshot.h"
+#include "app/items/ViewSnapshot.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "core/policy/drag/DragMonitorEventPolicy.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 namespace trovane {
 

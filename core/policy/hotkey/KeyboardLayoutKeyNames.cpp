@@ -1,6 +1,6 @@
 #include "core/policy/hotkey/KeyboardLayoutKeyNames.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <unicode/uchar.h>
 

@@ -1,7 +1,7 @@
 #include "core/policy/hotkey/ShelfSummonHotKey.h"
 
-#include "core/foundation/Unicode.h"
 #include "core/model/LocalizedText.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <charconv>

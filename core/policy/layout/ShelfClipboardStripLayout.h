@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
+#include "foundation/ShelfRect.h"
 
 #include <vector>
 

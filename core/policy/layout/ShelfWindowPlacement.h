@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/RawValue.h"
-#include "core/foundation/ShelfRect.h"
+#include "foundation/RawValue.h"
+#include "foundation/ShelfRect.h"
 
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/policy/layout/ShelfClipboardStripLayout.h"
 #include "core/policy/layout/ShelfRowLayout.h"
+#include "foundation/ShelfRect.h"
 
 namespace trovane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/policy/onboarding/FeatureDemonstrationTimeline.h"
+#include "foundation/ShelfRect.h"
 
 #include <optional>
 

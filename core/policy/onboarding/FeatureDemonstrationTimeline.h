@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/ShelfRect.h"
 #include "core/model/LocalizedText.h"
+#include "foundation/ShelfRect.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/RawValue.h"
 #include "core/model/TransferOperation.h"
+#include "foundation/RawValue.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/policy/presentation/ShelfFileNameFitting.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/Url.h"
 #include "core/model/TransferHistory.h"
+#include "foundation/Url.h"
 
 #include <optional>
 #include <string>

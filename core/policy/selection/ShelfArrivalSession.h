@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 
 #include <set>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/Uuid.h"
-#include "core/foundation/ShelfRect.h"
+#include "foundation/ShelfRect.h"
+#include "foundation/Uuid.h"
 
 #include <set>
 #include <vector>

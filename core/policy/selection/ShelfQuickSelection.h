@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/Uuid.h"
 #include "core/policy/selection/ShelfSelection.h"
+#include "foundation/Uuid.h"
 
 #include <set>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/foundation/Uuid.h"
 #include "core/policy/preferences/IdentifiedValue.h"
+#include "foundation/Uuid.h"
 
 #include <cstddef>
 #include <optional>

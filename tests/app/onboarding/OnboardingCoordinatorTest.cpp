@@ -3,7 +3,7 @@
 // permission panel, over a recording application and manual timers.
 #include "app/onboarding/OnboardingCoordinator.h"
 
-#include "app/shell/EphemeralTrovanePreferences.h"
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "core/model/AppLocalization.h"
 #include "tests/app/capture/ManualTimers.h"
 

@@ -1,7 +1,7 @@
 #include "app/report/ProblemReportCommand.h"
 #include "app/report/ProblemReportEmailComposer.h"
 
-#include "app/shell/EphemeralTrovanePreferences.h"
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "core/model/AppLocalization.h"
 #include "platform/memory/MemoryPasteboard.h"
 

@@ -2,7 +2,7 @@
 #include "app/report/OperatingSystemVersion.h"
 #include "app/report/ProblemReportSources.h"
 
-#include "app/shell/EphemeralTrovanePreferences.h"
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "core/model/AppLocalization.h"
 #include "platform/fake/FakeEnvironment.h"
 

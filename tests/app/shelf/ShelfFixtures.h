@@ -2,8 +2,8 @@
 
 // Shelf contents for the shelf view's tests: files in a fake file system, text and image scraps.
 
-#include "core/foundation/Url.h"
 #include "core/model/PasteboardSnapshot.h"
+#include "foundation/Url.h"
 #include "platform/PasteboardType.h"
 #include "platform/fake/FakeBookmarks.h"
 #include "platform/fake/FakeFileSystem.h"

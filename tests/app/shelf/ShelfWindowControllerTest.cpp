@@ -1,9 +1,9 @@
 // The shelf window: its frame rules in screen points (bottom-left origin), and the controller
 // applying them to the panel on Qt's offscreen platform.
 #include "app/items/DesktopPreferencesCenter.h"
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "app/shelf/ShelfWindowController.h"
 #include "app/shelf/ShelfWindowFrameRules.h"
-#include "app/shell/EphemeralTrovanePreferences.h"
 #include "platform/fake/FakeBookmarks.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeScreenSpace.h"

@@ -1,6 +1,6 @@
 // The remembered frame of the shelf panel in the preference store.
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "app/shelf/ShelfWindowLayoutStore.h"
-#include "app/shell/EphemeralTrovanePreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "app/shell/ArgumentDomain.h"
-#include "app/shell/EphemeralTrovanePreferences.h"
 #include "app/shell/LaunchLanguage.h"
 #include "core/model/AppLocalization.h"
 #include "platform/fake/FakePreferredLanguages.h"

@@ -1,4 +1,4 @@
-#include "app/shell/EphemeralTrovanePreferences.h"
+#include "app/preferences/EphemeralTrovanePreferences.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "platform/fake/FakeLogger.h"
 #include "platform/posix/PosixFileSystem.h"

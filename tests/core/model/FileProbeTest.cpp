@@ -1,7 +1,7 @@
-#include "core/foundation/Uuid.h"
 #include "core/model/FileIdentityReplacementClassifier.h"
 #include "core/model/FileProbe.h"
 #include "core/model/FileReference.h"
+#include "foundation/Uuid.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "tests/core/model/ShelfFixtures.h"

@@ -1,5 +1,5 @@
-#include "core/foundation/Base64.h"
 #include "core/model/FileReference.h"
+#include "foundation/Base64.h"
 #include "platform/fake/FakeBookmarks.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/fake/FakeFileSystem.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/ShelfEntry.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 #include "platform/PasteboardType.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/posix/PosixBookmarks.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/policy/layout/ShelfFileArrangement.h"
-#include "core/foundation/ShelfRect.h"
+#include "foundation/ShelfRect.h"
 
 #include <ostream>
 

@@ -1,9 +1,9 @@
 #include "core/policy/layout/ShelfClipboardStripLayout.h"
 #include "core/policy/layout/ShelfFileArrangement.h"
-#include "core/foundation/ShelfRect.h"
 #include "core/policy/layout/ShelfRowLayout.h"
 #include "core/policy/layout/ShelfTileGridLayout.h"
 #include "core/policy/layout/TrovaneShelfDesignSystem.h"
+#include "foundation/ShelfRect.h"
 #include "tests/core/policy/layout/ShelfGeometryPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/foundation/Unicode.h"
 #include "core/policy/presentation/ShelfFileNameFitting.h"
+#include "foundation/Unicode.h"
 
 #include <gtest/gtest.h>
 
