@@ -175,6 +175,17 @@ bool AccessibilityTree::listenForFocus(const std::string& application) {
 
 std::optional<AccessibleObject> AccessibilityTree::waitForFocus(
     std::chrono::milliseconds timeout, const std::function<bool(const AccessibleNode&)>& condition) {
+  return waitForFocusMovedFrom(std::nullopt, timeout, condition);
+}
+
+std::optional<AccessibleNode> AccessibilityTree::node(const AccessibleObject& object) {
+  if (!bus_) return std::nullopt;
+  return read(object.service, object.path, 0);
+}
+
+std::optional<AccessibleObject> AccessibilityTree::waitForFocusMovedFrom(
+    const std::optional<AccessibleObject>& previous, std::chrono::milliseconds timeout,
+    const std::function<bool(const AccessibleNode&)>& condition) {
   if (!bus_) return std::nullopt;
   std::optional<AccessibleObject> found;
   waitUntil(timeout, [&] {
@@ -182,6 +193,7 @@ std::optional<AccessibleObject> AccessibilityTree::waitForFocus(
     }
     if (focused_.empty()) return false;
     const AccessibleObject& object = focused_.back();
+    if (previous && object == *previous) return false;
     const auto node = read(object.service, object.path, 0);
     if (!node || !condition(*node)) return false;
     found = object;
