@@ -54,8 +54,17 @@ std::filesystem::path PromisedDropFolder::make(const std::filesystem::path& root
 }
 
 bool PromisedDropFolder::isSafeName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  if (name.empty() || name.size() > maximumNameBytes || name == "." || name == "..") return false;
+  for (std::size_t index = 0; index < name.size(); ++index) {
+    const auto byte = static_cast<unsigned char>(name[index]);
+    if (byte == '/' || byte < 0x20 || byte == 0x7F) return false;
+    // U+0080 to U+009F (the C1 controls, CSI among them) are 0xC2 0x80..0x9F in UTF-8.
+    if (byte == 0xC2 && index + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[index + 1]);
+      if (next >= 0x80 && next <= 0x9F) return false;
+    }
+  }
+  return true;
 }
 
 int PromisedDropFolder::createFile(const std::filesystem::path& folder, std::string_view name) {

@@ -3,6 +3,7 @@
 #include "core/policy/release/TrovaneAppIdentity.h"
 #include "platform/Environment.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -26,7 +27,11 @@ struct PromisedDropFolder {
   // answers the drop's folder.
   static std::filesystem::path make(const std::filesystem::path& root);
 
-  // Whether a sender's file name is one path component: not empty, no "/", no NUL, not "." or "..".
+  // The longest file name the file systems we write to take (NAME_MAX).
+  static constexpr std::size_t maximumNameBytes = 255;
+
+  // Whether a sender's file name is one path component we are willing to show: not empty, not "."
+  // or "..", no "/", no control character (C0, DEL, C1), at most maximumNameBytes bytes.
   static bool isSafeName(std::string_view name);
 
   // Creates the file `name` in `folder` for writing, mode 0600, failing (EEXIST) when anything is

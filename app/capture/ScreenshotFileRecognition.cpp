@@ -29,19 +29,43 @@ std::uint32_t bigEndian32(std::string_view bytes) {
 }  // namespace
 
 bool ScreenshotFileRecognition::hasScreenshotName(std::string_view folderName, std::string_view fileName) {
-  static const std::regex gnome(R"(Screenshot from \d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}( \(\d+\)|-\d+)?\.(png|jpe?g))",
-                                std::regex::icase);
-  static const std::regex spectacle(R"(Screenshot_\d{8}_\d{6}(_\d+|-\d+)?\.(png|jpe?g|webp))", std::regex::icase);
-  static const std::regex flameshot(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}(-\d{2})?(_\d+)?\.(png|jpe?g))", std::regex::icase);
+  // Each tool's default name; a number that tells apart two shots of the same second may follow.
+  static const std::regex tools(
+      // gnome-screenshot and GNOME Shell: "Screenshot from 2024-05-01 10-20-30.png"
+      R"((Screenshot from \d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}( \(\d+\)|-\d+)?\.(png|jpe?g))"
+      // mate-screenshot: "Screenshot at 2024-05-01 10-20-30.png"
+      R"(|Screenshot at \d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}( \(\d+\)|-\d+)?\.(png|jpe?g))"
+      // Spectacle: "Screenshot_20240501_102030.png"
+      R"(|Screenshot_\d{8}_\d{6}(_\d+|-\d+)?\.(png|jpe?g|webp))"
+      // xfce4-screenshooter: "Screenshot_2024-05-01_10-20-30.png"
+      R"(|Screenshot_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}(_\d+|-\d+)?\.(png|jpe?g))"
+      // Flameshot: "2024-05-01_10-20.png", newer versions with seconds
+      R"(|\d{4}-\d{2}-\d{2}_\d{2}-\d{2}(-\d{2})?(_\d+)?\.(png|jpe?g))"
+      // scrot: "2024-05-01-102030_1440x900_scrot.png", "_000" and up when the name is taken
+      R"(|\d{4}-\d{2}-\d{2}-\d{6}_\d+x\d+_scrot(_\d+)?\.(png|jpe?g))"
+      // ksnip: "ksnip_20240501-102030.png"
+      R"(|ksnip_\d{8}-\d{6}(_\d+|-\d+)?\.(png|jpe?g))"
+      // Shutter: "Selection_001.png", "Screenshot_001.png", "Workspace 1_001.png"
+      R"(|(Selection|Screenshot|Workspace( \d+)?)_\d{3}\.(png|jpe?g))"
+      // deepin-screenshot: "Deepin Screenshot_select area_20240501102030.png", also in Chinese
+      R"(|(Deepin ?Screenshot|深度截图)_.{1,80}_\d{14}(_\d+)?\.(png|jpe?g)))",
+      std::regex::icase);
   // In its translated folder GNOME's file name is translated too; its time stamp is not.
   static const std::regex stamped(R"(.*\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}.*\.(png|jpe?g))", std::regex::icase);
   if (fileName.size() > 255) return false;
   const std::string name(fileName);
-  if (std::regex_match(name, gnome) || std::regex_match(name, spectacle) || std::regex_match(name, flameshot)) return true;
+  if (std::regex_match(name, tools)) return true;
   for (const auto folder : screenshotFolderNames) {
     if (folder == folderName) return std::regex_match(name, stamped);
   }
   return false;
+}
+
+bool ScreenshotFileRecognition::hasImageExtension(std::string_view fileName) {
+  const auto dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string extension = Unicode::lowercased(fileName.substr(dot + 1));
+  return extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "webp";
 }
 
 std::optional<std::string> ScreenshotFileRecognition::pngSoftware(std::string_view head) {
@@ -75,7 +99,7 @@ std::optional<std::string> ScreenshotFileRecognition::pngSoftware(std::string_vi
 bool ScreenshotFileRecognition::namesScreenshotTool(std::string_view software) {
   const std::string lower = Unicode::lowercased(software);
   for (const std::string_view tool : {"screenshot", "spectacle", "flameshot", "ksnip", "shutter", "scrot", "maim",
-                                      "screenshooter"}) {
+                                      "screenshooter", "deepin-screen"}) {
     if (lower.find(tool) != std::string::npos) return true;
   }
   return false;
@@ -87,6 +111,8 @@ bool ScreenshotFileRecognition::isScreenshot(const std::string& path) {
   const std::string_view fileName = std::string_view(path).substr(slash + 1);
   const auto folderSlash = path.rfind('/', slash - 1);
   const std::string_view folderName = std::string_view(path).substr(folderSlash + 1, slash - folderSlash - 1);
+  // Only images are read: the home folder sees many other files written.
+  if (!hasImageExtension(fileName)) return false;
 
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) return false;

@@ -5,6 +5,7 @@
 #include "platform/posix/XdgBaseDirectories.h"
 #include "platform/posix/XdgUserDirectories.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -14,8 +15,10 @@ ScreenshotWatcher::ScreenshotWatcher(Services services) : services_(std::move(se
 
 ScreenshotWatcher::Services ScreenshotWatcher::servicesFor(Logger& logger, const FileSystem& fileSystem,
                                                            const Environment& environment) {
-  return Services{logger, fileSystem, [&environment] { return picturesFolder(environment); },
-                  [] { return std::make_unique<InotifyFolderWatch>(); }};
+  Services services{logger, fileSystem, [&environment] { return picturesFolder(environment); },
+                    [] { return std::make_unique<InotifyFolderWatch>(); }};
+  services.flatFolders = [&environment] { return flatFolders(environment); };
+  return services;
 }
 
 std::optional<std::string> ScreenshotWatcher::picturesFolder(const Environment& environment) {
@@ -25,6 +28,16 @@ std::optional<std::string> ScreenshotWatcher::picturesFolder(const Environment& 
     if (auto named = XdgUserDirectories::named(*config / "user-dirs.dirs", *home, "PICTURES")) return named;
   }
   return (std::filesystem::path(*home) / "Pictures").string();
+}
+
+std::vector<std::string> ScreenshotWatcher::flatFolders(const Environment& environment) {
+  const auto home = environment.value("HOME");
+  if (!home || home->empty() || home->front() != '/') return {};
+  std::optional<std::string> desktop;
+  if (const auto config = XdgBaseDirectories::configHome(environment)) {
+    desktop = XdgUserDirectories::named(*config / "user-dirs.dirs", *home, "DESKTOP");
+  }
+  return {desktop.value_or((std::filesystem::path(*home) / "Desktop").string()), *home};
 }
 
 void ScreenshotWatcher::start() {
@@ -39,6 +52,13 @@ void ScreenshotWatcher::start() {
     return;
   }
   root_ = folder.value_or(std::string());
+  flatFolders_.clear();
+  for (auto& flat : services_.flatFolders()) {
+    // The pictures folder is watched with its subfolders already.
+    if (flat != root_ && std::find(flatFolders_.begin(), flatFolders_.end(), flat) == flatFolders_.end()) {
+      flatFolders_.push_back(std::move(flat));
+    }
+  }
   watchTree(false);
   timer_ = services_.makeTimer(batchInterval, batchTolerance, [this] { handleBatch(); });
   services_.logger.info(logCategory, "Screenshot watcher started");
@@ -50,6 +70,7 @@ void ScreenshotWatcher::stop() {
 }
 
 void ScreenshotWatcher::watchTree(bool scanForNewFiles) {
+  for (const auto& flat : flatFolders_) watchFolder(flat, scanForNewFiles);
   if (root_.empty()) return;
   watchFolder(root_, scanForNewFiles);
   std::error_code error;
@@ -99,7 +120,12 @@ void ScreenshotWatcher::handleBatch() {
         break;
       case FolderEvent::Kind::folderAppeared: {
         const std::filesystem::path folder(event.path);
-        if (folder.parent_path() == std::filesystem::path(root_) && !folder.filename().string().starts_with(".")) {
+        const bool watchedLater = event.path == root_ || std::find(flatFolders_.begin(), flatFolders_.end(),
+                                                                   event.path) != flatFolders_.end();
+        if (watchedLater || (folder.parent_path() == std::filesystem::path(root_) &&
+                             !folder.filename().string().starts_with("."))) {
+          // A folder made after the start (the pictures or desktop folder in home, a
+          // "Screenshots" folder in pictures), with a tool saving into it at once.
           watchFolder(event.path, true);
         }
         break;

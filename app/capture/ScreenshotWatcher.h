@@ -16,14 +16,17 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace trovane {
 
 // Notices screenshots saved after watching starts and reports each new file once, by URL, to its
 // owner (which puts it on the shelf). It watches the user's pictures folder and its first-level
-// subfolders (where GNOME, Spectacle and Flameshot save), looks at what changed there every 0.3 s,
-// and takes a file made or moved in since the start that ScreenshotFileRecognition recognises;
-// ScreenshotCapturePolicy then decides as for any screenshot. GUI thread only.
+// subfolders (where GNOME, Spectacle, Flameshot and xfce4-screenshooter save), and, without their
+// subfolders, the desktop folder (mate-screenshot) and the home folder (scrot, ksnip); it looks at
+// what changed there every 0.3 s and takes a file made or moved in since the start that
+// ScreenshotFileRecognition recognises; ScreenshotCapturePolicy then decides as for any
+// screenshot. GUI thread only.
 class ScreenshotWatcher {
  public:
   static constexpr std::chrono::milliseconds batchInterval{300};
@@ -43,6 +46,8 @@ class ScreenshotWatcher {
     std::function<Date()> now = &Date::now;
     std::function<bool(const std::string& path)> isScreenshot = &ScreenshotFileRecognition::isScreenshot;
     RepeatingTimer::Factory makeTimer = QtRepeatingTimer::factory();
+    // Folders watched without their subfolders, looked up at each start.
+    std::function<std::vector<std::string>()> flatFolders = [] { return std::vector<std::string>{}; };
   };
 
   // A stopped watcher; nothing runs.
@@ -54,6 +59,8 @@ class ScreenshotWatcher {
   static Services servicesFor(Logger& logger, const FileSystem& fileSystem, const Environment& environment);
   // XDG_PICTURES_DIR of user-dirs.dirs, else ~/Pictures; none without a home folder.
   static std::optional<std::string> picturesFolder(const Environment& environment);
+  // The desktop folder (XDG_DESKTOP_DIR, else ~/Desktop) and the home folder; none without a home.
+  static std::vector<std::string> flatFolders(const Environment& environment);
 
   // A new screenshot; called from inside the batch handling.
   std::function<void(const Url& fileURL)> onScreenshotDetected;
@@ -77,6 +84,7 @@ class ScreenshotWatcher {
   std::unique_ptr<RepeatingTimer> timer_;
   std::unordered_set<std::string> seenPaths_;
   std::string root_;
+  std::vector<std::string> flatFolders_;
   Date startedAt_;
   // Files made since the start, so that writing an older file does not count.
   std::unordered_set<std::string> createdSinceStart_;

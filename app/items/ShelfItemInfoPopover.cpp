@@ -4,14 +4,13 @@
 #include "app/items/ShelfSystemFont.h"
 #include "app/items/TextRole.h"
 #include "core/model/AppLocalization.h"
+#include "core/policy/presentation/ShelfItemInfoFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
 
-#include <QDateTime>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -23,31 +22,13 @@ namespace trovane {
 
 namespace {
 
-std::string formattedDate(Date date) {
-  const bool korean = AppLocalization::language() == AppLanguage::korean;
-  const QLocale locale(korean ? QStringLiteral("ko_KR") : QStringLiteral("en_US"));
-  const QDateTime moment = QDateTime::fromMSecsSinceEpoch(std::llround(date.unixSeconds() * 1000));
-  // Medium date, short time.
-  const QString format = korean ? QStringLiteral("yyyy. M. d. AP h:mm") : QStringLiteral("MMM d, yyyy 'at' h:mm AP");
-  return locale.toString(moment, format).toStdString();
+std::string infoLocale() {
+  return ShelfItemInfoFormat::localeName(AppLocalization::language(), ShelfItemInfoFormat::userLocaleSetting());
 }
 
 }  // namespace
 
-std::string ShelfItemInfoPopover::formattedSize(std::uint64_t bytes) {
-  if (bytes == 1) return "1 byte";
-  if (bytes < 1000) return std::to_string(bytes) + " bytes";
-  static constexpr const char* units[] = {"KB", "MB", "GB", "TB", "PB"};
-  double value = double(bytes);
-  int unit = -1;
-  while (value >= 1000 && unit < 4) {
-    value /= 1000;
-    ++unit;
-  }
-  // Whole kilobytes; one decimal above.
-  const QString number = unit == 0 ? QString::number(std::llround(value)) : QString::number(value, 'f', value < 100 ? 1 : 0);
-  return number.toStdString() + " " + units[unit];
-}
+std::string ShelfItemInfoPopover::formattedSize(std::uint64_t bytes) { return ShelfItemInfoFormat::size(bytes, infoLocale()); }
 
 ShelfItemInfoPresentation ShelfItemInfoPopover::presentation(const Url& file, const ShelfItemServices& services) {
   ShelfItemInfoPresentation result;
@@ -62,8 +43,9 @@ ShelfItemInfoPresentation ShelfItemInfoPopover::presentation(const Url& file, co
   try {
     const FileAttributes attributes = services.fileSystem->attributesOfItem(path);
     if (attributes.size) result.size = formattedSize(*attributes.size);
-    if (attributes.creationDate) result.created = formattedDate(*attributes.creationDate);
-    if (attributes.modificationDate) result.modified = formattedDate(*attributes.modificationDate);
+    const std::string locale = infoLocale();
+    if (attributes.creationDate) result.created = ShelfItemInfoFormat::date(*attributes.creationDate, locale);
+    if (attributes.modificationDate) result.modified = ShelfItemInfoFormat::date(*attributes.modificationDate, locale);
   } catch (const std::system_error&) {
     // Unreadable attributes leave the name, kind and folder.
   }

@@ -20,9 +20,10 @@ class ShelfItemInfoPopover : public QWidget {
   explicit ShelfItemInfoPopover(const ShelfItemInfoPresentation& presentation, QWidget* parent = nullptr);
 
   // What is shown for a file: its attributes read now; those that cannot be read are left out.
-  // Dates in the interface language's locale ("ko_KR" or "en_US"). Never fails.
+  // Dates and sizes in the user's locale when it speaks the interface language, else in the
+  // interface language's locale ("ko_KR" or "en_US"). Never fails.
   static ShelfItemInfoPresentation presentation(const Url& file, const ShelfItemServices& services);
-  // A byte count as a file size: "512 bytes", "1.2 MB" (powers of 1000).
+  // A byte count as a file size in that locale: "512 bytes", "1.2 MB" (powers of 1000).
   static std::string formattedSize(std::uint64_t bytes);
 
   const ShelfItemInfoPresentation& shownPresentation() const { return presentation_; }

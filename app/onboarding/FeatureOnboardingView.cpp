@@ -189,8 +189,8 @@ ShakeReadinessCard::Actions FeatureOnboardingView::readinessActions() const {
       actions.emplace_back(L("입력 모니터링 열기…"), OnboardingAction::OpenPermissionSettings{});
       break;
     case ShakeReadiness::needsRelaunch:
+      // The access is granted already: only a new start helps.
       if (settings_.canRelaunch) actions.emplace_back(L("Trovane 다시 열기"), OnboardingAction::Relaunch{});
-      actions.emplace_back(L("입력 모니터링 열기…"), OnboardingAction::OpenPermissionSettings{});
       break;
     case ShakeReadiness::ready:
     case ShakeReadiness::succeeded:

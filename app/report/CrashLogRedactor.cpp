@@ -3,6 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include "foundation/Unicode.h"
+
+#include <cctype>
 #include <stdexcept>
 
 namespace trovane {
@@ -47,9 +50,40 @@ CrashLogRedactor::CrashLogRedactor(const std::vector<std::string>& patterns, Lim
 
 CrashLogRedactor::~CrashLogRedactor() = default;
 
+std::optional<std::string> CrashLogRedactor::identityPattern(const CrashLogIdentity& identity) {
+  std::string alternatives;
+  for (const auto& name : identity.maskedNames()) {
+    if (Unicode::lowercased(name) == "redacted") continue;
+    std::string literal;
+    bool inWhitespace = false;
+    for (const char byte : name) {
+      const auto code = static_cast<unsigned char>(byte);
+      if (code == ' ' || code == '\t') {
+        if (!inWhitespace) literal += "\\s+";
+        inWhitespace = true;
+        continue;
+      }
+      inWhitespace = false;
+      // Any ASCII punctuation may be escaped in PCRE2; letters, digits and UTF-8 stay as they are.
+      if (code < 0x80 && !std::isalnum(code)) literal += '\\';
+      literal += byte;
+    }
+    if (!alternatives.empty()) alternatives += '|';
+    alternatives += literal;
+  }
+  if (alternatives.empty()) return std::nullopt;
+  return "(?i)(?<![\\p{L}\\p{N}])(?:" + alternatives + ")(?![\\p{L}\\p{N}])";
+}
+
+std::vector<std::string> CrashLogRedactor::patternsFor(const CrashLogIdentity& identity) {
+  std::vector<std::string> patterns(standardPatterns.begin(), standardPatterns.end());
+  patterns.insert(patterns.end(), secretPatterns.begin(), secretPatterns.end());
+  if (auto pattern = identityPattern(identity)) patterns.push_back(std::move(*pattern));
+  return patterns;
+}
+
 const CrashLogRedactor& CrashLogRedactor::standard() {
-  static const CrashLogRedactor redactor(std::vector<std::string>(standardPatterns.begin(), standardPatterns.end()),
-                                         Limits{});
+  static const CrashLogRedactor redactor(patternsFor(CrashLogIdentity::current()), Limits{});
   return redactor;
 }
 

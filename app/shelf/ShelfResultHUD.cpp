@@ -70,7 +70,8 @@ const char* ShelfResultHUD::Result::symbolName() const {
   switch (kind) {
     case Kind::rejected: return "exclamationmark.triangle.fill";
     case Kind::unverified: return "questionmark.circle.fill";
-    case Kind::notice: return "exclamationmark.circle.fill";
+    case Kind::notice:
+    case Kind::attention: return "exclamationmark.circle.fill";
   }
   return "exclamationmark.circle.fill";
 }
@@ -126,7 +127,7 @@ void ShelfResultHUD::show(const Result& result) {
   if (!wasVisible) FloatingWindowHints::requestAllDesktops(*panel_);
   if (result.isAnnounced() && !result.message.empty()) announcer_->announce(result.message);
   animateOpacity(1, fadeInMilliseconds, nullptr);
-  schedule_(displayDuration, [this, generation] { fadeOut(generation); });
+  schedule_(result.duration(), [this, generation] { fadeOut(generation); });
 }
 
 void ShelfResultHUD::setTheme(ShelfTheme theme) {

@@ -31,21 +31,28 @@ class ShelfResultHUDPanel;
 class ShelfResultHUD {
  public:
   struct Result {
-    enum class Kind { rejected, unverified, notice };
+    // `attention`: a launch notice the user must read (a taken hot key, no tray): it wraps, is
+    // spoken and stays longer than the others.
+    enum class Kind { rejected, unverified, notice, attention };
     Kind kind = Kind::notice;
     std::string message;
 
     static Result rejected(std::string message) { return {Kind::rejected, std::move(message)}; }
     static Result unverified(std::string message) { return {Kind::unverified, std::move(message)}; }
     static Result notice(std::string message) { return {Kind::notice, std::move(message)}; }
+    static Result attention(std::string message) { return {Kind::attention, std::move(message)}; }
 
-    // "exclamationmark.triangle.fill", "questionmark.circle.fill", "exclamationmark.circle.fill".
+    // "exclamationmark.triangle.fill", "questionmark.circle.fill", "exclamationmark.circle.fill"
+    // (notice and attention).
     const char* symbolName() const;
     // Rejected and unverified results wrap their words over up to four lines; a notice stays on
     // one line, cut at its tail.
     bool wrapsWords() const { return kind != Kind::notice; }
-    // Only a rejection is spoken by the screen reader.
-    bool isAnnounced() const { return kind == Kind::rejected; }
+    // Only a rejection and a launch notice are spoken by the screen reader.
+    bool isAnnounced() const { return kind == Kind::rejected || kind == Kind::attention; }
+    std::chrono::milliseconds duration() const {
+      return kind == Kind::attention ? attentionDuration : displayDuration;
+    }
 
     bool operator==(const Result&) const = default;
   };
@@ -54,6 +61,8 @@ class ShelfResultHUD {
   using Schedule = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
 
   static constexpr std::chrono::milliseconds displayDuration{1200};
+  // Long enough to read two lines at a desktop that has only just come up.
+  static constexpr std::chrono::milliseconds attentionDuration{8000};
   static constexpr int fadeInMilliseconds = 150;
   static constexpr int fadeOutMilliseconds = 300;
   static constexpr int maximumLines = 4;

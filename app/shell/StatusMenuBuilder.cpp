@@ -35,7 +35,10 @@ std::vector<StatusMenuRow> StatusMenuBuilder::build(const StatusMenuState& state
 
   rows.push_back(StatusMenuRow::headerRow(L("선반")));
   std::optional<std::string> emptyShelfDetail;
-  if (state.summonHotKey != ShelfSummonHotKey::none) emptyShelfDetail = state.summonHotKey.displayTitle();
+  // The key is offered only while it works: a key another program holds opens nothing.
+  if (state.summonHotKey != ShelfSummonHotKey::none && state.hotkeyRegistered) {
+    emptyShelfDetail = state.summonHotKey.displayTitle();
+  }
   const ShelfStatusMenuPresentation shelf(state.itemCount, state.clearableItemCount, state.canUndoLastRemoval,
                                           emptyShelfDetail);
   StatusMenuRow openShelf = StatusMenuRow::actionRow(ShelfStatusMenuPresentation::openShelfTitle(), Action::openShelf);
@@ -52,7 +55,12 @@ std::vector<StatusMenuRow> StatusMenuBuilder::build(const StatusMenuState& state
 
   rows.push_back(StatusMenuRow::headerRow(L("환경설정")));
   rows.push_back(StatusMenuRow::actionRow(L("감지 다시 시작"), Action::restartMonitor));
-  rows.push_back(StatusMenuRow::actionRow(L("입력 모니터링 권한 열기…"), Action::openInputMonitoringSettings));
+  if (state.inputMonitoringGranted) {
+    // Granted by the session itself: there is nothing to open, only the state to show.
+    rows.push_back(StatusMenuRow::plainRow(L("입력 모니터링: 허용됨"), false));
+  } else {
+    rows.push_back(StatusMenuRow::actionRow(L("입력 모니터링 권한 열기…"), Action::openInputMonitoringSettings));
+  }
   rows.push_back(summonHotKeyMenu(state));
   rows.push_back(checkedAction(L("스크린샷 자동 담기"), Action::toggleScreenshotCapture, state.screenshotCaptureEnabled));
   rows.push_back(checkedAction(L("클립보드 자동 담기"), Action::toggleClipboardCapture, state.clipboardCaptureEnabled));

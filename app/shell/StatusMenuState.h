@@ -21,6 +21,8 @@ struct StatusMenuState {
   TransferOperation defaultOperation = TransferOperation::auto_;
   ShelfSummonHotKey summonHotKey;
   bool hotkeyRegistered = false;
+  // Whether the session gives the program the global input that shaking needs.
+  bool inputMonitoringGranted = false;
   bool screenshotCaptureEnabled = true;
   bool clipboardCaptureEnabled = true;
   LaunchAtLoginMenuPresentation::Status launchAtLoginStatus = LaunchAtLoginMenuPresentation::Status::notRegistered;

@@ -1,6 +1,7 @@
 #include "core/model/AppLocalization.h"
 
 #include "core/model/CoreResources.h"
+#include "core/model/KoreanDisplayTable.h"
 #include "foundation/Unicode.h"
 
 #include <nlohmann/json.hpp>
@@ -73,6 +74,8 @@ std::string AppLocalization::render(const LocalizedText& text, AppLanguage langu
   if (resolved == AppLanguage::english) {
     const auto& table = english();
     if (const auto found = table.find(text.key); found != table.end()) return substitute(found->second, text.arguments);
+  } else if (const auto reworded = KoreanDisplayTable::text(text.key)) {
+    return substitute(*reworded, text.arguments);
   }
   return substitute(text.key, text.arguments);
 }

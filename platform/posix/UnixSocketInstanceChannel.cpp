@@ -2,20 +2,24 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace trovane {
 namespace {
 
 constexpr std::string_view socketSuffix = ".socket";
-// How long a receiver waits for the line of a connection it has taken.
+// How long a poster waits for a receiver to make room for its line.
 constexpr int messageWaitMilliseconds = 200;
 
 std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
@@ -53,10 +57,18 @@ void writeAll(int descriptor, std::string_view bytes) {
 }  // namespace
 
 UnixSocketInstanceChannel::UnixSocketInstanceChannel(std::filesystem::path folder, std::string instanceName)
+    : UnixSocketInstanceChannel(std::move(folder), std::move(instanceName), Limits{}) {}
+
+UnixSocketInstanceChannel::UnixSocketInstanceChannel(std::filesystem::path folder, std::string instanceName,
+                                                     Limits limits)
     : folder_(std::move(folder)),
-      instanceName_(instanceName.empty() ? std::to_string(::getpid()) : std::move(instanceName)) {}
+      instanceName_(instanceName.empty() ? std::to_string(::getpid()) : std::move(instanceName)),
+      limits_(limits) {}
 
 UnixSocketInstanceChannel::~UnixSocketInstanceChannel() {
+  for (auto& connection : connections_) close(connection);
+  if (timer_ >= 0) ::close(timer_);
+  if (watch_ >= 0) ::close(watch_);
   if (listener_ < 0) return;
   ::close(listener_);
   // Removes our socket only while it is still the one we bound.
@@ -101,10 +113,23 @@ bool UnixSocketInstanceChannel::listen(std::set<std::string> acceptedMessages) {
   const bool bound = ::bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
   ::umask(previousMask);
   struct stat status {};
-  if (!bound || ::listen(listener, 16) != 0 || ::lstat(path.c_str(), &status) != 0) {
+  const int watch = ::epoll_create1(EPOLL_CLOEXEC);
+  const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  const auto watchReadable = [watch](int descriptor) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = descriptor;
+    return ::epoll_ctl(watch, EPOLL_CTL_ADD, descriptor, &event) == 0;
+  };
+  if (!bound || ::listen(listener, 128) != 0 || ::lstat(path.c_str(), &status) != 0 || watch < 0 || timer < 0 ||
+      !watchReadable(listener) || !watchReadable(timer)) {
     ::close(listener);
+    if (watch >= 0) ::close(watch);
+    if (timer >= 0) ::close(timer);
     return false;
   }
+  watch_ = watch;
+  timer_ = timer;
   boundDevice_ = status.st_dev;
   boundInode_ = status.st_ino;
   listener_ = listener;
@@ -137,40 +162,96 @@ void UnixSocketInstanceChannel::post(const std::string& message) {
   }
 }
 
-std::optional<std::string> UnixSocketInstanceChannel::readMessage(int connection) const {
-  std::string received;
-  char buffer[maximumMessageLength + 1];
-  while (received.size() <= maximumMessageLength) {
-    const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && errno == EAGAIN) {
-      pollfd wait{connection, POLLIN, 0};
-      if (::poll(&wait, 1, messageWaitMilliseconds) <= 0) return std::nullopt;
+void UnixSocketInstanceChannel::acceptWaitingConnections() {
+  for (std::size_t taken = 0; taken < limits_.acceptsPerReceive; ++taken) {
+    const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (descriptor < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    const auto peer = peerCredentials(descriptor);
+    if (!peer || !acceptsPeer(peer->uid, ::geteuid())) {
+      ::close(descriptor);
       continue;
     }
-    if (count <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(count));
-    if (received.find('\n') != std::string::npos) break;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = descriptor;
+    if (::epoll_ctl(watch_, EPOLL_CTL_ADD, descriptor, &event) != 0) {
+      ::close(descriptor);
+      continue;
+    }
+    // A real instance sends its line right after connecting; one that holds connections open
+    // loses its oldest to the newcomers.
+    if (connections_.size() >= limits_.openConnections) {
+      close(connections_.front());
+      connections_.pop_front();
+    }
+    connections_.push_back({descriptor, std::chrono::steady_clock::now() + limits_.messageDeadline, {}});
   }
-  const auto end = received.find('\n');
-  if (end == std::string::npos || end > maximumMessageLength) return std::nullopt;
-  return received.substr(0, end);
+}
+
+UnixSocketInstanceChannel::ReadResult UnixSocketInstanceChannel::readAvailable(
+    Connection& connection, const std::function<void(const std::string&)>& deliver) const {
+  char buffer[maximumMessageLength + 1];
+  for (;;) {
+    // Never more than one byte past the longest line: a longer one is refused unread.
+    const std::size_t room = maximumMessageLength + 1 - connection.received.size();
+    const ssize_t count = ::recv(connection.descriptor, buffer, room, MSG_DONTWAIT);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::waiting;
+    // The peer closed (or failed) before its line ended.
+    if (count <= 0) return ReadResult::finished;
+    connection.received.append(buffer, static_cast<std::size_t>(count));
+    const auto end = connection.received.find('\n');
+    if (end != std::string::npos) {
+      const std::string message = connection.received.substr(0, end);
+      if (end <= maximumMessageLength && accepted_.contains(message)) deliver(message);
+      return ReadResult::finished;
+    }
+    if (connection.received.size() > maximumMessageLength) return ReadResult::finished;
+  }
+}
+
+void UnixSocketInstanceChannel::close(Connection& connection) {
+  ::epoll_ctl(watch_, EPOLL_CTL_DEL, connection.descriptor, nullptr);
+  ::close(connection.descriptor);
+  connection.descriptor = -1;
+}
+
+void UnixSocketInstanceChannel::armTimerForEarliestDeadline() {
+  itimerspec when{};
+  if (!connections_.empty()) {
+    // steady_clock is CLOCK_MONOTONIC on Linux, the timer's clock.
+    const auto since = connections_.front().deadline.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    when.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    when.it_value.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
+    // A zero time would disarm the timer instead of firing it.
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+  }
+  ::timerfd_settime(timer_, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 void UnixSocketInstanceChannel::receive(const std::function<void(const std::string&)>& deliver) {
   if (listener_ < 0) return;
-  for (;;) {
-    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (connection < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;
+  std::uint64_t expirations = 0;
+  if (::read(timer_, &expirations, sizeof expirations) < 0) expirations = 0;
+  acceptWaitingConnections();
+  // Messages are handed over once the bookkeeping is done, in the order their connections came.
+  std::vector<std::string> arrived;
+  const auto collect = [&arrived](const std::string& message) { arrived.push_back(message); };
+  const auto now = std::chrono::steady_clock::now();
+  for (auto connection = connections_.begin(); connection != connections_.end();) {
+    if (readAvailable(*connection, collect) == ReadResult::finished || connection->deadline <= now) {
+      close(*connection);
+      connection = connections_.erase(connection);
+    } else {
+      ++connection;
     }
-    const auto peer = peerCredentials(connection);
-    std::optional<std::string> message;
-    if (peer && acceptsPeer(peer->uid, ::geteuid())) message = readMessage(connection);
-    ::close(connection);
-    if (message && accepted_.contains(*message)) deliver(*message);
   }
+  armTimerForEarliestDeadline();
+  for (const auto& message : arrived) deliver(message);
 }
 
 }  // namespace trovane

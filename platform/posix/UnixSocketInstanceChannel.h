@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,13 +19,28 @@ namespace trovane {
 // A receiver takes a connection only from a process of its own user (SO_PEERCRED) and reads at
 // most one short line from it. Every descriptor is close-on-exec, so nothing leaks into programs
 // we start.
+//
+// Receiving never waits: the listener and every connection taken but not yet read to its line
+// are watched through one epoll descriptor (with a timer for the earliest deadline), and
+// `receive` does only what is ready. A peer that floods, stays silent, sends slowly or sends too
+// much costs the receiver a bounded amount of work per wake-up and nothing else.
 class UnixSocketInstanceChannel final : public InstanceChannel {
  public:
   static constexpr std::size_t maximumMessageLength = 256;
 
+  struct Limits {
+    // Connections taken from the listener per call of `receive`; the rest wait for the next.
+    std::size_t acceptsPerReceive = 16;
+    // Connections kept open while their line arrives; taking one more closes the oldest.
+    std::size_t openConnections = 64;
+    // How long a connection may take to send its whole line.
+    std::chrono::milliseconds messageDeadline{250};
+  };
+
   // An instance named by this process's id; `instanceName` names it otherwise (tests run several
   // instances in one process).
   explicit UnixSocketInstanceChannel(std::filesystem::path folder, std::string instanceName = {});
+  UnixSocketInstanceChannel(std::filesystem::path folder, std::string instanceName, Limits limits);
   ~UnixSocketInstanceChannel() override;
   UnixSocketInstanceChannel(const UnixSocketInstanceChannel&) = delete;
   UnixSocketInstanceChannel& operator=(const UnixSocketInstanceChannel&) = delete;
@@ -36,20 +53,39 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   bool listen(std::set<std::string> acceptedMessages) override;
   void post(const std::string& message) override;
   void receive(const std::function<void(const std::string&)>& deliver) override;
-  int descriptor() const override { return listener_; }
+  // Readable when a connection waits, a taken one has sent more, or a deadline has passed.
+  int descriptor() const override { return listener_ >= 0 ? watch_ : -1; }
 
   // The socket this instance listens on.
   std::filesystem::path socketPath() const;
+  // Connections taken but not yet read to their line.
+  std::size_t openConnectionCount() const { return connections_.size(); }
 
  private:
+  struct Connection {
+    int descriptor;
+    std::chrono::steady_clock::time_point deadline;
+    std::string received;
+  };
+  enum class ReadResult { waiting, finished };
+
   // Makes the folder (0700) or checks that the one there is ours, private and no link.
   bool prepareFolder() const;
-  std::optional<std::string> readMessage(int connection) const;
+  void acceptWaitingConnections();
+  // Reads what `connection` has sent so far; a whole accepted line is handed to `deliver`.
+  ReadResult readAvailable(Connection& connection, const std::function<void(const std::string&)>& deliver) const;
+  void close(Connection& connection);
+  void armTimerForEarliestDeadline();
 
   std::filesystem::path folder_;
   std::string instanceName_;
+  Limits limits_;
   std::set<std::string> accepted_;
   int listener_ = -1;
+  int watch_ = -1;
+  int timer_ = -1;
+  // Oldest first, so the front has the earliest deadline.
+  std::deque<Connection> connections_;
   dev_t boundDevice_ = 0;
   ino_t boundInode_ = 0;
 };

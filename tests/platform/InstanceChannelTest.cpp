@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstring>
 
 namespace trovane {
@@ -167,6 +170,128 @@ TEST_F(UnixSocketInstanceChannelTest, IgnoresALineTooLongOrNeverEndedAndASocketL
   sender.post("m");
   EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"m"});
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(stale)));
+}
+
+// Peers that do not behave: the receiver does only what is ready on each call and never waits.
+class HostileInstancePeerTest : public UnixSocketInstanceChannelTest {
+ protected:
+  ~HostileInstancePeerTest() override {
+    for (const int peer : peers_) ::close(peer);
+  }
+
+  // A peer connected to `receiver`'s socket that has sent nothing yet.
+  int connectPeer(const UnixSocketInstanceChannel& receiver) {
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, receiver.socketPath().c_str());
+    EXPECT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    peers_.push_back(peer);
+    return peer;
+  }
+
+  static void send(int peer, std::string_view bytes) {
+    ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Whether the receiver has closed `peer`'s connection (the peer reads the end of the stream).
+  static bool closedByReceiver(int peer) {
+    pollfd readable{peer, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&readable, 1, 0) == 1 && ::recv(peer, &byte, 1, MSG_DONTWAIT) == 0;
+  }
+
+  // Receives, each time the channel is readable, until `done` holds or two seconds have passed.
+  static std::vector<std::string> receiveUntil(UnixSocketInstanceChannel& receiver, const std::function<bool()>& done) {
+    std::vector<std::string> received;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      pollfd readable{receiver.descriptor(), POLLIN, 0};
+      ::poll(&readable, 1, 20);
+      receiver.receive([&](const std::string& message) { received.push_back(message); });
+    }
+    return received;
+  }
+
+  std::vector<int> peers_;
+};
+
+TEST_F(HostileInstancePeerTest, SilentPeersDoNotHoldUpAMessageAndAreDroppedAtTheirDeadline) {
+  // A deadline far longer than the contract's half second of listening: a receiver that waited
+  // for a silent peer could not hear the real message in time.
+  UnixSocketInstanceChannel receiver(folder(), "receiver", {.messageDeadline = std::chrono::seconds(30)});
+  ASSERT_TRUE(receiver.listen({"app.launched"}));
+  for (int i = 0; i < 20; ++i) connectPeer(receiver);
+  const int halfSent = connectPeer(receiver);
+  send(halfSent, "app.lau");
+  UnixSocketInstanceChannel sender(folder(), "sender");
+  sender.post("app.launched");
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
+  EXPECT_EQ(receiver.openConnectionCount(), 21u);
+  for (const int peer : peers_) EXPECT_FALSE(closedByReceiver(peer));
+
+  UnixSocketInstanceChannel hurried(folder(), "hurried", {.messageDeadline = std::chrono::milliseconds(50)});
+  ASSERT_TRUE(hurried.listen({"app.launched"}));
+  const int silent = connectPeer(hurried);
+  const int slow = connectPeer(hurried);
+  send(slow, "app.");
+  // Nothing but the deadline's timer wakes the receiver up to drop them.
+  const auto received = receiveUntil(hurried, [&] { return hurried.openConnectionCount() == 0 && closedByReceiver(silent); });
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(hurried.openConnectionCount(), 0u);
+  EXPECT_TRUE(closedByReceiver(slow));
+}
+
+TEST_F(HostileInstancePeerTest, ASlowPeerIsHeardWhenItsLineIsComplete) {
+  UnixSocketInstanceChannel receiver(folder(), "receiver");
+  ASSERT_TRUE(receiver.listen({"app.launched"}));
+  const int peer = connectPeer(receiver);
+  send(peer, "app.lau");
+  EXPECT_TRUE(receiveUntil(receiver, [&] { return receiver.openConnectionCount() == 1; }).empty());
+  send(peer, "nch");
+  send(peer, "ed\n");
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
+  EXPECT_EQ(receiver.openConnectionCount(), 0u);
+}
+
+TEST_F(HostileInstancePeerTest, AnOversizedMessageIsCutOffAndTheNextOneHeard) {
+  UnixSocketInstanceChannel receiver(folder(), "receiver");
+  ASSERT_TRUE(receiver.listen({"m"}));
+  const int peer = connectPeer(receiver);
+  send(peer, std::string(64 * 1024, 'm'));
+  const auto received = receiveUntil(receiver, [&] { return closedByReceiver(peer); });
+  EXPECT_TRUE(received.empty());
+  EXPECT_TRUE(closedByReceiver(peer));
+  EXPECT_EQ(receiver.openConnectionCount(), 0u);
+  const int next = connectPeer(receiver);
+  send(next, "m\n");
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"m"});
+}
+
+TEST_F(HostileInstancePeerTest, AFloodOfConnectionsIsTakenAFewAtATimeAndKeepsFewOpen) {
+  const UnixSocketInstanceChannel::Limits limits{
+      .acceptsPerReceive = 8, .openConnections = 32, .messageDeadline = std::chrono::seconds(30)};
+  UnixSocketInstanceChannel receiver(folder(), "receiver", limits);
+  ASSERT_TRUE(receiver.listen({"app.launched"}));
+  for (int i = 0; i < 100; ++i) connectPeer(receiver);
+  receiver.receive([](const std::string&) { ADD_FAILURE() << "a silent peer delivered something"; });
+  EXPECT_EQ(receiver.openConnectionCount(), limits.acceptsPerReceive);
+
+  std::size_t mostOpen = 0;
+  const auto everyPeerTaken = [&] {
+    mostOpen = std::max(mostOpen, receiver.openConnectionCount());
+    pollfd waiting{receiver.descriptor(), POLLIN, 0};
+    return receiver.openConnectionCount() == limits.openConnections && ::poll(&waiting, 1, 0) == 0;
+  };
+  EXPECT_TRUE(receiveUntil(receiver, everyPeerTaken).empty());
+  EXPECT_EQ(mostOpen, limits.openConnections);
+  // The oldest were let go to make room; the newest are still being waited for.
+  std::size_t closed = 0;
+  for (const int peer : peers_) closed += closedByReceiver(peer) ? 1 : 0;
+  EXPECT_EQ(closed, 100u - limits.openConnections);
+  UnixSocketInstanceChannel sender(folder(), "sender");
+  sender.post("app.launched");
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
 }
 
 }  // namespace

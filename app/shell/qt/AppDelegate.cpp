@@ -1,6 +1,7 @@
 #include "app/shell/qt/AppDelegate.h"
 
 #include "app/capture/ClipboardWatcher.h"
+#include "app/shell/qt/GuiHeartbeat.h"
 #include "app/capture/GlobalHotkeyMonitor.h"
 #include "app/capture/GlobalInputServices.h"
 #include "app/capture/PromiseDropSession.h"
@@ -8,6 +9,7 @@
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/ScreenshotWatcher.h"
+#include "app/capture/X11ClipboardCaptureSource.h"
 #include "app/items/AuxiliaryTheme.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfItemServices.h"
@@ -37,8 +39,10 @@
 #include "platform/qt/MimeDataPasteboard.h"
 #include "platform/qt/QtAnnouncer.h"
 #include "platform/qt/QtScreenSpace.h"
+#include "platform/qt/SessionBus.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyboardLayoutSource.h"
+#include "platform/x11/X11TrayAvailability.h"
 #include "platform/x11/X11WindowListSource.h"
 
 #include <QApplication>
@@ -48,7 +52,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QSystemTrayIcon>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QTimer>
 #include <QUrl>
 
@@ -136,6 +141,12 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   screenshotWatcher_ = std::make_unique<ScreenshotWatcher>(
       ScreenshotWatcher::servicesFor(*context_.logger, services.fileSystem(), services.environment()));
   clipboardWatcher_ = std::make_unique<ClipboardWatcher>(*generalPasteboard_, 64'000'000, *context_.logger);
+  // On X the watcher reads new content on a thread of its own, so an owner that hangs or sends a
+  // great deal never holds up the tray, the hot key or the shelf.
+  if (x11_) clipboardWatcher_->readThrough(X11ClipboardCaptureSource::open(std::string()));
+  if (services.environment().value(GuiHeartbeat::environmentVariable) == std::optional<std::string>("1")) {
+    guiHeartbeat_ = std::make_unique<GuiHeartbeat>(*context_.logger);
+  }
   // The tray icon's drops and the shelf's own drops each receive promised files with their own
   // ingestor, over the same drop folder.
   const auto makePromisedFileIngestor = [this, program = &services] {
@@ -263,6 +274,7 @@ void AppDelegate::makeOnboarding() {
 
 AppDelegate::~AppDelegate() {
   statusItem_.reset();
+  if (!trayBusName_.isEmpty()) QDBusConnection::disconnectFromBus(trayBusName_);
   // The shelf's views go first; then nothing reaches the services the shared set points at.
   shelfController_.reset();
   ShelfItemServices::setShared({});
@@ -284,10 +296,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   // No software-update framework exists on this platform: no update driver is made.
   setupStatusItem();
   installCallbacks();
+  bool hotKeyRegistered = false;
   if (ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey)) !=
       ShelfSummonHotKey::none) {
-    startHotkeyMonitorReportingFailure(false);
+    hotKeyRegistered = startHotkeyMonitorReportingFailure(false);
   }
+  showLaunchNotices(hotKeyRegistered);
   startAutoCaptureWatchersFromPreferences();
   const bool firstRunWasPending = onboarding_->isFirstRunPending();
   restartMonitor(false, false);
@@ -336,14 +350,25 @@ void AppDelegate::setupStatusItem() {
                                            PromisedFileIngestor::Delivery{delivery.storeFile, delivery.reportFailure});
     });
   };
-  if (x11_ && (XEmbedStatusItem::trayIsRunning(*x11_) || !QSystemTrayIcon::isSystemTrayAvailable())) {
-    // An XEmbed tray (or none yet: the icon docks into the first one that comes up).
+  // The user's session bus when there is one; never started on demand.
+  if (const auto address = SessionBus::address(context_.services->environment())) {
+    trayBusName_ = SessionBus::uniqueConnectionName("trays");
+    QDBusConnection::connectToBus(QString::fromStdString(*address), trayBusName_);
+  }
+  X11TrayAvailability trays(x11_.get(), QDBusConnection(trayBusName_));
+  statusItemHost_ = StatusItemHosts::decide(trays);
+  context_.logger->info("launch", LogMessage(StatusItemHosts::logLine(statusItemHost_)));
+  if (x11_ && statusItemHost_ != StatusItemHost::statusNotifierHost) {
+    // An XEmbed tray, or none yet: the icon docks into the first one that comes up.
     statusItem_ = std::make_unique<XEmbedStatusItem>(*x11_, *dropController_, std::move(noPromises));
-    context_.logger->info("launch", "The status icon docks into the XEmbed tray");
   } else {
     statusItem_ = std::make_unique<SystemTrayStatusItem>();
-    context_.logger->info("launch", "The status icon is a StatusNotifierItem; it takes no drops");
   }
+  wireStatusItem();
+  if (statusItemHost_ == StatusItemHost::none) watchForStatusNotifierWatcher();
+}
+
+void AppDelegate::wireStatusItem() {
   statusItem_->onOpenMenu = [this] { toggleStatusMenu(); };
   statusItem_->onFillKeptMenu = [this](QMenu& menu) {
     StatusMenu::fill(menu, StatusMenuBuilder::build(statusMenuState()), [this](const StatusMenuCommand& command) {
@@ -351,6 +376,25 @@ void AppDelegate::setupStatusItem() {
     });
   };
   statusItem_->menuStateChanged();
+}
+
+void AppDelegate::watchForStatusNotifierWatcher() {
+  QDBusConnection bus(trayBusName_);
+  if (!bus.isConnected()) return;
+  auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(X11TrayAvailability::statusNotifierWatcherName), bus,
+                                          QDBusServiceWatcher::WatchForRegistration, this);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this, watcher] {
+    // Handled after the current event: the icon is replaced outside any handler of its own.
+    QTimer::singleShot(0, this, [this, watcher] {
+      watcher->deleteLater();
+      // An XEmbed tray that came up first has the icon already.
+      if (statusItemHost_ != StatusItemHost::none || (statusItem_ && statusItem_->iconFrame())) return;
+      statusItemHost_ = StatusItemHost::statusNotifierHost;
+      context_.logger->info("launch", "A StatusNotifierItem watcher appeared; the status icon moves there");
+      statusItem_ = std::make_unique<SystemTrayStatusItem>();
+      wireStatusItem();
+    });
+  });
 }
 
 void AppDelegate::installCallbacks() {
@@ -553,6 +597,7 @@ StatusMenuState AppDelegate::statusMenuState() const {
   state.defaultOperation = storedDefaultOperation();
   state.summonHotKey = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
   state.hotkeyRegistered = hotkeyMonitor_ && hotkeyMonitor_->isRegistered();
+  state.inputMonitoringGranted = inputMonitoringAccess();
   state.screenshotCaptureEnabled = storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true);
   state.clipboardCaptureEnabled = storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true);
   state.launchAtLoginStatus = launchAtLogin_->status();
@@ -715,6 +760,19 @@ void AppDelegate::showPermissionOnboarding(bool surfaceFailureInShelf) {
 void AppDelegate::openSystemSettings(const std::string& urlText) {
   // These deep links lead nowhere on a Linux desktop: say so rather than fail silently.
   context_.logger->info("launch", LogMessage("No settings page to open for ").publicValue(urlText));
+  if (urlText == AppDelegateMenuCommandRouter::inputMonitoringSettingsURL) {
+    // No setting grants input access: the kind of session does. Say which one is needed.
+    showStatus(L("흔들기에는 XInput 2.1 또는 RECORD 확장이 있는 X11 세션이 필요합니다. 그런 세션에 로그인하면 입력 접근이 저절로 허용됩니다."));
+    return;
+  }
+  if (urlText == loginItemsSettingsURL) {
+    // The login item is an autostart file: what is in the way is a file of the same name that
+    // Trovane did not write, or one it cannot read. Name it rather than a settings page, in full
+    // (a path does not fit one line).
+    resultHUD_->show(ShelfResultHUD::Result::attention(L(LocalizedText::format(
+        "Trovane이 만들지 않았거나 읽을 수 없는 자동 시작 항목이라 바꾸지 않았습니다: {0}", launchAtLogin_->path().string()))));
+    return;
+  }
   showStatus(L("시스템 설정을 열지 못했습니다 — 이 데스크톱에는 해당 설정 화면이 없습니다."));
 }
 
@@ -745,14 +803,36 @@ void AppDelegate::openProblemReport() {
 
 // ---- Monitors, watchers and summons
 
-void AppDelegate::startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf) {
+bool AppDelegate::startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf) {
   const auto key = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
-  if (key == ShelfSummonHotKey::none) return;
-  if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) return;
+  if (key == ShelfSummonHotKey::none) return false;
+  if (launchConfiguration_.isQA() && !launchConfiguration_.qaLiveInput) return false;
   const bool registered = hotkeyMonitor_ && hotkeyMonitor_->start(key);
   refreshGuide();
-  if (!registered && surfaceFailureInShelf) {
+  const QWidget* guide = onboarding_->featureOnboarding().panel();
+  if (!registered && surfaceFailureInShelf && !(guide && guide->isVisible())) {
     if (const auto message = key.registrationFailureMessage()) showStatus(*message);
+  }
+  return registered;
+}
+
+void AppDelegate::showLaunchNotices(bool hotKeyRegistered) {
+  // QA runs are isolated copies for tests and snapshots: nothing pops up on its own there.
+  if (launchConfiguration_.isQA()) return;
+  const auto key = ShelfSummonHotKey::fromStoredValue(defaults_->string(TrovanePreferenceKeys::shelfSummonHotKey));
+  if (statusItemHost_ == StatusItemHost::none) {
+    // Without a tray the hot key, or a second start, is the only way to the shelf; a key
+    // another program holds is no way, so the notice then names the second start.
+    const std::string notice = StatusItemHosts::noTrayNotice(hotKeyRegistered ? key : ShelfSummonHotKey::none);
+    context_.logger->info("launch", LogMessage("Launch notice: ").publicValue(notice));
+    resultHUD_->show(ShelfResultHUD::Result::attention(notice));
+    return;
+  }
+  if (key == ShelfSummonHotKey::none || hotKeyRegistered) return;
+  // Another program holds the key: said now, not only in the menu.
+  if (const auto message = key.registrationFailureMessage()) {
+    context_.logger->info("launch", LogMessage("Launch notice: ").publicValue(*message));
+    resultHUD_->show(ShelfResultHUD::Result::attention(*message));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "core/model/ClipboardHistory.h"
 #include "core/model/TransferHistory.h"
 #include "core/policy/layout/ShelfAutoHideGate.h"
+#include "core/policy/presentation/StatusItemHost.h"
 #include "platform/qt/QtScreenSpace.h"
 #include "platform/qt/QtWorkspace.h"
 
@@ -29,6 +30,7 @@ class ClipboardPasteboard;
 class ClipboardWatcher;
 class GlobalDragMonitoring;
 class GlobalHotkeyMonitor;
+class GuiHeartbeat;
 class GlobalInputServices;
 class PointerButtons;
 class PromisedFileIngestor;
@@ -121,7 +123,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   void seedQAClipboardFixturesIfNeeded();
   void showShelfForRepeatedLaunch();
   void reportLaunchAtLoginFailure(int errorCode, bool surfaceFailureInShelf);
-  void startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf);
+  // Answers whether the stored key is registered now.
+  bool startHotkeyMonitorReportingFailure(bool surfaceFailureInShelf);
   void startAutoCaptureWatchersFromPreferences();
   void toggleShelfSummon();
   void recordHistory(const ShelfEntry& entry);
@@ -143,6 +146,14 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
 
  private:
   void setupStatusItem();
+  // Hands the icon's clicks and kept menu to the status menu.
+  void wireStatusItem();
+  // Without any tray: the icon moves to a StatusNotifierItem host that comes up later (an
+  // XEmbed tray that comes up docks it by itself).
+  void watchForStatusNotifierWatcher();
+  // Said once at launch on the result display: no tray to reach the shelf from, or a summon key
+  // another program holds.
+  void showLaunchNotices(bool hotKeyRegistered);
   void makeOnboarding();
   void installCallbacks();
   TransferOperation storedDefaultOperation() const;
@@ -188,9 +199,14 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<GlobalHotkeyMonitor> hotkeyMonitor_;
   std::unique_ptr<ScreenshotWatcher> screenshotWatcher_;
   std::unique_ptr<ClipboardWatcher> clipboardWatcher_;
+  // Only when the environment asks for it (measurements).
+  std::unique_ptr<GuiHeartbeat> guiHeartbeat_;
   // Receives the files promised by drops on the status icon.
   std::unique_ptr<PromisedFileIngestor> promisedFileIngestor_;
   std::unique_ptr<StatusItem> statusItem_;
+  StatusItemHost statusItemHost_ = StatusItemHost::none;
+  // The session-bus connection the tray decision asks on; empty without a bus.
+  QString trayBusName_;
   std::unique_ptr<StatusItemDropController> dropController_;
   TransferHistory history_;
   ClipboardHistory clipboardHistory_;

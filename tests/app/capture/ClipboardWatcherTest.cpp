@@ -277,5 +277,114 @@ TEST_F(ClipboardWatcherTest, AStoppedWatcherHarvestsNothingNotEvenOnRecopy) {
   EXPECT_TRUE(captures.empty());
 }
 
+// A capture source that reads only when the test says so, over the watcher's own pasteboard: the
+// content is read at that moment, as a reader thread would.
+class ManualCaptureSource final : public ClipboardCaptureSource {
+ public:
+  struct Request {
+    std::int64_t byteBudget;
+    Completion done;
+  };
+  explicit ManualCaptureSource(std::vector<Request>& requests) : requests_(requests) {}
+  void capture(std::int64_t byteBudget, Completion done) override { requests_.push_back({byteBudget, std::move(done)}); }
+
+ private:
+  std::vector<Request>& requests_;
+};
+
+class ClipboardWatcherWithSourceTest : public ClipboardWatcherTest {
+ protected:
+  ClipboardWatcherWithSourceTest() { watcher.readThrough(std::make_unique<ManualCaptureSource>(requests)); }
+
+  // Finishes request `index` by reading the pasteboard as it is now, with the change count it had
+  // when the request was made.
+  void finish(std::size_t index, std::int64_t changeCountAtRequest) {
+    auto request = std::move(requests.at(index));
+    request.done(ClipboardCapture::take(pasteboard, request.byteBudget,
+                                        [&] { return pasteboard.changeCount() != changeCountAtRequest; }));
+  }
+
+  std::vector<ManualCaptureSource::Request> requests;
+};
+
+TEST_F(ClipboardWatcherWithSourceTest, TheTickOnlyAsksAndTheResultIsJudgedWhenItComes) {
+  watcher.start();
+  copy(pasteboard, {text("copied")});
+  timers.tick();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].byteBudget, ClipboardCapturePolicy::maximumCaptureByteCount);
+  EXPECT_TRUE(captures.empty());
+  EXPECT_EQ(watcher.lastObservedChangeCount(), pasteboard.changeCount());
+  // Nothing new: no further request while the first is still out.
+  timers.tick(3);
+  EXPECT_EQ(requests.size(), 1u);
+  finish(0, pasteboard.changeCount());
+  EXPECT_EQ(capturedTexts(), std::vector<std::string>{"copied"});
+}
+
+TEST_F(ClipboardWatcherWithSourceTest, AResultForContentReplacedSinceIsDroppedAndTheNewerOneJudgedOnItsOwn) {
+  watcher.start();
+  copy(pasteboard, {text("harmless")});
+  timers.tick();
+  const auto first = pasteboard.changeCount();
+  copy(pasteboard, {text("hunter2")}, {"org.nspasteboard.ConcealedType"});
+  // The reader got the newer (concealed) content for the older change: never captured.
+  finish(0, first);
+  EXPECT_TRUE(captures.empty());
+  timers.tick();
+  ASSERT_EQ(requests.size(), 2u);
+  finish(1, pasteboard.changeCount());
+  EXPECT_TRUE(captures.empty());
+}
+
+TEST_F(ClipboardWatcherWithSourceTest, OverTheBudgetIsLoggedAndAStoppedWatcherTakesNothing) {
+  watcher.start();
+  copy(pasteboard, {text("far too long for the budget")});
+  timers.tick();
+  auto request = std::move(requests.at(0));
+  request.done(ClipboardCapture{ClipboardCapture::Outcome::exceededBudget, {}});
+  EXPECT_EQ(errorLinesContaining("Clipboard capture skipped: payload exceeds 64000000-byte cap"), 1u);
+
+  copy(pasteboard, {text("copied before stop")});
+  timers.tick();
+  watcher.stop();
+  finish(1, pasteboard.changeCount());
+  EXPECT_TRUE(captures.empty());
+}
+
+TEST_F(ClipboardWatcherWithSourceTest, ARecopyWaitsForTheReadOfAForeignCopyAndYieldsToANewerOne) {
+  watcher.start();
+  copy(pasteboard, {text("foreign")});
+  std::vector<std::string> order;
+  watcher.onScrapCaptured = [&](const PasteboardSnapshot& snapshot) {
+    order.push_back("captured " + firstText(snapshot) + " while the clipboard held " +
+                    firstText(PasteboardSnapshot(pasteboard)));
+  };
+  ASSERT_TRUE(watcher.recopy(PasteboardSnapshot({item(text("mine"))})));
+  EXPECT_EQ(firstText(PasteboardSnapshot(pasteboard)), "foreign");
+  ASSERT_EQ(requests.size(), 1u);
+  finish(0, pasteboard.changeCount());
+  EXPECT_EQ(order, std::vector<std::string>{"captured foreign while the clipboard held foreign"});
+  EXPECT_EQ(firstText(PasteboardSnapshot(pasteboard)), "mine");
+  timers.tick(2);
+  EXPECT_EQ(order.size(), 1u);
+
+  // A read already under way when the recopy comes is waited for too.
+  copy(pasteboard, {text("second foreign")});
+  timers.tick();
+  ASSERT_TRUE(watcher.recopy(PasteboardSnapshot({item(text("mine again"))})));
+  EXPECT_EQ(firstText(PasteboardSnapshot(pasteboard)), "second foreign");
+  finish(requests.size() - 1, pasteboard.changeCount());
+  EXPECT_EQ(firstText(PasteboardSnapshot(pasteboard)), "mine again");
+
+  // The user copies again before the read is back: the recopy gives way to that copy.
+  copy(pasteboard, {text("third foreign")});
+  ASSERT_TRUE(watcher.recopy(PasteboardSnapshot({item(text("mine, late"))})));
+  const auto third = pasteboard.changeCount();
+  copy(pasteboard, {text("newest")});
+  finish(requests.size() - 1, third);
+  EXPECT_EQ(firstText(PasteboardSnapshot(pasteboard)), "newest");
+}
+
 }  // namespace
 }  // namespace trovane

@@ -234,9 +234,9 @@ TEST_F(GlobalDragMonitorTest, StartResultsSayTheirStatusLine) {
   EXPECT_EQ(Result::running(EventSource::eventTap()).userMessage(), "감지 실행 중");
   EXPECT_EQ(Result::running(EventSource::appKitFallback(true)).userMessage(), "대체 감지 실행 중");
   EXPECT_EQ(Result::running(EventSource::appKitFallback(false)).userMessage(),
-            "대체 감지 실행 중 · 흔들기를 놓치면 입력 모니터링을 다시 켜십시오");
+            "대체 감지 실행 중 · 흔들기를 놓치면 ‘감지 다시 시작’을 고르십시오");
   EXPECT_EQ(Result::eventTapUnavailable().userMessage(),
-            "이벤트 감지가 막혔고 대체 감지도 사용할 수 없습니다. 입력 모니터링 권한을 확인하십시오.");
+            "이벤트 감지가 막혔고 대체 감지도 사용할 수 없습니다. 흔들기에는 XInput 또는 RECORD 확장이 있는 X11 세션이 필요합니다.");
   EXPECT_EQ(Result::runLoopSourceUnavailable().userMessage(),
             "이벤트 감지를 연결하지 못했습니다. Trovane을 다시 실행하십시오.");
   EXPECT_FALSE(Result::runLoopSourceUnavailable().isRunning());

@@ -296,6 +296,7 @@ TEST_F(PromisedFileIngestorTest, LegacyNamesThatLeaveTheFolderAreRefused) {
       {"parent", {"../x"}, 0},
       {"nested", {"a/b", "/etc/passwd", ".", ".."}, 0},
       {"a NUL inside", {std::string("a\0b", 3)}, 0},
+      {"control characters", {"a\nb", "\x1b[0m", "tab\there"}, 0},
       {"one good among bad", {"../x", "good.txt"}, 1},
   };
   for (const auto& testCase : cases) {
@@ -333,6 +334,46 @@ TEST_F(PromisedFileIngestorTest, AFinishedLegacyLandingLeavesTheIngestor) {
   EXPECT_EQ(ingestor.legacyLandingCount(), 0u);
   EXPECT_EQ(timers.runningCount(), 0u);
   EXPECT_TRUE(failures.empty());
+}
+
+TEST(PromisedDropFolderNames, ASenderNameIsOnePrintablePathComponentOfAtMost255Bytes) {
+  struct Case {
+    const char* name;
+    std::string proposed;
+    bool safe;
+  };
+  const std::vector<Case> cases{
+      {"plain", "report.pdf", true},
+      {"spaces and Korean", "보고서 초안.pdf", true},
+      {"a leading dot", ".hidden", true},
+      {"255 bytes", std::string(251, 'a') + ".txt", true},
+      {"255 bytes of three-byte letters", [] {
+         std::string name;
+         for (int i = 0; i < 85; ++i) name += "가";
+         return name;
+       }(), true},
+      {"U+00A0 right after the C1 range", "a\u00a0b", true},
+      {"256 bytes", std::string(252, 'a') + ".txt", false},
+      {"empty", "", false},
+      {"dot", ".", false},
+      {"dot dot", "..", false},
+      {"a slash", "a/b", false},
+      {"NUL", std::string("a\0b", 3), false},
+      {"SOH", "a\x01b", false},
+      {"an escape sequence", "\x1b]0;title\x07", false},
+      {"a line break", "a\nb", false},
+      {"a tab", "a\tb", false},
+      {"a carriage return", "a\rb", false},
+      {"unit separator", "a\x1f", false},
+      {"DEL", "a\x7f", false},
+      {"C1 U+0080", "a\u0080", false},
+      {"C1 CSI U+009B", "\u009b31m", false},
+      {"C1 U+009F", "a\u009f", false},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    EXPECT_EQ(PromisedDropFolder::isSafeName(testCase.proposed), testCase.safe);
+  }
 }
 
 class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
@@ -389,6 +430,8 @@ TEST_F(XdsPromiseReceiverTest, RepliesAndNamesAreHandledSafely) {
       {"a path", "sub/x", "F", "%PDF", false, false, true},
       {"dot dot", "..", "F", "%PDF", false, false, true},
       {"empty", "", "F", "%PDF", false, false, true},
+      {"an escape sequence", "\x1b[31mreport.pdf", "F", "%PDF", false, false, true},
+      {"a line break", "report\n.pdf", "F", "%PDF", false, false, true},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);

@@ -44,7 +44,7 @@ std::string png(std::string_view software = {}, bool international = false) {
   return bytes;
 }
 
-TEST(ScreenshotFileRecognitionTest, KnowsTheNamesOfGnomeSpectacleAndFlameshot) {
+TEST(ScreenshotFileRecognitionTest, KnowsTheDefaultNamesOfTheCommonTools) {
   struct Case {
     const char* folder;
     const char* name;
@@ -65,6 +65,21 @@ TEST(ScreenshotFileRecognitionTest, KnowsTheNamesOfGnomeSpectacleAndFlameshot) {
       {"Screenshots", "holiday.png", false},
       {"Pictures", "Screenshot from 2024-05-01 10-20-30.txt", false},
       {"Pictures", "Screenshot_2024.png", false},
+      {"Pictures", "Screenshot_2026-12-16_20-08-36.png", true},
+      {"Pictures", "Screenshot_2026-12-16_20-08-36.txt", false},
+      {"Desktop", "Screenshot at 2026-12-16 20-09-50.png", true},
+      {"Desktop", "Screenshot at 2026-12-16 20-09-50-1.png", true},
+      {"alice", "2026-12-16-200950_1440x900_scrot.png", true},
+      {"alice", "2026-12-16-200950_1440x900_scrot_000.png", true},
+      {"alice", "2026-12-16-200950_scrot.png", false},
+      {"alice", "ksnip_20261216-200950.png", true},
+      {"alice", "ksnip_notes.png", false},
+      {"Pictures", "Selection_001.png", true},
+      {"Pictures", "Workspace 1_012.png", true},
+      {"Pictures", "Selection.png", false},
+      {"Pictures", "Deepin Screenshot_select area_20261216200950.png", true},
+      {"Pictures", "深度截图_选择区域_20261216200950.png", true},
+      {"Pictures", "Deepin Screenshot_select area.png", false},
   };
   for (const auto& testCase : cases) {
     EXPECT_EQ(ScreenshotFileRecognition::hasScreenshotName(testCase.folder, testCase.name), testCase.screenshot)
@@ -86,6 +101,7 @@ TEST(ScreenshotFileRecognitionTest, ReadsTheSoftwareTextBeforeTheImageData) {
   EXPECT_TRUE(ScreenshotFileRecognition::namesScreenshotTool("gnome-screenshot"));
   EXPECT_TRUE(ScreenshotFileRecognition::namesScreenshotTool("Flameshot 12.1"));
   EXPECT_FALSE(ScreenshotFileRecognition::namesScreenshotTool("GIMP 2.10"));
+  EXPECT_TRUE(ScreenshotFileRecognition::namesScreenshotTool("xfce4-screenshooter"));
 }
 
 // A pictures folder in a temporary home, watched through inotify.
@@ -232,6 +248,71 @@ TEST_F(ScreenshotWatcherTest, ArmsAgainAfterAnOverflowAndPicksUpWhatCameMeanwhil
   EXPECT_EQ(seen, std::vector<std::string>{gnomeName});
 }
 
+// Where each common tool saves by default and the name it gives: each lands, and an ordinary
+// picture saved beside it at the same moment does not.
+TEST_F(ScreenshotWatcherTest, EveryCommonToolsScreenshotLandsAndAnOrdinaryPictureBesideItDoesNot) {
+  const fs::path desktop = home.path() / "Desktop";
+  fs::create_directories(desktop);
+  fs::create_directories(pictures / "Screenshots");
+  const struct {
+    const char* tool;
+    fs::path folder;
+    const char* name;
+  } cases[] = {
+      {"gnome-screenshot", pictures, "Screenshot from 2026-12-16 20-08-36.png"},
+      {"GNOME Shell", pictures / "Screenshots", "Screenshot from 2026-12-16 20-08-37.png"},
+      {"Spectacle", pictures, "Screenshot_20261216_200838.png"},
+      {"Flameshot", pictures, "2026-12-16_20-08.png"},
+      {"xfce4-screenshooter", pictures, "Screenshot_2026-12-16_20-08-36.png"},
+      {"mate-screenshot", desktop, "Screenshot at 2026-12-16 20-09-50.png"},
+      {"scrot", home.path(), "2026-12-16-200950_1440x900_scrot.png"},
+      {"ksnip", home.path(), "ksnip_20261216-200950.png"},
+      {"Shutter", pictures, "Selection_001.png"},
+      {"deepin-screenshot", pictures, "Deepin Screenshot_select area_20261216200951.png"},
+      {"a tool named in the Software text", desktop, "capture.png"},
+  };
+  ScreenshotWatcher::Services services = this->services();
+  services.flatFolders = [&] { return std::vector<std::string>{desktop.string(), home.path().string()}; };
+  ScreenshotWatcher subject(std::move(services));
+  std::vector<std::string> landed;
+  subject.onScreenshotDetected = [&](const Url& url) { landed.push_back(url.path()); };
+  subject.start();
+  int ordinary = 0;
+  for (const auto& c : cases) {
+    const auto software = std::string_view(c.name) == "capture.png" ? "xfce4-screenshooter" : "";
+    std::ofstream(c.folder / c.name, std::ios::binary) << png(software);
+    std::ofstream(c.folder / ("holiday-" + std::to_string(++ordinary) + ".png"), std::ios::binary) << png("GIMP 2.10");
+    timers.tick();
+    ASSERT_FALSE(landed.empty()) << c.tool;
+    EXPECT_EQ(landed.back(), (c.folder / c.name).string()) << c.tool;
+  }
+  EXPECT_EQ(landed.size(), std::size(cases)) << "only the screenshots land, each once";
+  // Deeper folders are not watched, and a text file with a tool's name is no picture.
+  fs::create_directories(home.path() / "Documents");
+  std::ofstream(home.path() / "Documents" / "ksnip_20261216-200952.png", std::ios::binary) << png();
+  std::ofstream(home.path() / "2026-12-16-200953_1440x900_scrot.png", std::ios::binary) << "not a picture";
+  timers.tick();
+  EXPECT_EQ(landed.size(), std::size(cases));
+}
+
+TEST_F(ScreenshotWatcherTest, ThePicturesFolderMadeAfterTheStartIsWatchedFromThen) {
+  fs::remove_all(pictures);
+  ScreenshotWatcher::Services services = this->services();
+  services.flatFolders = [&] { return std::vector<std::string>{home.path().string()}; };
+  ScreenshotWatcher subject(std::move(services));
+  std::vector<std::string> landed;
+  subject.onScreenshotDetected = [&](const Url& url) { landed.push_back(url.path()); };
+  subject.start();
+  // xfce4-screenshooter makes the folder when it saves the first shot.
+  fs::create_directory(pictures);
+  write("Screenshot_2026-12-16_20-08-36.png");
+  timers.tick();
+  write("Screenshot_2026-12-16_20-08-37.png");
+  timers.tick();
+  EXPECT_EQ(landed, (std::vector<std::string>{(pictures / "Screenshot_2026-12-16_20-08-36.png").string(),
+                                              (pictures / "Screenshot_2026-12-16_20-08-37.png").string()}));
+}
+
 TEST(ScreenshotWatcherFolderTest, FindsThePicturesFolderInTheUserDirsFile) {
   testing::TemporaryFolder home;
   FakeEnvironment environment;
@@ -242,6 +323,20 @@ TEST(ScreenshotWatcherFolderTest, FindsThePicturesFolderInTheUserDirsFile) {
   environment.set("XDG_CONFIG_HOME", (home.path() / "config").string());
   std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   EXPECT_EQ(ScreenshotWatcher::picturesFolder(environment), (home.path() / "Bilder").string());
+}
+
+TEST(ScreenshotWatcherFolderTest, WatchesTheDesktopFolderAndHomeWithoutTheirSubfolders) {
+  testing::TemporaryFolder home;
+  FakeEnvironment environment;
+  EXPECT_TRUE(ScreenshotWatcher::flatFolders(environment).empty());
+  environment.set("HOME", home.path().string());
+  EXPECT_EQ(ScreenshotWatcher::flatFolders(environment),
+            (std::vector<std::string>{(home.path() / "Desktop").string(), home.path().string()}));
+  fs::create_directories(home.path() / "config");
+  environment.set("XDG_CONFIG_HOME", (home.path() / "config").string());
+  std::ofstream(home.path() / "config" / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
+  EXPECT_EQ(ScreenshotWatcher::flatFolders(environment),
+            (std::vector<std::string>{(home.path() / "Schreibtisch").string(), home.path().string()}));
 }
 
 }  // namespace

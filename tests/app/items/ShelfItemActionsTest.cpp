@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 using namespace trovane;
 using namespace trovane::testing;
@@ -18,6 +21,24 @@ using namespace trovane::testing;
 namespace {
 
 using Verb = ShelfItemContextMenuPresentation::Verb;
+
+// Sets the user's locale setting for one test and puts the old one back.
+class UserLocaleSetting {
+ public:
+  explicit UserLocaleSetting(const char* value) {
+    if (const char* old = std::getenv("LC_ALL")) previous_ = old;
+    ::setenv("LC_ALL", value, 1);
+  }
+  ~UserLocaleSetting() {
+    if (previous_) ::setenv("LC_ALL", previous_->c_str(), 1);
+    else ::unsetenv("LC_ALL");
+  }
+  UserLocaleSetting(const UserLocaleSetting&) = delete;
+  UserLocaleSetting& operator=(const UserLocaleSetting&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 class ItemActions : public ShelfItemTest {
  protected:
@@ -170,6 +191,7 @@ TEST_F(ItemActions, ChoosingATagFromTheMenuWritesToTheReverifiedFiles) {
 }
 
 TEST_F(ItemActions, TheInfoPopoverShowsTheFirstFile) {
+  const UserLocaleSetting british("en_GB.UTF-8");
   ShelfEntry entry = fileEntry("/home/u/docs/report.pdf");
   FileAttributes& attributes = fileSystem.createFile("/home/u/docs/report.pdf", 1234567);
   attributes.creationDate = Date::fromUnixSeconds(1765855200);      // 2025-12-16 03:20 UTC
@@ -190,9 +212,15 @@ TEST_F(ItemActions, TheInfoPopoverShowsTheFirstFile) {
   EXPECT_EQ(shown.location, "/home/u/docs");
   ASSERT_TRUE(shown.created.has_value());
   EXPECT_NE(shown.created->find("2025. 12. 16."), std::string::npos) << *shown.created;
+  // English follows the user's English locale; Korean keeps the Korean one whatever the region.
   AppLocalization::configure(AppLanguage::english);
-  EXPECT_NE(ShelfItemInfoPopover::presentation(url("/home/u/docs/report.pdf"), services).created->find("Dec 16, 2025"),
+  EXPECT_NE(ShelfItemInfoPopover::presentation(url("/home/u/docs/report.pdf"), services).created->find("16 Dec 2025"),
             std::string::npos);
+  {
+    const UserLocaleSetting german("de_DE.UTF-8");
+    EXPECT_NE(ShelfItemInfoPopover::presentation(url("/home/u/docs/report.pdf"), services).created->find("Dec 16, 2025"),
+              std::string::npos);
+  }
 
   // Unreadable attributes leave the name, the kind and the folder.
   const auto missing = ShelfItemInfoPopover::presentation(url("/home/u/docs/gone.pdf"), services);
@@ -219,12 +247,17 @@ TEST_F(ItemActions, ASecondInfoPopoverClosesTheFirst) {
   EXPECT_TRUE(second.isNull());
 }
 
-TEST(ShelfItemInfoPopoverSize, CountsInPowersOfAThousand) {
-  EXPECT_EQ(ShelfItemInfoPopover::formattedSize(0), "0 bytes");
-  EXPECT_EQ(ShelfItemInfoPopover::formattedSize(999), "999 bytes");
-  EXPECT_EQ(ShelfItemInfoPopover::formattedSize(1000), "1 KB");
-  EXPECT_EQ(ShelfItemInfoPopover::formattedSize(12'345), "12 KB");
-  EXPECT_EQ(ShelfItemInfoPopover::formattedSize(1'234'567), "1.2 MB");
+TEST(ShelfItemInfoPopoverSize, CountsInPowersOfAThousandInTheInterfaceLanguage) {
+  const UserLocaleSetting american("en_US.UTF-8");
+  {
+    const AppLocalization::OverrideLanguage english(AppLanguage::english);
+    EXPECT_EQ(ShelfItemInfoPopover::formattedSize(0), "0 bytes");
+    EXPECT_EQ(ShelfItemInfoPopover::formattedSize(999), "999 bytes");
+    EXPECT_EQ(ShelfItemInfoPopover::formattedSize(1000), "1 KB");
+    EXPECT_EQ(ShelfItemInfoPopover::formattedSize(1'234'567), "1.2 MB");
+  }
+  const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
+  EXPECT_EQ(ShelfItemInfoPopover::formattedSize(999), "999바이트");
   EXPECT_EQ(ShelfItemInfoPopover::formattedSize(2'500'000'000), "2.5 GB");
 }
 

@@ -327,8 +327,8 @@ TEST_F(ItemViews, TheAccessibilityLabelCarriesStateRecencyAndArrival) {
 TEST_F(ItemViews, TheMenuHoldsTheVerbsOfTheEntry) {
   auto file = row(fileEntry("/home/u/a.txt"));
   EXPECT_EQ(titles(*file->itemView().buildContextMenu()),
-            (QStringList{"열기", "미리보기", "Finder에서 보기", "태그", "정보 가져오기", "-", "선반에서 제거"}));
-  EXPECT_EQ(ShelfAccessibility::customActionNames(file->itemView()), (QStringList{"Finder에서 보기", "선반에서 제거"}));
+            (QStringList{"열기", "미리보기", "폴더에서 보기", "태그", "정보 가져오기", "-", "선반에서 제거"}));
+  EXPECT_EQ(ShelfAccessibility::customActionNames(file->itemView()), (QStringList{"폴더에서 보기", "선반에서 제거"}));
 
   auto scrap = row(scrapEntry("note"));
   EXPECT_EQ(titles(*scrap->itemView().buildContextMenu()), QStringList{"선반에서 제거"});
@@ -374,7 +374,7 @@ TEST_F(ItemViews, OpenRevealAndPreviewUseTheResolvedFiles) {
   };
   view.performVerb(Verb::open);
   view.performVerb(Verb::revealInFinder);
-  EXPECT_FALSE(ShelfAccessibility::performCustomAction(view, "Finder에서 보기"));
+  EXPECT_FALSE(ShelfAccessibility::performCustomAction(view, "폴더에서 보기"));
   EXPECT_EQ(workspace.opened().size(), 1u);
   EXPECT_EQ(workspace.revealed().size(), 1u);
 }

@@ -67,7 +67,7 @@ TEST_F(FeatureOnboardingViewTest, AFreshViewShowsTheFirstPageForAUserWithoutAcce
   ASSERT_TRUE(view.practiceRowButton()) << "without working shakes the row offers practice";
   EXPECT_EQ(view.statusText(),
             "F6: 등록하지 못함 · 다른 키를 선택하거나 메뉴로 여십시오.\n"
-            "키보드 설정에 따라 Fn/지구본 키와 함께 눌러야 할 수 있습니다. 다른 키보드 입력은 읽지 않습니다.");
+            "키보드에 따라 Fn 키를 함께 눌러야 할 수 있습니다. 다른 키보드 입력은 읽지 않습니다.");
   EXPECT_TRUE(view.showsPermissionWalkthrough());
   EXPECT_FALSE(view.backButton()->isEnabled());
   EXPECT_EQ(view.stepLabel()->text().toStdString(), "1 / 4");
@@ -115,7 +115,7 @@ TEST_F(FeatureOnboardingViewTest, ACombinationJoinsTheListAfterTheTwelveFunction
   EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + 3), (std::vector<std::string>{"F5", "F6", "F1"}));
   EXPECT_EQ(titles.back(), combination->displayTitle());
   EXPECT_EQ(view.hotkeyPopUp()->currentIndex(), 12);
-  EXPECT_EQ(view.statusText().find("Fn/지구본"), std::string::npos) << "the short key note";
+  EXPECT_EQ(view.statusText().find("Fn 키"), std::string::npos) << "the short key note";
 }
 
 TEST_F(FeatureOnboardingViewTest, TheCardOffersWhatFitsTheReadiness) {
@@ -127,8 +127,9 @@ TEST_F(FeatureOnboardingViewTest, TheCardOffersWhatFitsTheReadiness) {
     bool practiceRow;
   } cases[] = {
       {"not allowed", ShakeReadiness::notAllowed, true, {"흔들기 설정…", "입력 모니터링 열기…"}, true},
-      {"relaunch", ShakeReadiness::needsRelaunch, true, {"Trovane 다시 열기", "입력 모니터링 열기…"}, true},
-      {"relaunch refused", ShakeReadiness::needsRelaunch, false, {"입력 모니터링 열기…"}, true},
+      // Access is granted already: no settings command, which could only fail.
+      {"relaunch", ShakeReadiness::needsRelaunch, true, {"Trovane 다시 열기"}, true},
+      {"relaunch refused", ShakeReadiness::needsRelaunch, false, {}, true},
       {"ready", ShakeReadiness::ready, true, {"직접 해보기"}, false},
       {"succeeded", ShakeReadiness::succeeded, true, {"직접 해보기"}, false},
   };
@@ -145,14 +146,19 @@ TEST_F(FeatureOnboardingViewTest, TheCardOffersWhatFitsTheReadiness) {
 
 TEST_F(FeatureOnboardingViewTest, CardButtonsAndThePracticeRowSendTheirActions) {
   OnboardingSettings settings;
-  settings.shakeReadiness = ShakeReadiness::needsRelaunch;
+  settings.shakeReadiness = ShakeReadiness::notAllowed;
   view.update(settings);
   for (QPushButton* button : view.readinessCard()->buttonRow()->findChildren<QPushButton*>()) button->click();
   view.practiceRowButton()->click();
-  ASSERT_EQ(actions.size(), 3u);
-  EXPECT_TRUE(actions[0].as<OnboardingAction::Relaunch>());
+  settings.shakeReadiness = ShakeReadiness::needsRelaunch;
+  settings.canRelaunch = true;
+  view.update(settings);
+  for (QPushButton* button : view.readinessCard()->buttonRow()->findChildren<QPushButton*>()) button->click();
+  ASSERT_EQ(actions.size(), 4u);
+  EXPECT_TRUE(actions[0].as<OnboardingAction::RequestPermission>());
   EXPECT_TRUE(actions[1].as<OnboardingAction::OpenPermissionSettings>());
   EXPECT_TRUE(actions[2].as<OnboardingAction::Practice>());
+  EXPECT_TRUE(actions[3].as<OnboardingAction::Relaunch>());
 }
 
 TEST_F(FeatureOnboardingViewTest, ThePracticeStatusFollowsTheKeyNote) {
@@ -198,7 +204,7 @@ TEST_F(FeatureOnboardingViewTest, TheLastPageStartsWorkAndTellsOfTheLoginItem) {
   EXPECT_FALSE(view.loginCheckBox()->isEnabled()) << "QA runs never change the login item";
   EXPECT_FALSE(view.loginCheckBox()->isChecked());
   EXPECT_EQ(view.statusText(),
-            "F6: 등록됨\n흔들기: 흔들기를 쓰려면 입력 모니터링을 켜십시오\n수집 상태\n로그인 항목의 시스템 승인이 필요합니다.\n\n"
+            "F6: 등록됨\n흔들기: 흔들기에는 마우스 입력 접근이 필요합니다\n수집 상태\n로그인 항목의 시스템 승인이 필요합니다.\n\n"
             "테마·화면 모드·언어는 메뉴에서 선택합니다. 언어 변경은 다음 실행부터 적용됩니다.\n로그인 실패 문구");
   view.next();
   EXPECT_EQ(finishes, 1);

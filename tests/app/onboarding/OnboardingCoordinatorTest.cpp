@@ -26,7 +26,7 @@ constexpr const char* practiceInstructions =
     "파일을 잡고 흔들거나 선택한 소환 키를 누릅니다. 입력이 없으면 15초 후 안내로 돌아옵니다.";
 constexpr const char* cannotPractise = "실습하려면 흔들기 권한을 허용하거나 사용할 수 있는 단축키를 선택하십시오.";
 constexpr const char* relaunchFailed =
-    "Trovane을 다시 열지 못했습니다. 메뉴 막대에서 Trovane을 종료한 뒤 직접 다시 여십시오.";
+    "Trovane을 다시 열지 못했습니다. 트레이 아이콘에서 Trovane을 종료한 뒤 직접 다시 여십시오.";
 
 // What the coordinator asked of the application, in order.
 struct RecordingApplication {
@@ -197,11 +197,11 @@ TEST_F(OnboardingCoordinatorTest, TheCaptureStatusTellsPreferencesWatchersAndDet
     std::string expected;
   } cases[] = {
       {"first launch", true, false, false, false, false,
-       "클립보드: 켜짐 · 스크린샷: 켜짐\n자동 담기: 안내 종료 대기 중\n스크린샷 저장 위치의 접근·인덱싱: 실제 감지 전에는 확인할 수 없음"},
+       "클립보드: 켜짐 · 스크린샷: 켜짐\n자동 담기: 안내 종료 대기 중\n스크린샷 폴더 접근: 실제 스크린샷을 감지하기 전에는 확인할 수 없음"},
       {"QA", false, true, false, false, false,
-       "클립보드: 켜짐 · 스크린샷: 켜짐\n자동 담기: QA 격리 중\n스크린샷 저장 위치의 접근·인덱싱: 실제 감지 전에는 확인할 수 없음"},
+       "클립보드: 켜짐 · 스크린샷: 켜짐\n자동 담기: QA 격리 중\n스크린샷 폴더 접근: 실제 스크린샷을 감지하기 전에는 확인할 수 없음"},
       {"running, denied, detected", false, false, true, true, true,
-       "클립보드: 켜짐 · 스크린샷: 켜짐\n클립보드: 감시 중 · 스크린샷: 중지\n클립보드 접근이 거부되었습니다. 시스템 설정을 확인하십시오.\n"
+       "클립보드: 켜짐 · 스크린샷: 켜짐\n클립보드: 감시 중 · 스크린샷: 중지\n클립보드 접근이 거부되었습니다. 데스크톱 설정을 확인하십시오.\n"
        "이번 실행에서 실제 스크린샷 감지를 확인했습니다."},
   };
   for (const auto& c : cases) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,6 +57,81 @@ TEST(CrashLogRedactorTest, MasksEachKindOfPersonalData) {
             "{\n[REDACTED]\n}");
 }
 
+CrashLogRedactor forIdentity(const CrashLogIdentity& identity) {
+  return CrashLogRedactor(CrashLogRedactor::patternsFor(identity), CrashLogRedactor::Limits{});
+}
+
+const CrashLogIdentity alice{"alice", "Alice Liddell", "alice-laptop.example.org"};
+
+TEST(CrashLogRedactorTest, MasksTheUsersNamesAndSecretValues) {
+  const auto redactor = forIdentity(alice);
+  const struct {
+    const char* name;
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"login and short host name in free text", "logged in as alice on host alice-laptop",
+       "logged in as [REDACTED] on host [REDACTED]"},
+      {"the login in another case", "ALICE started Trovane", "[REDACTED] started Trovane"},
+      {"the real name, any white space between its words", "owner Alice Liddell; reviewer alice\tliddell",
+       "owner [REDACTED]; reviewer [REDACTED]"},
+      {"the full host name", "host alice-laptop.example.org up", "host [REDACTED] up"},
+      {"a login glued to punctuation", "(alice) alice_test alice-", "([REDACTED]) [REDACTED]_test [REDACTED]-"},
+      {"a Windows profile path", R"(at C:\Users\alice\AppData\Local)", R"(at C:\Users\[REDACTED]\AppData\Local)"},
+      {"another user's Windows profile", R"(d:\Documents and Settings\bob\x)", R"(d:\Documents and Settings\[REDACTED]\x)"},
+      {"password", "password=hunter2 next", "password=[REDACTED] next"},
+      {"api key with a colon", "api_key: sk-12345", "api_key: [REDACTED]"},
+      {"a JSON member keeps its quotes", R"({"token": "abc def", "n": 1})", R"({"token": "[REDACTED]", "n": 1})"},
+      {"a prefixed key in single quotes", "DB_PASSWORD='p@ss w'", "DB_PASSWORD='[REDACTED]'"},
+      {"bearer authorization", "Authorization: Bearer eyJhbGciOi", "Authorization: Bearer [REDACTED]"},
+      {"a query parameter", "GET ?access_token=abc&x=1", "GET ?access_token=[REDACTED]&x=1"},
+      {"spaces around the sign", "client-secret = xyz", "client-secret = [REDACTED]"},
+      {"short keys", "pwd=abc pass=def cookie=ghi", "pwd=[REDACTED] pass=[REDACTED] cookie=[REDACTED]"},
+      {"upper case", "SECRET=Value", "SECRET=[REDACTED]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redactor.redact(c.input), c.expected) << c.name;
+}
+
+TEST(CrashLogRedactorTest, LeavesHarmlessLinesOfThoseShapesAlone) {
+  const auto redactor = forIdentity(alice);
+  const std::string harmless[] = {
+      "Exception Type: EXC_BAD_ACCESS (SIGSEGV)",
+      "Thread 0 Crashed:: Dispatch queue: main",
+      "the name inside a word: malice, Alicem, 앨alice한",
+      "Passed: 3 of 4",
+      "author = kim",
+      "password prompt shown",
+      "token:\nnext line",
+      "password=[REDACTED] again",
+      R"(C:\Users\[REDACTED]\x)",
+  };
+  for (const auto& line : harmless) EXPECT_EQ(redactor.redact(line), line);
+}
+
+TEST(CrashLogRedactorTest, TheIdentityPatternTakesNamesAsText) {
+  // Pattern characters in a name are matched as themselves.
+  const auto redactor = forIdentity({"a.b", "J. (Kim) [x]*", "host+1"});
+  EXPECT_EQ(redactor.redact("a.b axb J. (Kim) [x]* host+1 hostt1"), "[REDACTED] axb [REDACTED] [REDACTED] hostt1");
+  // Nothing to mask: only the standard and secret patterns run.
+  EXPECT_EQ(CrashLogRedactor::identityPattern({}), std::nullopt);
+  EXPECT_EQ(CrashLogRedactor::patternsFor({}).size(),
+            CrashLogRedactor::standardPatterns.size() + CrashLogRedactor::secretPatterns.size());
+  // A user called "redacted" does not turn the marks into something else.
+  EXPECT_EQ(forIdentity({"redacted", "", ""}).redact("User: x\nok"), "[REDACTED]\nok");
+  // The running user's names are masked by the standard redactor.
+  const auto current = CrashLogIdentity::current();
+  ASSERT_FALSE(current.loginName.empty());
+  EXPECT_EQ(redacted("as " + current.loginName + " now"), "as [REDACTED] now");
+}
+
+TEST(CrashLogIdentityTest, MaskedNamesAreLongestFirstWithoutRepeatsOrLocalhost) {
+  EXPECT_EQ((CrashLogIdentity{"alice", "Alice Liddell", "alice-laptop.example.org"}.maskedNames()),
+            (std::vector<std::string>{"alice-laptop.example.org", "Alice Liddell", "alice-laptop", "alice"}));
+  EXPECT_EQ((CrashLogIdentity{"kim", " KIM ", "localhost"}.maskedNames()), (std::vector<std::string>{"kim"}));
+  EXPECT_TRUE((CrashLogIdentity{"", "", "localhost.localdomain"}.maskedNames().empty()));
+  EXPECT_EQ((CrashLogIdentity{"bad\xC3", "", ""}.maskedNames()), (std::vector<std::string>{"bad\uFFFD"}));
+}
+
 TEST(CrashLogRedactorTest, KeepsLineBreaksAndItsOwnMarks) {
   EXPECT_EQ(redacted("User: kim\r\nline\r\n/Users/kim/x\r\n"), "[REDACTED]\r\nline\r\n[REDACTED]\r\n");
   EXPECT_EQ(redacted("User: kim\u2028next"), "[REDACTED]\u2028next");
@@ -85,6 +162,9 @@ TEST(CrashLogRedactorTest, AnyEngineErrorGivesNoText) {
       std::vector<std::string>(CrashLogRedactor::standardPatterns.begin(), CrashLogRedactor::standardPatterns.end()),
       CrashLogRedactor::Limits{.match = 1, .depth = 1, .heapKibibytes = 1});
   EXPECT_EQ(starved.redact("User: kim\n/Users/kim/a.txt"), std::nullopt);
+  const CrashLogRedactor starvedWithNames(CrashLogRedactor::patternsFor(alice),
+                                          CrashLogRedactor::Limits{.match = 1, .depth = 1, .heapKibibytes = 1});
+  EXPECT_EQ(starvedWithNames.redact("alice password=x"), std::nullopt);
   EXPECT_THROW(single("(unclosed"), std::invalid_argument);
 }
 
@@ -113,6 +193,43 @@ TEST(CrashLogRedactorTest, LongRunsStayFast) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(CrashLogRedactor::standard().redact(c.input).has_value()) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900)) << c.name;
+  }
+}
+
+// The name and secret patterns on long runs of what they look for: eight times the text takes
+// about eight times as long (a quadratic form would take sixty-four); the fastest of five runs
+// each, so that a loaded machine does not decide.
+TEST(CrashLogRedactorTest, NameAndSecretMaskingGrowLinearly) {
+  const auto redactor = forIdentity(alice);
+  const auto repeated = [](const std::string& unit, std::size_t size) {
+    std::string text;
+    while (text.size() < size) text += unit;
+    return text;
+  };
+  const auto fastest = [&](const std::string& text) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 5; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(redactor.redact(text).has_value());
+      best = std::min(best, std::chrono::steady_clock::now() - start);
+    }
+    return best;
+  };
+  const std::vector<std::pair<const char*, std::function<std::string(std::size_t)>>> inputs{
+      {"secret words in one long key", [&](std::size_t size) { return repeated("tokenpassword-", size); }},
+      {"keys without values", [&](std::size_t size) { return repeated("password= token:\"", size); }},
+      {"a key before a long blank", [](std::size_t size) { return "password" + std::string(size, ' '); }},
+      {"an unclosed quoted value", [](std::size_t size) { return "token=\"" + std::string(size, 'x'); }},
+      {"a Windows profile without an end", [](std::size_t size) { return R"(C:\Users\)" + std::string(size, 'u'); }},
+      {"the login again and again", [&](std::size_t size) { return repeated("alice-", size); }},
+      {"most of a real name", [&](std::size_t size) { return repeated("Alice Liddel ", size); }},
+      {"most of the host name", [&](std::size_t size) { return repeated("alice-laptop.example.or", size); }},
+  };
+  for (const auto& [name, input] : inputs) {
+    const auto small = fastest(input(32 * 1024));
+    const auto large = fastest(input(256 * 1024));
+    // Room for a loaded machine: a quadratic form would still take several times longer.
+    EXPECT_LT(large, small * 32 + std::chrono::milliseconds(100)) << name;
   }
 }
 

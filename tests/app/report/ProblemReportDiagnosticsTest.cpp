@@ -23,7 +23,7 @@ TEST(ProblemReportDiagnosticsTest, ReportWithoutACrashEndsAfterTheCrashLine) {
   const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
   EXPECT_EQ(sample(std::nullopt).formattedReport(),
             "문제 설명\n\n\n재현 단계\n1.\n\n진단 정보\n"
-            "macOS: Debian GNU/Linux 12 (bookworm), Linux 6.1.0\n칩: x86_64\nTrovane: 1.4 (212)\n입력 모니터링: 허용\n"
+            "시스템: Debian GNU/Linux 12 (bookworm), Linux 6.1.0\n프로세서: x86_64\nTrovane: 1.4 (212)\n입력 모니터링: 허용\n"
             "스크린샷 자동 담기: 꺼짐\n클립보드 자동 담기: 켜짐\n최근 크래시 로그: 없음\n");
 }
 

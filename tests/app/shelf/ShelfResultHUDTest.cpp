@@ -138,13 +138,27 @@ TEST_F(ShelfResultHUDTest, ANewerResultGetsItsFullTimeAndOlderDismissalsDoNothin
   EXPECT_TRUE(eventually([&] { return !hud.panel()->isVisible(); }));
 }
 
-TEST_F(ShelfResultHUDTest, OnlyNonEmptyRejectionsAreAnnounced) {
+TEST_F(ShelfResultHUDTest, OfTheResultsOfAnActionOnlyNonEmptyRejectionsAreAnnounced) {
   hud.show(ShelfResultHUD::Result::rejected("원본 파일이 없습니다"));
   hud.show(ShelfResultHUD::Result::rejected(""));
   hud.show(ShelfResultHUD::Result::unverified("확인하지 못했습니다"));
   hud.show(ShelfResultHUD::Result::notice("알림"));
   EXPECT_EQ(announcer.spoken, std::vector<std::string>{"원본 파일이 없습니다"});
   EXPECT_TRUE(hud.panel()->isVisible()) << "an empty rejection still shows";
+}
+
+TEST_F(ShelfResultHUDTest, ALaunchNoticeWrapsIsSpokenAndStaysLongEnoughToRead) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "word ";
+  hud.show(ShelfResultHUD::Result::attention(words));
+  ASSERT_EQ(scheduled.size(), 1u);
+  EXPECT_EQ(scheduled[0].delay, std::chrono::milliseconds(8000));
+  EXPECT_TRUE(hud.label()->wordWrap());
+  EXPECT_FALSE(hud.label()->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(hud.iconSymbolName(), "exclamationmark.circle.fill");
+  EXPECT_EQ(announcer.spoken, std::vector<std::string>{words});
+  scheduled[0].work();
+  EXPECT_TRUE(eventually([&] { return !hud.panel()->isVisible(); }));
 }
 
 TEST_F(ShelfResultHUDTest, SitsBesideThePointerAndKeepsItsPlaceWithoutAScreen) {

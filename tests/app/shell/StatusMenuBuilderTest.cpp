@@ -61,25 +61,43 @@ TEST_F(StatusMenuBuilderTest, ListsTheRowsInOrderWithTheirCommands) {
   EXPECT_EQ(StatusMenuBuilder::build(emptyState()).front().title, "감지: 감지 실행 중");
 }
 
+TEST_F(StatusMenuBuilderTest, InputAccessShowsItsStateWhenGrantedAndSaysWhatIsNeededOtherwise) {
+  StatusMenuState state = emptyState();
+  state.inputMonitoringGranted = true;
+  const auto granted = row(StatusMenuBuilder::build(state), "입력 모니터링: 허용됨");
+  EXPECT_FALSE(granted.isEnabled);
+  EXPECT_FALSE(granted.command.has_value()) << "no command that cannot work";
+  for (const auto& shown : StatusMenuBuilder::build(state)) EXPECT_NE(shown.title, "입력 모니터링 권한 열기…");
+
+  state.inputMonitoringGranted = false;
+  const auto denied = row(StatusMenuBuilder::build(state), "입력 모니터링 권한 열기…");
+  EXPECT_TRUE(denied.isEnabled);
+  EXPECT_EQ(denied.command, StatusMenuCommand(StatusMenuCommand::Action::openInputMonitoringSettings));
+}
+
 TEST_F(StatusMenuBuilderTest, ShelfRowsFollowTheShelf) {
   const struct {
     const char* name;
     int itemCount;
     std::optional<int> clearable;
     ShelfSummonHotKey hotKey;
+    bool registered;
     std::optional<std::string> badge;
     bool clearEnabled;
   } cases[] = {
-      {"empty with F6", 0, 0, ShelfSummonHotKey::functionKey(6), "F6", false},
-      {"empty without a hot key", 0, 0, ShelfSummonHotKey::none, std::nullopt, false},
-      {"three entries", 3, 3, ShelfSummonHotKey::functionKey(6), "3개", true},
-      {"only pinned entries", 2, 0, ShelfSummonHotKey::none, "2개", false},
+      {"empty with F6", 0, 0, ShelfSummonHotKey::functionKey(6), true, "F6", false},
+      {"empty with F6 held by another program", 0, 0, ShelfSummonHotKey::functionKey(6), false, std::nullopt, false},
+      {"empty without a hot key", 0, 0, ShelfSummonHotKey::none, false, std::nullopt, false},
+      {"three entries", 3, 3, ShelfSummonHotKey::functionKey(6), true, "3개", true},
+      {"three entries, F6 held elsewhere", 3, 3, ShelfSummonHotKey::functionKey(6), false, "3개", true},
+      {"only pinned entries", 2, 0, ShelfSummonHotKey::none, false, "2개", false},
   };
   for (const auto& c : cases) {
     StatusMenuState state = emptyState();
     state.itemCount = c.itemCount;
     state.clearableItemCount = c.clearable;
     state.summonHotKey = c.hotKey;
+    state.hotkeyRegistered = c.registered;
     const auto rows = StatusMenuBuilder::build(state);
     EXPECT_EQ(row(rows, "선반 열기").badge, c.badge) << c.name;
     EXPECT_EQ(row(rows, "선반 비우기").isEnabled, c.clearEnabled) << c.name;

@@ -2,16 +2,19 @@
 // given data, like another application that copied something. Large values go out in INCR pieces.
 //
 //   trovane-test-clipboard-owner [--selection NAME] [--never-answer | --never-answer-data]
-//                                (--text TARGET TEXT | --file TARGET PATH) ...
+//                                [--delay MILLISECONDS] (--text TARGET TEXT | --file TARGET PATH) ...
 //
 // --never-answer ignores every request, TARGETS included; --never-answer-data lists its targets
-// but ignores requests for their data, as a hung program would. Prints "ready" on standard output
-// once it owns the selection, then "sent TARGET" for each request it answered (TARGETS included);
+// but ignores requests for their data, as a hung program would; --delay makes it a slow program
+// that waits this long before it answers each request for data and before each INCR piece. Prints "ready" on standard output
+// once it owns the selection, then "sent TARGET" for each request it answered (TARGETS included)
+// and "ignored TARGET" for each it left unanswered;
 // exits 0 when another client takes the selection or on SIGTERM/SIGINT.
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -123,18 +127,19 @@ class Owner {
     const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
     bool served = false;
     if (request.target == targetsAtom_) {
-      if (!answersTargets_) return;
+      if (!answersTargets_) return report(request.target, "ignored");
       std::vector<xcb_atom_t> atoms{targetsAtom_, timestampAtom_};
       for (const auto& target : targets_) atoms.push_back(target.atom);
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                           static_cast<std::uint32_t>(atoms.size()), atoms.data());
       served = true;
     } else if (request.target == timestampAtom_) {
-      if (!answersTargets_) return;
+      if (!answersTargets_) return report(request.target, "ignored");
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1, &time_);
       served = true;
     } else if (const Target* target = find(request.target)) {
-      if (!answersData_) return;
+      if (!answersData_) return report(request.target, "ignored");
+      std::this_thread::sleep_for(delay);
       served = true;
       if (target->data.size() <= pieceSize) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, target->atom, 8,
@@ -152,14 +157,14 @@ class Owner {
     notify.property = served ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     xcb_flush(connection_);
-    if (served) report(request.target);
+    if (served) report(request.target, "sent");
   }
 
-  // Tells the scenario what a reader has taken from the selection.
-  void report(xcb_atom_t target) {
+  // Tells the scenario what a reader has taken from the selection, or asked for in vain.
+  void report(xcb_atom_t target, const char* what) {
     std::string name = target == targetsAtom_ ? "TARGETS" : target == timestampAtom_ ? "TIMESTAMP" : "";
     if (const Target* served = find(target)) name = served->name;
-    std::printf("sent %s\n", name.c_str());
+    std::printf("%s %s\n", what, name.c_str());
     std::fflush(stdout);
   }
 
@@ -181,6 +186,7 @@ class Owner {
         transfers_.erase(it);
         return;
       }
+      std::this_thread::sleep_for(delay);
       const std::size_t length = std::min(pieceSize, it->data->size() - it->offset);
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8,
                           static_cast<std::uint32_t>(length), it->data->data() + it->offset);
@@ -191,6 +197,11 @@ class Owner {
     }
   }
 
+ public:
+  // How long each answer for data and each INCR piece waits.
+  std::chrono::milliseconds delay{0};
+
+ private:
   const Target* find(xcb_atom_t atom) const {
     for (const auto& target : targets_) {
       if (target.atom == atom) return &target;
@@ -217,6 +228,7 @@ int main(int argc, char** argv) {
   std::string selectionName = "CLIPBOARD";
   bool answersTargets = true;
   bool answersData = true;
+  std::chrono::milliseconds delay{0};
   std::vector<Target> targets;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -226,6 +238,8 @@ int main(int argc, char** argv) {
       answersTargets = answersData = false;
     } else if (argument == "--never-answer-data") {
       answersData = false;
+    } else if (argument == "--delay" && i + 1 < argc) {
+      delay = std::chrono::milliseconds(std::atoi(argv[++i]));
     } else if (argument == "--text" && i + 2 < argc) {
       targets.push_back({argv[i + 1], XCB_ATOM_NONE, argv[i + 2]});
       i += 2;
@@ -248,6 +262,7 @@ int main(int argc, char** argv) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) fail("cannot connect to the X server");
   Owner owner(connection, intern(connection, selectionName), std::move(targets), answersTargets, answersData);
+  owner.delay = delay;
   owner.own();
   std::printf("ready\n");
   std::fflush(stdout);

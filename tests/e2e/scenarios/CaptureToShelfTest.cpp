@@ -180,6 +180,7 @@ class CaptureScenario {
 
   TrovaneProgram& trovane() { return *trovane_; }
   const XvfbSession& x() const { return x_; }
+  XTestInput input() const { return XTestInput(x_.display()); }
   const fs::path& pictures() const { return pictures_; }
 
  private:
@@ -306,6 +307,31 @@ TEST(CaptureToShelfTest, WhatAPasswordManagerMarksSecretIsNeverCapturedNorWritte
   EXPECT_EQ(scenario.trovane().process().standardError().find("hunter2"), std::string::npos);
 }
 
+TEST(CaptureToShelfTest, AClipboardOwnerThatNeverAnswersDoesNotHoldUpTheHotKey) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  ASSERT_TRUE(scenario.trovane().process().waitForErrorOutput("Shelf-summon hotkey registered key=F6", programDeadline))
+      << scenario.trovane().process().standardError();
+
+  auto hung = scenario.copy({"--never-answer", "--text", "UTF8_STRING", "never sent"}, "hung");
+  // The program is now waiting on the owner for its targets.
+  ASSERT_TRUE(hung->waitForOutput("ignored TARGETS", programDeadline)) << scenario.trovane().process().standardError();
+  constexpr int keycodeF6 = 72;  // evdev 64 + 8
+  auto input = scenario.input();
+  input.moveTo(500, 300);
+  input.pressKey(keycodeF6);
+  input.releaseKey(keycodeF6);
+  EXPECT_TRUE(waitUntil(std::chrono::seconds(1), [&] { return scenario.shownShelf().has_value(); }))
+      << scenario.trovane().process().standardError();
+
+  // The watcher got past the hung owner: the next copy becomes a chip.
+  auto ordinary = scenario.copy({"--text", "UTF8_STRING", "copied after the hang"}, "ordinary");
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !scenario.clipboardItems().empty(); }))
+      << scenario.trovane().process().standardError();
+  EXPECT_NE(scenario.clipboardItems().dump().find("copied after the hang"), std::string::npos);
+}
+
 TEST(CaptureToShelfTest, ANewScreenshotInThePicturesFolderAppearsOnTheShelf) {
   const ScenarioFolder folder;
   CaptureScenario scenario(folder);
@@ -389,6 +415,24 @@ TEST(CaptureToShelfTest, APromisedNameThatLeavesTheDropFolderIsRefusedWithTheFai
   }));
   EXPECT_TRUE(scenario.shelvedPaths().empty()) << scenario.state().dump();
   // The sender was told no target: its property never named a file of ours.
+  EXPECT_EQ(source->standardOutput().find("property file://"), std::string::npos) << source->standardOutput();
+}
+
+TEST(CaptureToShelfTest, APromisedNameWithControlCharactersIsRefusedWithTheFailureLine) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  const auto source = scenario.dropDirectSaveOnShelf("report\x1b[31m\x01\n\t.txt", "F", "bytes");
+  ASSERT_TRUE(source);
+  EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput(failureLine, programDeadline))
+      << scenario.trovane().process().standardError();
+  const auto data = scenario.dataFolder();
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(waitUntil(programDeadline, [&] {
+    std::error_code error;
+    return fs::is_empty(*data / "PromisedDrops", error) && !error;
+  }));
+  EXPECT_TRUE(scenario.shelvedPaths().empty()) << scenario.state().dump();
   EXPECT_EQ(source->standardOutput().find("property file://"), std::string::npos) << source->standardOutput();
 }
 

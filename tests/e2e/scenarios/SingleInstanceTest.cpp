@@ -29,9 +29,13 @@ TEST_F(SingleInstanceTest, ASecondLaunchEndsWithStatusZeroAndTheFirstShowsItsShe
   TrovaneProgram first(folder_, normal("first"));
   ASSERT_TRUE(first.waitForReady()) << first.process().standardError();
   const WindowTree windows(x_.display());
+  // The shelf: the program's large window (without a tray, the launch's small result display
+  // may be up too).
   const auto viewableShelf = [&] {
-    const auto shelf = windows.findByClass("Trovane");
-    return shelf && shelf->viewable;
+    for (const auto& window : windows.clientWindows()) {
+      if (window.className == "Trovane" && window.viewable && window.width >= 300 && window.height >= 300) return true;
+    }
+    return false;
   };
   EXPECT_FALSE(viewableShelf());
 

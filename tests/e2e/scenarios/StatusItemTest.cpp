@@ -2,6 +2,7 @@
 // its commands reach the shelf and the login item, things dropped on it land on the shelf, and
 // a crash of the program shows in the problem report of the next run.
 
+#include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/XDisplayConnection.h"
@@ -149,9 +150,9 @@ TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   const auto entry = configHome / "autostart" / (std::string(TROVANE_MAIN_BUNDLE_ID) + ".desktop");
   const WindowTree windows(x.display());
 
-  // Enabled rows: open shelf, default operation, restart, input monitoring, hot key, screenshots,
-  // clipboard, launch at login.
-  constexpr int launchAtLoginRow = 8;
+  // Enabled rows: open shelf, default operation, restart, hot key, screenshots, clipboard, launch
+  // at login (the input-access row only shows its state: the X server grants it).
+  constexpr int launchAtLoginRow = 7;
   chooseFromStatusMenu(x, windows, launchAtLoginRow);
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(entry); }))
       << trovane.process().standardError();
@@ -161,6 +162,35 @@ TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return !showsWindowTallerThan(windows, 300) && !keyboardIsGrabbed(x); }));
   chooseFromStatusMenu(x, windows, launchAtLoginRow);
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return !std::filesystem::exists(entry); }));
+}
+
+// An autostart entry of the same name that another hand wrote stays as it is, and the command
+// names that file (there is no settings page to send the user to).
+TEST(StatusItemTest, AForeignAutostartEntryIsLeftAloneAndNamed) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  const AccessibilitySession accessibility(folder.path(), x.display());
+  const auto configHome = folder.folder("config");
+  const auto entry = configHome / "autostart" / (std::string(TROVANE_MAIN_BUNDLE_ID) + ".desktop");
+  const std::string foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/true\n";
+  folder.write("config/autostart/" + entry.filename().string(), foreign);
+  auto environment = accessibility.environment();
+  environment["LANGUAGE"] = "ko";
+  environment["XDG_CONFIG_HOME"] = configHome.string();
+  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = environment});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  const WindowTree windows(x.display());
+
+  constexpr int launchAtLoginRow = 7;
+  chooseFromStatusMenu(x, windows, launchAtLoginRow);
+  const std::string said = "Trovane이 만들지 않았거나 읽을 수 없는 자동 시작 항목이라 바꾸지 않았습니다: " + entry.string();
+  const auto saysIt = [&](const AccessibleNode& application) {
+    return !application.findAll([&](const AccessibleNode& node) { return node.name == said; }).empty();
+  };
+  const auto application = AccessibilityTree(accessibility).waitFor("Trovane", programDeadline, saysIt);
+  ASSERT_TRUE(application) << trovane.process().standardError();
+  EXPECT_TRUE(saysIt(*application)) << application->describe();
+  EXPECT_EQ(fileContent(entry), foreign);
 }
 
 // The report of the next run carries the masked excerpt of the crash that just happened.

@@ -1,6 +1,6 @@
 // The status menu, read as a screen reader reads it, holds exactly the rows that the builder
-// makes of the run's state: a QA run with two fixture files, a hot key it does not register and
-// a login item it may not change.
+// makes of the run's state: a QA run with two fixture files, a hot key it does not register,
+// input access the session grants and a login item it may not change.
 
 #include "app/shell/StatusMenuBuilder.h"
 #include "core/model/AppLocalization.h"
@@ -88,6 +88,8 @@ TEST_F(StatusMenuRowsTest, TheRowsAreThoseOfTheRunsState) {
   // A first run stores the migrated key, which a QA run never registers.
   state.summonHotKey = ShelfSummonHotKey::migrated(std::nullopt, std::nullopt, false);
   state.hotkeyRegistered = false;
+  // The scenario's X server offers XInput 2.1: the menu shows the access as granted.
+  state.inputMonitoringGranted = true;
   state.isLaunchAtLoginMutable = false;
   state.releaseVersion = builtReleaseVersion();
   ASSERT_TRUE(state.releaseVersion);

@@ -287,15 +287,15 @@ TEST(ShakeReadinessTest, CardTextsAndFlagsOfEveryCase) {
     Strings detail;
   } cases[] = {
       {ShakeReadiness::notAllowed, true, false,
-       {"흔들기를 쓰려면 입력 모니터링을 켜십시오", "Shaking needs access to mouse input"},
-       {"시스템 설정 → 개인정보 보호 및 보안 → 입력 모니터링에서 Trovane 스위치를 켭니다. 목록에 Trovane이 없으면 +를 눌러 응용 프로그램 폴더의 Trovane을 추가합니다. 켜면 이 화면이 저절로 바뀝니다.",
+       {"흔들기에는 마우스 입력 접근이 필요합니다", "Shaking needs access to mouse input"},
+       {"흔들기 감지에는 전체 화면의 마우스 입력이 필요하며, XInput 또는 RECORD 확장이 있는 X11 세션이 이를 제공합니다. 흔들기를 쓰려면 그런 세션으로 로그인하십시오. 접근이 생기면 이 화면이 저절로 바뀝니다.",
         "Shake detection needs global mouse input, which an X11 session with the XInput or RECORD extension provides. Log in to such a session to use shaking. This screen changes by itself once the access is there."}},
       {ShakeReadiness::needsRelaunch, false, false,
        {"Trovane을 다시 열면 흔들기가 켜집니다", "Reopen Trovane to turn on shaking"},
        {"입력 모니터링은 허용됐지만 이번 실행에서는 흔들기 감지를 시작하지 못했습니다. 다시 열면 이 안내가 같은 단계에서 이어집니다.",
         "Input Monitoring is allowed, but shake detection could not start in this run. When you reopen Trovane, this guide continues at the same step."}},
       {ShakeReadiness::ready, false, true, {"흔들기 준비 완료", "Shaking is ready"},
-       {"흔들기 감지가 실행 중입니다. ‘직접 해보기’를 누른 뒤 Finder에서 파일을 잡고 좌우로 흔들어 보십시오.",
+       {"흔들기 감지가 실행 중입니다. ‘직접 해보기’를 누른 뒤 파일 관리자에서 파일을 잡고 좌우로 흔들어 보십시오.",
         "Shake detection is running. Press ‘Try It Yourself’, then grab a file in your file manager and shake it from side to side."}},
       {ShakeReadiness::succeeded, false, true, {"흔들기 성공", "Shaking works"},
        {"실제 흔들기로 선반이 나타났습니다. 이제 파일을 잡고 흔들 때마다 선반이 열립니다.",

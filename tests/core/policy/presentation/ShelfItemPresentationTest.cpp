@@ -39,7 +39,7 @@ TEST(ShelfItemContextMenuPresentationTest, TitlesEveryVerbInBothLanguages) {
   } cases[] = {
       {Verb::open, "열기", "Open"},
       {Verb::quickLook, "미리보기", "Preview"},
-      {Verb::revealInFinder, "Finder에서 보기", "Show in Folder"},
+      {Verb::revealInFinder, "폴더에서 보기", "Show in Folder"},
       {Verb::tag, "태그", "Tags"},
       {Verb::getInfo, "정보 가져오기", "Get Info"},
       {Verb::removeFromShelf, "선반에서 제거", "Remove from Shelf"},
@@ -61,7 +61,7 @@ TEST(ShelfAccessibilityActionPresentationTest, NamesRevealOnlyForFilesAndRemoveA
     AppLanguage language;
     std::vector<std::string> names;
   } cases[] = {
-      {2, AppLanguage::korean, {"Finder에서 보기", "선반에서 제거"}},
+      {2, AppLanguage::korean, {"폴더에서 보기", "선반에서 제거"}},
       {1, AppLanguage::english, {"Show in Folder", "Remove from Shelf"}},
       {0, AppLanguage::korean, {"선반에서 제거"}},
       {-1, AppLanguage::english, {"Remove from Shelf"}},

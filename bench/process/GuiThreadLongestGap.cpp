@@ -1,0 +1,216 @@
+// How long the real program's GUI thread goes without turning while another program misbehaves
+// beside it, under its own Xvfb: a clipboard owner that never answers, 100 MB of copied text, a
+// long copied file list, 5,000 connections held open on the instance socket, and 20 connections
+// that each send half a message. The program's heartbeat (TROVANE_GUI_HEARTBEAT=1) logs the
+// longest gap between its 5 ms beats once a second; each case reports the longest gap logged
+// while it ran, beside the same figure for an idle run ("idle").
+//
+// Each case also reports how much more resident memory the program holds once the case has
+// played out and two seconds have passed ("resident_growth_mb").
+//
+// TROVANE_BENCH_URI_LINES sets the length of the file list (default 1,000,000 lines).
+
+#include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/ScenarioFolder.h"
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace trovane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view heartbeatLine = "GUI heartbeat longest gap us=";
+
+// The longest gap in the heartbeat lines of `log` that come after byte `from`, in milliseconds.
+double longestGapMilliseconds(const std::string& log, std::size_t from) {
+  long long longest = 0;
+  for (auto at = log.find(heartbeatLine, from); at != std::string::npos; at = log.find(heartbeatLine, at + 1)) {
+    longest = std::max(longest, std::atoll(log.c_str() + at + heartbeatLine.size()));
+  }
+  return static_cast<double>(longest) / 1000.0;
+}
+
+std::size_t heartbeatsAfter(const std::string& log, std::size_t from) {
+  std::size_t count = 0;
+  for (auto at = log.find(heartbeatLine, from); at != std::string::npos; at = log.find(heartbeatLine, at + 1)) ++count;
+  return count;
+}
+
+// The resident set of process `pid` in MiB; 0 when it cannot be read.
+double residentMebibytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0;
+}
+
+int connectTo(const fs::path& socket) {
+  const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  if (::connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(connection);
+    return -1;
+  }
+  return connection;
+}
+
+enum class Peer { idle, hungOwner, hugeText, longFileList, heldConnections, halfMessages };
+
+// The real program as a user who has been through the guide, with its heartbeat on.
+class Beside {
+ public:
+  Beside()
+      : x_({.folder = folder_.path()}) {
+    folder_.write("home/.config/Trovane/" + std::string(TROVANE_MAIN_BUNDLE_ID) + ".plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>featureOnboardingCompletedV1</key><true/><key>hasSeenPermissionOnboarding</key><true/>"
+                  "</dict></plist>\n");
+    trovane_ = std::make_unique<TrovaneProgram>(
+        folder_, TrovaneProgram::Options{.display = x_.display(), .qa = false, .environment = {{"TROVANE_GUI_HEARTBEAT", "1"}}});
+  }
+
+  bool ready() {
+    return trovane_->waitForReady() &&
+           trovane_->process().waitForErrorOutput("Clipboard watcher started", programDeadline) &&
+           waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), 0) > 0; });
+  }
+  std::string log() const { return trovane_->process().standardError(); }
+  double resident() const { return residentMebibytes(trovane_->process().pid()); }
+
+  std::unique_ptr<ChildProcess> copy(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), BuiltPrograms::helper("clipboard-owner").string());
+    auto owner = std::make_unique<ChildProcess>(ChildProcess::Launch{
+        arguments, {{"DISPLAY", x_.display()}}, folder_ / "owner.out", folder_ / "owner.err"});
+    owner->waitForOutput("ready", programDeadline);
+    return owner;
+  }
+
+  std::optional<fs::path> instanceSocket() const {
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(folder_ / "runtime", error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+      if (entry->path().extension() == ".socket") return entry->path();
+    }
+    return std::nullopt;
+  }
+
+  // Waits for `count` more heartbeat lines after byte `from` of the log.
+  bool heartbeats(std::size_t from, std::size_t count) {
+    return waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), from) >= count; });
+  }
+
+  const ScenarioFolder& folder() const { return folder_; }
+
+ private:
+  ScenarioFolder folder_;
+  XvfbSession x_;
+  std::unique_ptr<TrovaneProgram> trovane_;
+};
+
+void LongestGuiGap(benchmark::State& state, Peer peer) {
+  for (auto _ : state) {
+    Beside beside;
+    if (!beside.ready()) {
+      state.SkipWithError(("the program did not start: " + beside.log()).c_str());
+      return;
+    }
+    const std::size_t from = beside.log().size();
+    const double residentBefore = beside.resident();
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<ChildProcess> owner;
+    std::vector<int> connections;
+    bool done = true;
+    switch (peer) {
+      case Peer::idle:
+        break;
+      case Peer::hungOwner:
+        owner = beside.copy({"--never-answer", "--text", "UTF8_STRING", "never sent"});
+        done = owner->waitForOutput("ignored TARGETS", programDeadline);
+        break;
+      case Peer::hugeText: {
+        const fs::path text = beside.folder() / "huge.txt";
+        std::ofstream(text, std::ios::binary) << std::string(100'000'000, 'x');
+        owner = beside.copy({"--file", "UTF8_STRING", text.string()});
+        done = waitUntil(std::chrono::minutes(2), [&] {
+          return beside.log().find("payload exceeds", from) != std::string::npos;
+        });
+        break;
+      }
+      case Peer::longFileList: {
+        const char* configured = std::getenv("TROVANE_BENCH_URI_LINES");
+        const long lines = configured ? std::atol(configured) : 1'000'000;
+        const fs::path list = beside.folder() / "list.txt";
+        {
+          std::ofstream out(list, std::ios::binary);
+          for (long line = 0; line < lines; ++line) out << "file:///home/user/Documents/project/file-" << line << ".txt\r\n";
+        }
+        owner = beside.copy({"--file", "text/uri-list", list.string()});
+        done = waitUntil(std::chrono::minutes(2), [&] {
+          const auto log = beside.log();
+          return log.find("Clipboard scrap captured", from) != std::string::npos ||
+                 log.find("payload exceeds", from) != std::string::npos;
+        });
+        break;
+      }
+      case Peer::heldConnections:
+      case Peer::halfMessages: {
+        const auto socket = beside.instanceSocket();
+        if (!socket) {
+          state.SkipWithError("the program has no instance socket");
+          return;
+        }
+        const int count = peer == Peer::heldConnections ? 5000 : 20;
+        for (int i = 0; i < count; ++i) {
+          const int connection = connectTo(*socket);
+          if (connection < 0) continue;
+          if (peer == Peer::halfMessages) (void)::send(connection, "com.kelva", 9, MSG_NOSIGNAL);
+          connections.push_back(connection);
+        }
+        done = !connections.empty();
+        break;
+      }
+    }
+    // Two whole seconds of beats after the peer has done its worst.
+    const std::size_t after = beside.log().size();
+    done = done && beside.heartbeats(after, 2);
+    for (const int connection : connections) ::close(connection);
+    if (!done) {
+      state.SkipWithError(("the case did not play out: " + beside.log().substr(from)).c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    state.counters["longest_gap_ms"] = longestGapMilliseconds(beside.log(), from);
+    state.counters["resident_growth_mb"] = beside.resident() - residentBefore;
+  }
+}
+
+#define TROVANE_GAP_CASE(name) \
+  BENCHMARK_CAPTURE(LongestGuiGap, name, Peer::name)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+TROVANE_GAP_CASE(idle);
+TROVANE_GAP_CASE(hungOwner);
+TROVANE_GAP_CASE(hugeText);
+TROVANE_GAP_CASE(longFileList);
+TROVANE_GAP_CASE(heldConnections);
+TROVANE_GAP_CASE(halfMessages);
+
+}  // namespace
+}  // namespace trovane::e2e

@@ -1,0 +1,109 @@
+// The Korean texts of keys written in another desktop's words, and a scan of every text the
+// program renders, in both languages, for that desktop's place names.
+#include "core/model/AppLocalization.h"
+#include "core/model/KoreanDisplayTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace trovane {
+namespace {
+
+namespace fs = std::filesystem;
+
+AppLocalization::EnglishTable sourceTable() {
+  const auto path = fs::path(TROVANE_SOURCE_DIR) / "core/resources/Trovane_TrovaneCore.bundle/English.json";
+  auto table = AppLocalization::loadTable(path.string());
+  if (!table) ADD_FAILURE() << path << " is not a flat JSON object of strings";
+  return table.value_or(AppLocalization::EnglishTable{});
+}
+
+std::set<std::string> placeholders(std::string_view text) {
+  static const std::regex group(R"(\{([0-9]+)\})");
+  std::set<std::string> found;
+  const std::string copy(text);
+  for (std::sregex_iterator it(copy.begin(), copy.end(), group), end; it != end; ++it) found.insert((*it)[1].str());
+  return found;
+}
+
+std::string lowercased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Place names of the desktop the source texts were first written for, in both languages.
+constexpr const char* foreignPlaceNames[] = {"macos",   "spotlight", "finder",    "system settings", "menu bar",
+                                             "시스템 설정", "메뉴 막대", "지구본"};
+
+std::vector<std::string> foreignPlaceNamesIn(const std::string& text) {
+  std::vector<std::string> found;
+  const std::string lower = lowercased(text);
+  for (const char* name : foreignPlaceNames) {
+    if (lower.find(name) != std::string::npos) found.emplace_back(name);
+  }
+  return found;
+}
+
+std::vector<std::string> sampleArguments() { return {"F6", "2", "3", "4", "5", "6", "7", "8", "9", "10"}; }
+
+TEST(KoreanDisplayTableTest, EveryRewordedKeyIsAKeyOfTheProgramAndKeepsItsInsertedValues) {
+  const auto english = sourceTable();
+  ASSERT_FALSE(english.empty());
+  ASSERT_NE(KoreanDisplayTable::begin(), KoreanDisplayTable::end());
+  std::string_view previous;
+  for (auto entry = KoreanDisplayTable::begin(); entry != KoreanDisplayTable::end(); ++entry) {
+    // The English table holds every key the program renders (checked by its own coverage test).
+    EXPECT_TRUE(english.count(std::string(entry->key))) << "not a key of the program: " << entry->key;
+    EXPECT_NE(entry->text, entry->key) << "a reworded text that says the same: " << entry->key;
+    EXPECT_FALSE(entry->text.empty()) << entry->key;
+    EXPECT_EQ(placeholders(entry->text), placeholders(entry->key)) << entry->key;
+    EXPECT_LT(previous, entry->key) << "the table must stay sorted by key, without repeats";
+    previous = entry->key;
+    EXPECT_EQ(KoreanDisplayTable::text(entry->key), entry->text);
+  }
+}
+
+TEST(KoreanDisplayTableTest, KoreanRendersTheRewordedTextWithItsValuesAndEnglishIsUntouched) {
+  const std::string key = "로그인 시 실행 설정을 변경하지 못했습니다. 시스템 설정의 로그인 항목을 확인하십시오. (오류 {0})";
+  const auto korean = AppLocalization::render(LocalizedText::format(key, 13), AppLanguage::korean);
+  EXPECT_EQ(korean, "로그인 시 실행 설정을 변경하지 못했습니다. 데스크톱 설정의 자동 시작 항목을 확인하십시오. (오류 13)");
+  const auto english = AppLocalization::render(LocalizedText::format(key, 13), AppLanguage::english);
+  EXPECT_EQ(english, "Could not change the launch-at-login setting. Check the autostart entries in your desktop's settings. "
+                     "(error 13)");
+  // A key that needs no rewording renders as it is written.
+  EXPECT_EQ(AppLocalization::render(LocalizedText("선반 열기"), AppLanguage::korean), "선반 열기");
+  EXPECT_FALSE(KoreanDisplayTable::text("선반 열기"));
+}
+
+TEST(KoreanDisplayTableTest, NoRenderedTextInEitherLanguageNamesAnotherDesktopsPlaces) {
+  const auto english = sourceTable();
+  ASSERT_FALSE(english.empty());
+  ASSERT_FALSE(AppLocalization::english().empty()) << "English.json was not found next to the test program";
+  for (const auto& [key, unused] : english) {
+    const LocalizedText text(key, sampleArguments());
+    for (const auto language : {AppLanguage::korean, AppLanguage::english}) {
+      const auto rendered = AppLocalization::render(text, language);
+      for (const auto& name : foreignPlaceNamesIn(rendered)) {
+        ADD_FAILURE() << (language == AppLanguage::korean ? "Korean" : "English") << " text of \"" << key << "\" says \""
+                      << name << "\": " << rendered;
+      }
+    }
+  }
+}
+
+TEST(KoreanDisplayTableTest, TheScanFindsEachPlaceNameInAnyCase) {
+  EXPECT_EQ(foreignPlaceNamesIn("Open System Settings from the Menu Bar"),
+            (std::vector<std::string>{"system settings", "menu bar"}));
+  EXPECT_EQ(foreignPlaceNamesIn("MACOS의 Spotlight, Finder"), (std::vector<std::string>{"macos", "spotlight", "finder"}));
+  EXPECT_EQ(foreignPlaceNamesIn("메뉴 막대의 시스템 설정"), (std::vector<std::string>{"시스템 설정", "메뉴 막대"}));
+  EXPECT_TRUE(foreignPlaceNamesIn("The basket icon in the panel's tray").empty());
+}
+
+}  // namespace
+}  // namespace trovane
