@@ -18,15 +18,7 @@ StatusMenuDriver::StatusMenuDriver(std::string display, AccessibilityTree& tree)
 
 std::optional<ClientWindow> StatusMenuDriver::waitForIcon() const {
   std::optional<ClientWindow> icon;
-  waitUntil(programDeadline, [&] {
-    for (const auto& window : windows_.clientWindows()) {
-      if (window.className == "Trovane" && window.viewable && window.width <= 48 && window.height <= 48) {
-        icon = window;
-        return true;
-      }
-    }
-    return false;
-  });
+  waitUntil(programDeadline, [&] { return (icon = windows_.dockedIcon("Trovane")).has_value(); });
   return icon;
 }
 

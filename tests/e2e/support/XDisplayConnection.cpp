@@ -17,6 +17,8 @@ XDisplayConnection::XDisplayConnection(const std::string& display) {
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
   for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
   root_ = screens.data->root;
+  screenWidth_ = screens.data->width_in_pixels;
+  screenHeight_ = screens.data->height_in_pixels;
 }
 
 XDisplayConnection::~XDisplayConnection() { xcb_disconnect(connection_); }
@@ -60,6 +62,13 @@ bool XDisplayConnection::keyboardIsGrabbedElsewhere() const {
   std::free(reply);
   sync();
   return grabbedElsewhere;
+}
+
+bool XDisplayConnection::selectionIsOwned(const std::string& selection) const {
+  auto* reply = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom(selection)), nullptr);
+  const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+  std::free(reply);
+  return owned;
 }
 
 bool XDisplayConnection::hasKeyboardFocus(xcb_window_t window) const {
