@@ -6,7 +6,43 @@ function(trovane_strict target)
   # everywhere and correct, so that one warning is off for that compiler only.
   target_compile_options(${target} PRIVATE
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
+  # With the sanitizers' instrumentation GCC reports uninitialized reads inside libstdc++'s own
+  # std::regex and std::function that cannot happen (its manual warns of such false positives).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Turns on unity builds for the static libraries defined in a folder and its subfolders.
+function(trovane_unity_libraries dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    trovane_unity_libraries(${subdir})
+  endforeach()
+endfunction()
+
+# Precompiles the heavy, stable headers a test program's files share (GoogleTest, and Qt for the
+# programs that run widgets).
+function(trovane_precompile_test_headers target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "" "")
+  if(NOT TROVANE_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <filesystem> <functional> <map> <memory>
+              <optional> <string> <string_view> <vector>)
+  if(arg_QT)
+    list(APPEND headers <QApplication> <QWidget> <QString> <QObject> <QTimer> <QPointer> <QImage>
+                        <QPainter> <QMimeData> <QTest>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # Collects the sources of a folder tree (new files are picked up at the next build).

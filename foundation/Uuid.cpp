@@ -6,7 +6,7 @@ namespace trovane {
 
 namespace {
 
-int hexValue(char c) {
+int uuidHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -44,8 +44,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
       ++i;
       continue;
     }
-    const int high = hexValue(text[i]);
-    const int low = hexValue(text[i + 1]);
+    const int high = uuidHexValue(text[i]);
+    const int low = uuidHexValue(text[i + 1]);
     if (high < 0 || low < 0 || isDashPosition(i + 1)) return std::nullopt;
     bytes[byteIndex++] = static_cast<std::uint8_t>(high * 16 + low);
     i += 2;

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark once, briefly, and prints its figures (no pass/fail on speed).
+# Builds the release tree's program and benchmarks (nothing else), checks that the program starts,
+# pictures its shelf and quits cleanly, and runs every benchmark once, briefly, printing its
+# figures (no pass or fail on speed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+jobs="${TROVANE_JOBS:-$(nproc)}"
 scripts/install-deps.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "${TROVANE_JOBS:-$(nproc)}"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target trovane trovane_benchmarks
+scripts/smoke.sh build/release
 shopt -s nullglob
-for program in build/dev/bin/bench_*; do
+for program in build/release/bin/bench_*; do
   echo "== ${program##*/}"
   "$program" --benchmark_min_time="${TROVANE_BENCH_MIN_TIME:-0.05}"
 done

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang under ASan + UBSan and runs each for a bounded time.
+# Builds only the libFuzzer targets (and the libraries they link) with clang under ASan + UBSan
+# and runs each for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${TROVANE_FUZZ_SECONDS:-60}"
 scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${TROVANE_JOBS:-$(nproc)}"
+cmake --build --preset fuzz -j "${TROVANE_JOBS:-$(nproc)}" --target trovane_fuzzers
 shopt -s nullglob
 for program in build/fuzz/bin/fuzz_*; do
   name="${program##*/}"

@@ -13,7 +13,7 @@
 namespace trovane {
 namespace {
 
-constexpr std::string_view category = "monitor";
+constexpr std::string_view dragLogCategory = "monitor";
 constexpr std::string_view preferredSourceName = "XInput raw events";
 constexpr std::string_view fallbackSourceName = "RECORD fallback";
 
@@ -60,24 +60,24 @@ GlobalDragMonitorStartResult GlobalDragMonitor::start(bool requestPermission) {
   static_cast<void>(requestPermission);
   stop();
   const bool granted = services_.pointer.hasAccess();
-  services_.logger.info(category, LogMessage("Starting monitor. listenEventPreflight=").publicValue(granted ? "1" : "0"));
+  services_.logger.info(dragLogCategory, LogMessage("Starting monitor. listenEventPreflight=").publicValue(granted ? "1" : "0"));
   if (!granted) {
-    services_.logger.error(category, "Listen event access unavailable; not installing event tap");
+    services_.logger.error(dragLogCategory, "Listen event access unavailable; not installing event tap");
     return StartResult::eventTapUnavailable();
   }
   // A drag that takes the data over is counted only while watched: start before the first press.
   if (services_.dragSelection != nullptr && !services_.dragSelection->startWatching()) {
-    services_.logger.error(category, "Drag data cannot be watched; shakes will not summon the shelf");
+    services_.logger.error(dragLogCategory, "Drag data cannot be watched; shakes will not summon the shelf");
   }
   auto handler = [this](const GlobalPointerEvent& event) { handle(event); };
   if (services_.pointer.startPreferred(handler)) {
     running_ = EventSource::eventTap();
-    services_.logger.info(category, "XInput raw event monitor running");
+    services_.logger.info(dragLogCategory, "XInput raw event monitor running");
     return StartResult::running(*running_);
   }
-  services_.logger.error(category, "XInput raw events unavailable; installing fallback");
+  services_.logger.error(dragLogCategory, "XInput raw events unavailable; installing fallback");
   const bool installed = services_.pointer.startFallback(handler);
-  services_.logger.info(category, LogMessage("RECORD fallback monitor installed=")
+  services_.logger.info(dragLogCategory, LogMessage("RECORD fallback monitor installed=")
                                       .publicValue(installed ? "1" : "0")
                                       .append(" preflightGranted=1"));
   if (!installed) {
@@ -124,7 +124,7 @@ void GlobalDragMonitor::beginPointerSession(DragMonitorModifierFlags flags) {
     return;
   }
   activationGate_.endPointerSession();
-  services_.logger.debug(category, "Ignoring pointer session for system drag context");
+  services_.logger.debug(dragLogCategory, "Ignoring pointer session for system drag context");
 }
 
 void GlobalDragMonitor::dragged(const GlobalPointerEvent& event, DragMonitorModifierFlags flags) {
@@ -158,14 +158,14 @@ void GlobalDragMonitor::handleDragDecision(const DragMonitorPointerDecision& dec
   }
   if (!activationGate_.shouldActivateShelf()) {
     pointerSession_.rejectActivationCandidate();
-    services_.logger.debug(category, "Ignoring shake without a readable drag");
+    services_.logger.debug(dragLogCategory, "Ignoring shake without a readable drag");
     return;
   }
   const TransferOperation operation = candidate->operation;
   const std::string_view source = running_ && std::holds_alternative<EventSource::AppKitFallback>(running_->value)
                                       ? fallbackSourceName
                                       : preferredSourceName;
-  services_.logger.info(category, LogMessage("Shake detected via ")
+  services_.logger.info(dragLogCategory, LogMessage("Shake detected via ")
                                       .publicValue(source)
                                       .append(". operation=")
                                       .publicValue(caseName(operation)));
@@ -188,7 +188,7 @@ bool GlobalDragMonitor::shouldIgnoreSystemDrag(DragMonitorModifierFlags flags) {
 void GlobalDragMonitor::rejectPress(std::string_view reason) {
   activationGate_.endPointerSession();
   pointerSession_.begin(true);
-  services_.logger.debug(category, LogMessage(reason));
+  services_.logger.debug(dragLogCategory, LogMessage(reason));
 }
 
 ShelfPoint GlobalDragMonitor::shelfPoint(WindowSystemPoint point) {

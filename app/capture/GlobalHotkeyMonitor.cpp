@@ -8,7 +8,7 @@
 namespace trovane {
 namespace {
 
-constexpr std::string_view category = "hotkey";
+constexpr std::string_view hotkeyLogCategory = "hotkey";
 
 std::string_view failureName(HotKeyRegistrationFailure failure) {
   switch (failure) {
@@ -45,10 +45,10 @@ bool GlobalHotkeyMonitor::start(const ShelfSummonHotKey& key) {
                                             })
                 : std::optional(HotKeyRegistrationFailure::unavailable);
   if (!failure) {
-    logger_.info(category, LogMessage("Shelf-summon hotkey registered key=").publicValue(key.displayTitle()));
+    logger_.info(hotkeyLogCategory, LogMessage("Shelf-summon hotkey registered key=").publicValue(key.displayTitle()));
     return true;
   }
-  logger_.error(category, LogMessage("Hotkey registration failed key=")
+  logger_.error(hotkeyLogCategory, LogMessage("Hotkey registration failed key=")
                               .publicValue(key.displayTitle())
                               .append(" status=")
                               .publicValue(failureName(*failure)));

@@ -11,7 +11,7 @@ namespace trovane {
 
 namespace {
 
-constexpr const char* roleProperty = "trovaneAccessibleRole";
+constexpr const char* accessibleRoleProperty = "trovaneAccessibleRole";
 constexpr const char* hiddenProperty = "trovaneAccessibilityHidden";
 constexpr const char* valueProperty = "trovaneAccessibleValue";
 constexpr const char* selectedProperty = "trovaneAccessibleSelected";
@@ -84,7 +84,7 @@ class ShelfAccessibleWidget final : public QAccessibleWidget {
 QAccessibleInterface* shelfAccessibleFactory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
-  const QVariant role = widget->property(roleProperty);
+  const QVariant role = widget->property(accessibleRoleProperty);
   const bool hidden = widget->property(hiddenProperty).toBool();
   if (!role.isValid() && !hidden) return nullptr;
   return new ShelfAccessibleWidget(widget, role.isValid() ? static_cast<QAccessible::Role>(role.toInt())
@@ -103,7 +103,7 @@ void ShelfAccessibility::installFactory() {
 
 void ShelfAccessibility::setRole(QWidget& widget, QAccessible::Role role) {
   installFactory();
-  widget.setProperty(roleProperty, static_cast<int>(role));
+  widget.setProperty(accessibleRoleProperty, static_cast<int>(role));
 }
 
 void ShelfAccessibility::setLabel(QWidget& widget, const QString& label) {

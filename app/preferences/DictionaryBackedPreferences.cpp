@@ -14,7 +14,7 @@ namespace trovane {
 
 namespace {
 
-constexpr std::string_view logCategory = "preferences";
+constexpr std::string_view preferencesLogCategory = "preferences";
 
 }  // namespace
 
@@ -41,13 +41,13 @@ PreferencesFile::PreferencesFile(std::filesystem::path path, Logger& logger) : p
   try {
     const auto removed = AtomicFileWriter::removeStaleTemporaryFiles(path_, std::chrono::system_clock::now());
     if (!removed.empty()) {
-      logger_->info(logCategory, LogMessage("Removed ")
+      logger_->info(preferencesLogCategory, LogMessage("Removed ")
                                      .publicValue(std::to_string(removed.size()))
                                      .append(" temporary files left by interrupted writes of ")
                                      .privateValue(path_.string()));
     }
   } catch (const std::system_error& error) {
-    logger_->error(logCategory, LogMessage("Could not look for temporary files left beside ")
+    logger_->error(preferencesLogCategory, LogMessage("Could not look for temporary files left beside ")
                                     .privateValue(path_.string())
                                     .append(": ")
                                     .publicValue(error.what()));
@@ -57,7 +57,7 @@ PreferencesFile::PreferencesFile(std::filesystem::path path, Logger& logger) : p
   setAsideFile_ = std::move(contents.setAsideAs);
   writable_ = contents.writable;
   if (!contents.problem.empty()) {
-    logger_->error(logCategory, LogMessage("Settings file ")
+    logger_->error(preferencesLogCategory, LogMessage("Settings file ")
                                     .privateValue(path_.string())
                                     .append(" was not read: ")
                                     .publicValue(contents.problem));
@@ -87,7 +87,7 @@ bool PreferencesFile::save(const PropertyListDictionary& values, bool makeFolder
 }
 
 void PreferencesFile::logSaveFailure(std::string_view reason) const {
-  logger_->error(logCategory,
+  logger_->error(preferencesLogCategory,
                  LogMessage("Could not save settings to ").privateValue(path_.string()).append(": ").publicValue(reason));
 }
 

@@ -17,7 +17,7 @@ namespace trovane {
 
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString panelText(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void ProblemReportPanelController::makePanel() {
   ++generation_;
   auto* panel = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                          Qt::CustomizeWindowHint);
-  panel->setWindowTitle(text(L("문제 신고")));
+  panel->setWindowTitle(panelText(L("문제 신고")));
   auto* view = new ProblemReportView(panel);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +69,7 @@ void ProblemReportPanelController::makePanel() {
 
 void ProblemReportPanelController::showReport(const std::string& report, std::uint64_t generation) {
   if (generation != generation_ || !view_) return;
-  view_->textView()->setPlainText(text(report));
+  view_->textView()->setPlainText(panelText(report));
   view_->textView()->setReadOnly(false);
   view_->textView()->setTextInteractionFlags(Qt::TextEditorInteraction);
   view_->sendButton()->setEnabled(true);
@@ -103,7 +103,7 @@ void ProblemReportPanelController::finishMail(bool success, std::uint64_t genera
   if (success) return close();
   didRequestMail_ = false;
   if (!view_) return;
-  view_->errorLabel()->setText(text(L("Mail 초안을 열지 못했습니다. 아무 내용도 전송되지 않았습니다.")));
+  view_->errorLabel()->setText(panelText(L("Mail 초안을 열지 못했습니다. 아무 내용도 전송되지 않았습니다.")));
   view_->copyButton()->show();
   view_->sendButton()->setEnabled(true);
 }

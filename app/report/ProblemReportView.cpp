@@ -13,16 +13,16 @@ namespace trovane {
 
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString viewText(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 }  // namespace
 
 ProblemReportView::ProblemReportView(QWidget* parent)
     : AuxiliarySurfaceView(parent),
       textView_(new QPlainTextEdit(this)),
-      sendButton_(new QPushButton(text(L("메일 작성…")), this)),
-      cancelButton_(new QPushButton(text(L("취소")), this)),
-      copyButton_(new QPushButton(text(L("전문 복사")), this)),
+      sendButton_(new QPushButton(viewText(L("메일 작성…")), this)),
+      cancelButton_(new QPushButton(viewText(L("취소")), this)),
+      copyButton_(new QPushButton(viewText(L("전문 복사")), this)),
       errorLabel_(new QLabel(this)) {
   resize(defaultWidth, defaultHeight);
 
@@ -32,7 +32,7 @@ ProblemReportView::ProblemReportView(QWidget* parent)
   monospaced.setPointSize(12);
   textView_->setFont(monospaced);
   textView_->document()->setDocumentMargin(12);
-  textView_->setPlainText(text(L("진단 정보를 불러오는 중…")));
+  textView_->setPlainText(viewText(L("진단 정보를 불러오는 중…")));
   textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   textView_->setFrameShape(QFrame::StyledPanel);
 

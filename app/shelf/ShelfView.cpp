@@ -48,7 +48,7 @@ namespace {
 constexpr std::array<ShelfResizeCorner, 4> gripCorners{ShelfResizeCorner::topLeft, ShelfResizeCorner::topRight,
                                                        ShelfResizeCorner::bottomLeft, ShelfResizeCorner::bottomRight};
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString shelfText(const std::string& value) { return QString::fromStdString(value); }
 
 // A scroll view as the shelf wants it: nothing drawn of its own, a vertical scroller only when
 // needed, no rubber-banding (Qt has none).
@@ -136,12 +136,12 @@ void ShelfView::configureSubviews() {
     if (self) self->toggleExpanded();
   };
   const auto clear = ShelfChromeButtonPresentation::clear();
-  clearFilesButton_->setSymbol(clear.symbolName, text(clear.accessibilityDescription), std::nullopt, 12);
+  clearFilesButton_->setSymbol(clear.symbolName, shelfText(clear.accessibilityDescription), std::nullopt, 12);
   clearFilesButton_->action = [self] {
     if (self) self->clearFilesKeepingShelf();
   };
   const auto undo = ShelfChromeButtonPresentation::undoClear();
-  undoClearButton_->setSymbol(undo.symbolName, text(undo.accessibilityDescription), std::nullopt, 12);
+  undoClearButton_->setSymbol(undo.symbolName, shelfText(undo.accessibilityDescription), std::nullopt, 12);
   undoClearButton_->action = [self] {
     if (self) self->undoLastCancellation();
   };
@@ -661,7 +661,7 @@ void ShelfView::applyQuickSelectPresentation() {
   const auto presentation = contents_.quickSelectPresentation();
   if (presentation.accessibilityDescription == quickSelectDescription_) return;
   quickSelectDescription_ = presentation.accessibilityDescription;
-  selectFilesButton_->setSymbol(presentation.symbolName, text(presentation.accessibilityDescription), std::nullopt, 12);
+  selectFilesButton_->setSymbol(presentation.symbolName, shelfText(presentation.accessibilityDescription), std::nullopt, 12);
 }
 
 // Selection ----------------------------------------------------------------------------------------
@@ -765,10 +765,10 @@ void ShelfView::layoutPass() {
     if (found != corners.end()) ChildFrame::place(*grip, found->rect);
   }
 
-  scrollView_->setAccessibleName(text(L("파일 선반")));
-  clipboardScrollView_->setAccessibleName(text(L("클립보드")));
+  scrollView_->setAccessibleName(shelfText(L("파일 선반")));
+  clipboardScrollView_->setAccessibleName(shelfText(L("클립보드")));
   const bool empty = contents_.queue().isEmpty() && clipboardItems_.empty();
-  setAccessibleName(text(empty ? L("빈 Trovane 선반") : L("Trovane 선반")));
+  setAccessibleName(shelfText(empty ? L("빈 Trovane 선반") : L("Trovane 선반")));
   updateAppearance();
 }
 

@@ -12,7 +12,7 @@
 namespace trovane {
 namespace {
 
-constexpr std::string_view logCategory = "relaunch";
+constexpr std::string_view relaunchLogCategory = "relaunch";
 
 // This process's start time as /proc gives it; empty when it cannot be read (the helper then
 // does not wait).
@@ -52,10 +52,10 @@ bool AppRelauncher::relaunch(const Environment& environment, Logger& logger,
   const std::error_code error =
       start ? start(helper) : DetachedProcess::start(helper.executable, helper.arguments);
   if (error) {
-    logger.error(logCategory, LogMessage("Relaunch helper failed to start: ").publicValue(error.message()));
+    logger.error(relaunchLogCategory, LogMessage("Relaunch helper failed to start: ").publicValue(error.message()));
     return false;
   }
-  logger.info(logCategory, "Relaunching Trovane after this process exits");
+  logger.info(relaunchLogCategory, "Relaunching Trovane after this process exits");
   if (terminateApplication) terminateApplication();
   return true;
 }

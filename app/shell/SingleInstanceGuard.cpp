@@ -8,7 +8,7 @@
 namespace trovane {
 namespace {
 
-constexpr std::string_view logCategory = "single-instance";
+constexpr std::string_view instanceLogCategory = "single-instance";
 constexpr std::string_view sessionVariable = "XDG_RUNTIME_DIR=";
 
 // The "XDG_RUNTIME_DIR=…" entry of an environment; empty when it has none.
@@ -62,7 +62,7 @@ bool SingleInstanceGuard::shouldContinueLaunching(const TrovaneLaunchConfigurati
   if (!participatingIdentifier_) return true;
   // Listening before deciding: a launch that goes on already hears the launches after it.
   if (!channel_.listen({anotherLaunchYieldedNotification(), didLaunchNotification()})) {
-    logger_.error(logCategory, "Cannot listen for other launches; this instance will not hear them");
+    logger_.error(instanceLogCategory, "Cannot listen for other launches; this instance will not hear them");
   }
   channel_.post(didLaunchNotification());
   return std::holds_alternative<SingleInstanceDecision::Proceed>(confirmedSurvivor());
@@ -135,7 +135,7 @@ SingleInstanceDecision SingleInstanceGuard::confirmedSurvivor() {
     const auto deadline = waiting_.now() + livenessWaitLimit;
     while (waiting_.now() < deadline && isAlive(yield->to)) waiting_.sleep(livenessPollInterval);
     if (isAlive(yield->to)) {
-      logger_.info(logCategory, LogMessage("Another Trovane (pid ")
+      logger_.info(instanceLogCategory, LogMessage("Another Trovane (pid ")
                                     .publicValue(std::to_string(yield->to))
                                     .append(") is running; this launch exits"));
       channel_.post(anotherLaunchYieldedNotification());

@@ -23,7 +23,7 @@ struct Freed {
   explicit operator bool() const { return pointer != nullptr; }
 };
 
-xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
+xcb_atom_t internSelectionAtom(xcb_connection_t* connection, std::string_view name) {
   Freed reply(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
@@ -53,13 +53,13 @@ std::unique_ptr<X11SelectionReader> X11SelectionReader::open(const std::string& 
   const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_create_window(connection, 0, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-  const xcb_atom_t selectionAtom = internAtom(connection, selection);
+  const xcb_atom_t selectionAtom = internSelectionAtom(connection, selection);
   xcb_xfixes_select_selection_input(connection, window, selectionAtom,
                                     XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-  const xcb_atom_t property = internAtom(connection, "TROVANE_SELECTION");
-  const xcb_atom_t incr = internAtom(connection, "INCR");
+  const xcb_atom_t property = internSelectionAtom(connection, "TROVANE_SELECTION");
+  const xcb_atom_t incr = internSelectionAtom(connection, "INCR");
   xcb_flush(connection);
   return std::unique_ptr<X11SelectionReader>(new X11SelectionReader(connection, window, selectionAtom, property, incr,
                                                                     extension->first_event, requestDeadline));
@@ -78,7 +78,7 @@ X11SelectionReader::X11SelectionReader(xcb_connection_t* connection, xcb_window_
 
 X11SelectionReader::~X11SelectionReader() { xcb_disconnect(connection_); }
 
-xcb_atom_t X11SelectionReader::atom(std::string_view name) { return internAtom(connection_, name); }
+xcb_atom_t X11SelectionReader::atom(std::string_view name) { return internSelectionAtom(connection_, name); }
 
 std::string X11SelectionReader::atomName(xcb_atom_t atom) {
   Freed reply(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));

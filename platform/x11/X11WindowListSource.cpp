@@ -11,7 +11,7 @@ namespace trovane {
 namespace {
 
 constexpr std::size_t maxListBytes = 4 * 4096;
-constexpr std::size_t maxTextBytes = 1024;
+constexpr std::size_t maxWindowNameBytes = 1024;
 
 std::string lowered(std::string_view text) {
   std::string out(text);
@@ -53,7 +53,7 @@ std::optional<ListedWindow> X11WindowListSource::describe(xcb_window_t window) c
   if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->override_redirect) {
     return std::nullopt;
   }
-  if (const auto type = connection_.readProperty(window, connection_.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, maxTextBytes)) {
+  if (const auto type = connection_.readProperty(window, connection_.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, maxWindowNameBytes)) {
     const auto types = type->items32();
     const xcb_atom_t normal = connection_.atom("_NET_WM_WINDOW_TYPE_NORMAL");
     if (!types.empty() && std::find(types.begin(), types.end(), normal) == types.end()) return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<ListedWindow> X11WindowListSource::describe(xcb_window_t window) c
       return listed;
     }
   }
-  if (const auto wmClass = connection_.readProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, maxTextBytes)) {
+  if (const auto wmClass = connection_.readProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, maxWindowNameBytes)) {
     listed.ownerName = ownerName(wmClass->bytes);
   }
   return listed;

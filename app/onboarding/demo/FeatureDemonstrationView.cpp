@@ -34,13 +34,14 @@
 
 namespace trovane {
 
-namespace {
-
 // The demo's clipboard watcher only writes into the private pasteboard; it has nothing to say.
-class SilentLogger final : public Logger {
+// (Outside the anonymous namespace: the view's services hold one.)
+class DemonstrationSilentLogger final : public Logger {
  public:
   void log(LogLevel, std::string_view, const LogMessage&) override {}
 };
+
+namespace {
 
 // A circle drawn around the pointer at clicks; decoration only.
 class ClickRing final : public QWidget {
@@ -107,7 +108,7 @@ struct FeatureDemonstrationView::Services {
   PosixFileSystem fileSystem;
   PosixBookmarks bookmarks{ProcessEnvironment::shared(), fileSystem};
   QtScreenSpace screens;
-  SilentLogger logger;
+  DemonstrationSilentLogger logger;
   ShelfViewServices shelf{.fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens};
 };
 
