@@ -11,7 +11,10 @@
 namespace trovane {
 
 std::optional<std::string> SessionBus::address(const Environment& environment) {
-  if (const auto address = environment.value("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty()) return address;
+  if (const auto address = environment.value("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty()) {
+    if (*address == noBusAddress) return std::nullopt;
+    return address;
+  }
   if (const auto runtime = environment.value("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
     const std::string socket = *runtime + "/bus";
     struct stat status {};

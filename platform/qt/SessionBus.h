@@ -19,8 +19,15 @@ class SessionBus {
  public:
   using Ready = std::function<void(std::optional<QDBusConnection> bus)>;
 
-  // DBUS_SESSION_BUS_ADDRESS, else the socket $XDG_RUNTIME_DIR/bus when it exists, else none.
+  // DBUS_SESSION_BUS_ADDRESS, else the socket $XDG_RUNTIME_DIR/bus when it exists, else none;
+  // none too when the variable says there is no bus (`noBusAddress`).
   static std::optional<std::string> address(const Environment& environment);
+
+  // The DBUS_SESSION_BUS_ADDRESS that says there is no bus. libdbus (which Qt's own bus users,
+  // such as the accessibility bridge, go through) looks for a bus where `address` does, and
+  // with none it autolaunches one through dbus-launch (dbus-x11), which writes ~/.dbus and
+  // outlives the process. With this value set it does neither: the connection just fails.
+  static constexpr const char* noBusAddress = "disabled:";
 
   // Connects to `address` under a connection name of its own on a worker thread, then calls
   // `ready` on the GUI thread with the connection (none when it failed), unless `owner` has

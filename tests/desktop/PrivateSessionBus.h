@@ -2,6 +2,8 @@
 
 // A D-Bus session bus of the test's own (dbus-daemon), and services on it answered by lambdas.
 
+#include "tests/support/PrivateBusConfiguration.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,15 +25,24 @@
 
 namespace trovane::testing {
 
+// No service on it starts on demand: a test that needs "no portal" or "no file manager" gets
+// none, whatever the machine has installed.
 class PrivateSessionBus {
  public:
   PrivateSessionBus() {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "trovane-bus-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return;
+    folder_ = pattern;
+    const std::string configuration = (folder_ / "bus.conf").string();
+    std::ofstream(configuration) << privateBusConfiguration(folder_);
+    const std::string configurationArgument = "--config-file=" + configuration;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return;
     daemon_ = ::fork();
     if (daemon_ == 0) {
       ::dup2(ends[1], 3);
-      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3", nullptr);
+      ::execlp("dbus-daemon", "dbus-daemon", configurationArgument.c_str(), "--nofork", "--nopidfile",
+               "--print-address=3", nullptr);
       ::_exit(127);
     }
     ::close(ends[1]);
@@ -48,6 +61,8 @@ class PrivateSessionBus {
       ::kill(daemon_, SIGTERM);
       ::waitpid(daemon_, nullptr, 0);
     }
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   PrivateSessionBus(const PrivateSessionBus&) = delete;
   PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
@@ -56,6 +71,7 @@ class PrivateSessionBus {
   const std::optional<std::string>& address() const { return address_; }
 
  private:
+  std::filesystem::path folder_;
   pid_t daemon_ = -1;
   std::optional<std::string> address_;
 };

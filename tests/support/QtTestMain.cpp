@@ -2,6 +2,8 @@
 // their own (Xvfb, found through -displayfd so programs can run side by side); the others run on
 // Qt's offscreen platform.
 
+#include "tests/support/DesktopIndependentEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -70,6 +72,9 @@ int main(int argc, char** argv) {
   bool listing = false;
   for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
   if (listing) return RUN_ALL_TESTS();
+  // Neither the toolkit nor the code under test reaches the desktop session of the machine (its
+  // bus, a bus started on demand, its theme, its input method); tests that need a bus start one.
+  trovane::testing::useDesktopIndependentEnvironment();
 #ifdef TROVANE_TEST_ON_XVFB
   if (!startXvfb()) {
     fprintf(stderr, "could not start Xvfb\n");

@@ -93,7 +93,8 @@ std::optional<TrovaneLaunchConfiguration> parsedLaunchConfiguration(const std::v
 }
 
 // A QA run writes nothing outside its private state folder: the toolkit's and our own
-// configuration, data, cache and state folders all move into it.
+// configuration, data, cache and state folders all move into it, and where the session has no
+// bus, none is started for it.
 void isolateQARun(const TrovaneLaunchConfiguration& configuration, const Environment& environment) {
   const std::filesystem::path& state = *configuration.qaStateRootURL;
   const std::pair<const char*, const char*> folders[] = {
@@ -108,7 +109,7 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration, const Environ
   }
   // Without a session bus, D-Bus would launch one of its own for the toolkit's accessibility
   // bridge and note it in ~/.dbus: a QA run stays in its folder and goes without a bus.
-  if (!SessionBus::address(environment)) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  if (!SessionBus::address(environment)) ::setenv("DBUS_SESSION_BUS_ADDRESS", SessionBus::noBusAddress, 1);
 }
 
 // True when the toolkit would open an X11 connection and there is no display to open: the

@@ -6,7 +6,8 @@
 //   {"action": "copy", "x": 10, "y": 20, "formats": {"text/plain": "<base64 of the bytes>", ...}}
 // x and y are the drop position inside the window. With --refuse every drag is turned away and
 // nothing is recorded. Standard output gets "ready" once the window is shown, "entered" when a
-// drag enters and "dropped" after each recorded drop.
+// drag enters, "over X Y" for each position inside the window the drag reports and "dropped"
+// after each recorded drop.
 
 #include "tests/e2e/helpers/HelperArguments.h"
 
@@ -23,6 +24,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -52,6 +54,8 @@ class DropTargetWindow : public QWidget {
   }
 
   void dragMoveEvent(QDragMoveEvent* event) override {
+    const QPoint at = event->position().toPoint();
+    say(("over " + std::to_string(at.x()) + " " + std::to_string(at.y())).c_str());
     if (refuse_) {
       event->ignore();
       return;

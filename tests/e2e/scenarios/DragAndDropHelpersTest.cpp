@@ -49,6 +49,13 @@ TEST(DragAndDropHelpersTest, ADragFromTheSourceDeliversItsDataToTheTarget) {
   input.glideBy(to->centerX() - from->centerX() - 12, to->centerY() - from->centerY(), 20);
   ASSERT_TRUE(target.waitForOutput("entered", programDeadline)) << target.standardError();
   input.glideBy(3, 3, 3);
+  // Let go once the target has seen the drag where the pointer is, as a hand pauses over it: a
+  // source that is still waiting for the target's answer to the last position sends the drop
+  // at the position before.
+  const auto [pointerX, pointerY] = input.pointer();
+  ASSERT_TRUE(target.waitForOutput("over " + std::to_string(pointerX - to->x) + " " + std::to_string(pointerY - to->y),
+                                   programDeadline))
+      << target.standardOutput();
   input.release(1);
 
   ASSERT_TRUE(target.waitForOutput("dropped", programDeadline)) << target.standardError();
@@ -61,7 +68,6 @@ TEST(DragAndDropHelpersTest, ADragFromTheSourceDeliversItsDataToTheTarget) {
   ASSERT_TRUE(formats.contains("text/uri-list")) << received.dump();
   EXPECT_EQ(decodedBase64(formats["text/uri-list"]), "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n");
   // The drop landed where the pointer was.
-  const auto [pointerX, pointerY] = input.pointer();
   EXPECT_EQ(received["x"], pointerX - to->x);
   EXPECT_EQ(received["y"], pointerY - to->y);
 }

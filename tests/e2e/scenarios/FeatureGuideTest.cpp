@@ -3,10 +3,12 @@
 // shaken drag and a real hot-key press, then finishes the guide.
 
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/PointerQueryWatch.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XDisplayConnection.h"
 #include "tests/e2e/support/XTestInput.h"
 #include "tests/e2e/support/XvfbSession.h"
 
@@ -75,14 +77,19 @@ TEST(FeatureGuideTest, ANewUserPractisesWithARealShakeAndTheRealHotKeyThenFinish
   XTestInput input(x.display());
 
   // The guide takes the keyboard (a click on a bare spot beside its page counter), and the first
-  // page's first control is the readiness card's practice button.
+  // page's first control is the readiness card's practice button. Keys typed before the window
+  // manager has given it the focus would go elsewhere.
+  const XDisplayConnection display(x.display());
   const auto activateGuide = [&] {
     input.moveTo(guide->x + 300, guide->y + guide->height - 60);
     input.press(1);
     input.release(1);
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return display.hasKeyboardFocus(guide->id); }))
+        << "the guide never took the keyboard";
   };
   const auto practise = [&] {
     activateGuide();
+    if (::testing::Test::HasFatalFailure()) return;
     input.pressKey(keycodeSpace);
     input.releaseKey(keycodeSpace);
   };
@@ -101,16 +108,22 @@ TEST(FeatureGuideTest, ANewUserPractisesWithARealShakeAndTheRealHotKeyThenFinish
   ASSERT_TRUE(waitUntil(programDeadline, [&] {
     return (from = shownWindow(windows, "trovane-test-drag-source")).has_value();
   }));
+  // Each stroke waits until the program has read the pointer at its end, as the program sees a
+  // hand's strokes one after the other however loaded the machine is.
+  PointerQueryWatch queries(x.display());
   input.moveTo(from->centerX(), from->centerY());
   input.press(1);
   input.glideBy(12, 0, 4);
-  bool summoned = false;
-  for (int stroke = 0; stroke < 24 && !summoned; ++stroke) {
-    input.glideBy(stroke % 2 == 0 ? -44 : 44, 0, 8);
-    // Each stroke is given time to be seen, as a hand gives it.
-    summoned = waitUntil(std::chrono::milliseconds(150), [&] { return showsShelf(windows); });
+  int at = from->centerX() + 12;
+  for (int stroke = 0; stroke < 24 && !showsShelf(windows); ++stroke) {
+    const int by = stroke % 2 == 0 ? -44 : 44;
+    queries.clear();
+    input.glideBy(by, 0, 8);
+    at += by;
+    ASSERT_TRUE(queries.waitForAnswerAt(at, from->centerY(), programDeadline))
+        << "the program never read the pointer at " << at << "\n" << program.standardError();
   }
-  ASSERT_TRUE(summoned) << program.standardError();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return showsShelf(windows); })) << program.standardError();
   ASSERT_TRUE(program.waitForErrorOutput("Practice result: 실제 흔들기로 선반이 나타났습니다.", programDeadline))
       << program.standardError();
   EXPECT_FALSE(shownWindow(windows, "Trovane 사용법")) << "the guide waits while the button is held";

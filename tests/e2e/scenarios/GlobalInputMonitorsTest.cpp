@@ -8,6 +8,7 @@
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XDisplayConnection.h"
 #include "tests/e2e/support/XTestInput.h"
 #include "tests/e2e/support/XvfbSession.h"
 
@@ -64,11 +65,17 @@ class GlobalInputScenario {
 
   // Presses in the middle of a window (or at a root position) and shakes sideways in strokes of
   // about 40 pixels, waiting after each stroke until the monitor has seen where it ended, as a
-  // hand gives its movement over time; then releases.
-  void pressAndShake(ChildProcess& monitor, int x, int y) {
+  // hand gives its movement over time; then releases. A hand shakes a drag that has begun: with
+  // `startsADrag` the shake waits until the source has taken the drag data over.
+  void pressAndShake(ChildProcess& monitor, int x, int y, bool startsADrag = true) {
     input_.moveTo(x, y);
     input_.press(1);
     input_.glideBy(12, 0, 4);  // past the drag threshold: a drag source starts its drag
+    if (startsADrag) {
+      const XDisplayConnection display(x_.display());
+      ASSERT_TRUE(waitUntil(programDeadline, [&] { return display.selectionIsOwned("XdndSelection"); }))
+          << "no drag began";
+    }
     int at = x + 12;
     for (int stroke = 0; stroke < 6; ++stroke) {
       const int to = x + 3 * stroke + (stroke % 2 == 0 ? -40 : 0);
@@ -142,7 +149,7 @@ TEST_P(ShakeScenario, TheSameShakeWithoutADragSummonsNothing) {
   GlobalInputScenario scenario(folder);
   auto monitor = scenario.monitor(monitorArguments());
   // On the bare desktop: the press moves nothing and no drag takes the drag data over.
-  scenario.pressAndShake(*monitor, 700, 500);
+  scenario.pressAndShake(*monitor, 700, 500, false);
   const std::string output = monitor->standardOutput();
   EXPECT_EQ(output.find("shake "), std::string::npos) << output;
   EXPECT_EQ(output.find("ended"), std::string::npos) << output;

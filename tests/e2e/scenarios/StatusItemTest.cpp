@@ -23,12 +23,7 @@ namespace {
 const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"}};
 
 // The docked icon: the program's small window inside the tray at the top right.
-std::optional<ClientWindow> dockedIcon(const WindowTree& windows) {
-  for (const auto& window : windows.clientWindows()) {
-    if (window.className == "Trovane" && window.viewable && window.width <= 48 && window.height <= 48) return window;
-  }
-  return std::nullopt;
-}
+std::optional<ClientWindow> dockedIcon(const WindowTree& windows) { return windows.dockedIcon("Trovane"); }
 
 std::optional<ClientWindow> waitForDockedIcon(const WindowTree& windows) {
   std::optional<ClientWindow> icon;

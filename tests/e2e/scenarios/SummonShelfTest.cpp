@@ -126,14 +126,7 @@ class SummonScenario {
     return !waitUntil(nothingHappens, [&] { return shownShelf(windows_).has_value(); });
   }
 
-  bool dragDataOwned() const {
-    const XDisplayConnection& x = windows_.connection();
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(x.connection(), xcb_get_selection_owner(x.connection(), x.atom("XdndSelection")),
-                                      nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_WINDOW_NONE;
-  }
+  bool dragDataOwned() const { return windows_.connection().selectionIsOwned("XdndSelection"); }
 
   std::string log() { return trovane_->process().standardError(); }
   std::string shakeLine() const {

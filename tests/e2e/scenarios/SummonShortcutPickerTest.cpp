@@ -88,7 +88,7 @@ TEST(SummonShortcutPickerTest, TheChosenKeySummonsAtTheNextPress) {
   StatusMenuDriver menu(x.display(), tree);
   ASSERT_TRUE(menu.open()) << trovane.process().standardError();
   ASSERT_TRUE(menu.moveTo("Down", "선반 소환 단축키"));
-  menu.type({"Right"});
+  ASSERT_TRUE(menu.press("Right"));
   ASSERT_TRUE(menu.moveTo("Down", "키 조합 설정…"));
   menu.type({"Return"});
 

@@ -1,10 +1,13 @@
 #include "tests/e2e/support/AccessibilityTree.h"
 
 #include "tests/e2e/support/WaitUntil.h"
+#include "tests/support/PrivateBusConfiguration.h"
 
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -36,6 +39,18 @@ std::optional<std::string> readString(sd_bus_message* reply) {
   return std::string(text);
 }
 
+// The service file of a D-Bus service the machine has installed for session buses.
+std::optional<std::filesystem::path> installedSessionService(const std::string& name) {
+  std::string dataFolders = "/usr/local/share:/usr/share";
+  if (const char* variable = std::getenv("XDG_DATA_DIRS"); variable && *variable) dataFolders = variable;
+  std::istringstream folders(dataFolders);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const auto file = std::filesystem::path(folder) / "dbus-1/services" / (name + ".service");
+    if (!folder.empty() && std::filesystem::exists(file)) return file;
+  }
+  return std::nullopt;
+}
+
 sd_bus* openBus(const std::string& address) {
   sd_bus* bus = nullptr;
   if (sd_bus_new(&bus) < 0) return nullptr;
@@ -51,10 +66,30 @@ sd_bus* openBus(const std::string& address) {
 }  // namespace
 
 AccessibilitySession::AccessibilitySession(const std::filesystem::path& folder, const std::string& display) {
+  // Everything the bus and the accessibility bus it starts write stays in the scenario's folder,
+  // and the accessibility bus is the only service that starts on demand on it: with the system's
+  // session configuration a real portal would answer the program's questions about the desktop.
+  const auto busFolder = folder / "session-bus";
+  const auto services = busFolder / "services";
+  for (const char* name : {"services", "home", "runtime"}) std::filesystem::create_directories(busFolder / name);
+  std::filesystem::permissions(busFolder / "runtime", std::filesystem::perms::owner_all);
+  const auto launcher = installedSessionService("org.a11y.Bus");
+  if (!launcher) throw std::runtime_error("no org.a11y.Bus service is installed (at-spi2-core)");
+  std::filesystem::copy_file(*launcher, services / launcher->filename());
+  const auto configuration = busFolder / "bus.conf";
+  std::ofstream(configuration) << testing::privateBusConfiguration(busFolder, services);
+  const auto home = busFolder / "home";
   daemon_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
-      {"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+      {"dbus-daemon", "--config-file=" + configuration.string(), "--nofork", "--nopidfile", "--print-address=1"},
       // The accessibility bus it starts on demand inherits these.
-      {{"DISPLAY", display}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+      {{"DISPLAY", display},
+       {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+       {"HOME", home.string()},
+       {"XDG_RUNTIME_DIR", (busFolder / "runtime").string()},
+       {"XDG_CONFIG_HOME", (home / "config").string()},
+       {"XDG_CACHE_HOME", (home / "cache").string()},
+       {"XDG_DATA_HOME", (home / "data").string()},
+       {"XDG_STATE_HOME", (home / "state").string()}},
       folder / "session-bus.out",
       folder / "session-bus.err"});
   if (!daemon_->waitForOutput("\n", programDeadline)) {
@@ -140,6 +175,17 @@ bool AccessibilityTree::listenForFocus(const std::string& application) {
 
 std::optional<AccessibleObject> AccessibilityTree::waitForFocus(
     std::chrono::milliseconds timeout, const std::function<bool(const AccessibleNode&)>& condition) {
+  return waitForFocusMovedFrom(std::nullopt, timeout, condition);
+}
+
+std::optional<AccessibleNode> AccessibilityTree::node(const AccessibleObject& object) {
+  if (!bus_) return std::nullopt;
+  return read(object.service, object.path, 0);
+}
+
+std::optional<AccessibleObject> AccessibilityTree::waitForFocusMovedFrom(
+    const std::optional<AccessibleObject>& previous, std::chrono::milliseconds timeout,
+    const std::function<bool(const AccessibleNode&)>& condition) {
   if (!bus_) return std::nullopt;
   std::optional<AccessibleObject> found;
   waitUntil(timeout, [&] {
@@ -147,6 +193,7 @@ std::optional<AccessibleObject> AccessibilityTree::waitForFocus(
     }
     if (focused_.empty()) return false;
     const AccessibleObject& object = focused_.back();
+    if (previous && object == *previous) return false;
     const auto node = read(object.service, object.path, 0);
     if (!node || !condition(*node)) return false;
     found = object;

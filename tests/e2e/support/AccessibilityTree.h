@@ -95,6 +95,12 @@ class AccessibilityTree {
   // `condition`.
   std::optional<AccessibleObject> waitForFocus(std::chrono::milliseconds timeout,
                                                const std::function<bool(const AccessibleNode&)>& condition);
+  // The same, once the focus has moved on from `previous` (a key typed moves it to another row).
+  std::optional<AccessibleObject> waitForFocusMovedFrom(const std::optional<AccessibleObject>& previous,
+                                                        std::chrono::milliseconds timeout,
+                                                        const std::function<bool(const AccessibleNode&)>& condition);
+  // The widget of `object` as it is now (without its children), when it answers.
+  std::optional<AccessibleNode> node(const AccessibleObject& object);
   // The tree of the widget holding `object` (its parent), when it answers.
   std::optional<AccessibleNode> parentTree(const AccessibleObject& object);
   // Runs the widget's first action (a button's press), as a screen reader's user does; false

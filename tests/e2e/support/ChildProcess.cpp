@@ -1,6 +1,7 @@
 #include "tests/e2e/support/ChildProcess.h"
 
 #include "tests/e2e/support/WaitUntil.h"
+#include "tests/support/DesktopIndependentEnvironment.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -37,13 +38,20 @@ ChildProcess::ChildProcess(Launch launch) : launch_(std::move(launch)) {
     if (error >= 0) ::close(error);
     throw std::system_error(saved, std::generic_category(), "open output files");
   }
+  // The runner's environment without its desktop session (no bus, theme or input method of the
+  // machine reaches a scenario), then what the launch asks for.
+  std::map<std::string, std::optional<std::string>> chosen;
+  for (const auto& variable : testing::desktopVariables) {
+    chosen[variable.name] = variable.value ? std::optional<std::string>(variable.value) : std::nullopt;
+  }
+  for (const auto& [name, value] : launch_.environment) chosen[name] = value;
   std::vector<std::string> environmentText;
   for (char** variable = environ; *variable; ++variable) {
     const std::string entry = *variable;
     const std::string name = entry.substr(0, entry.find('='));
-    if (!launch_.environment.count(name)) environmentText.push_back(entry);
+    if (!chosen.count(name)) environmentText.push_back(entry);
   }
-  for (const auto& [name, value] : launch_.environment) {
+  for (const auto& [name, value] : chosen) {
     if (value) environmentText.push_back(name + "=" + *value);
   }
   std::vector<char*> envp;

@@ -29,7 +29,9 @@ class ChildProcess {
  public:
   struct Launch {
     std::vector<std::string> arguments;  // argument 0 is the program, looked up in PATH
-    // Variables set (or, with no value, removed) on top of this process's environment.
+    // Variables set (or, with no value, removed) on top of this process's environment, from
+    // which the desktop session's are gone: the session bus is "disabled:" (a scenario that
+    // needs one starts its own and names it here), no platform theme or input method is asked for.
     std::map<std::string, std::optional<std::string>> environment;
     std::filesystem::path standardOutput = "/dev/null";
     std::filesystem::path standardError = "/dev/null";

@@ -2,14 +2,12 @@
 
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/XDisplayConnection.h"
 #include "tests/e2e/support/XTestInput.h"
 
 namespace trovane::e2e {
 
 namespace {
-
-// Focus moves as fast as the menu answers; a key that found no menu yet is simply typed again.
-constexpr std::chrono::milliseconds focusStep{300};
 
 bool isMenuRow(const AccessibleNode& node) { return node.role == "menu item"; }
 
@@ -20,15 +18,7 @@ StatusMenuDriver::StatusMenuDriver(std::string display, AccessibilityTree& tree)
 
 std::optional<ClientWindow> StatusMenuDriver::waitForIcon() const {
   std::optional<ClientWindow> icon;
-  waitUntil(programDeadline, [&] {
-    for (const auto& window : windows_.clientWindows()) {
-      if (window.className == "Trovane" && window.viewable && window.width <= 48 && window.height <= 48) {
-        icon = window;
-        return true;
-      }
-    }
-    return false;
-  });
+  waitUntil(programDeadline, [&] { return (icon = windows_.dockedIcon("Trovane")).has_value(); });
   return icon;
 }
 
@@ -36,22 +26,25 @@ std::optional<AccessibleObject> StatusMenuDriver::open() {
   const auto icon = waitForIcon();
   if (!icon) return std::nullopt;
   XTestInput input(display_);
-  // A click the program missed (it was busy placing the shelf) is clicked again.
-  for (int attempt = 0; attempt < 3 && !menuIsShown(); ++attempt) {
-    input.moveTo(icon->centerX(), icon->centerY());
-    input.press(1);
-    input.release(1);
-    waitUntil(programDeadline / 4, [&] { return menuIsShown(); });
+  input.moveTo(icon->centerX(), icon->centerY());
+  input.press(1);
+  input.release(1);
+  // Keys typed before the menu holds the keyboard go nowhere. (The grab is probed only once the
+  // menu is shown: a probe while the menu takes it could make the menu's grab fail.)
+  const XDisplayConnection x(display_);
+  if (!waitUntil(programDeadline, [&] { return menuIsShown(); }) ||
+      !waitUntil(programDeadline, [&] { return x.keyboardIsGrabbedElsewhere(); })) {
+    return std::nullopt;
   }
   // A menu is no child of the application: it shows through the row that takes the focus when
-  // the keyboard moves into it. Keys typed before it holds the keyboard go nowhere.
-  std::optional<AccessibleObject> row;
-  waitUntil(programDeadline, [&] {
-    type({"Down"});
-    row = tree_->waitForFocus(focusStep, isMenuRow);
-    return row.has_value();
-  });
-  return row;
+  // the keyboard moves into it.
+  return press("Down");
+}
+
+std::optional<AccessibleObject> StatusMenuDriver::press(const std::string& key) {
+  const auto before = tree_->waitForFocus(std::chrono::milliseconds(0), isMenuRow);
+  type({key});
+  return tree_->waitForFocusMovedFrom(before, programDeadline, isMenuRow);
 }
 
 bool StatusMenuDriver::menuIsShown() const {
@@ -72,14 +65,19 @@ void StatusMenuDriver::type(const std::vector<std::string>& keys) const {
 }
 
 std::optional<AccessibleObject> StatusMenuDriver::moveTo(const std::string& key, const std::string& name) {
-  const auto named = [&](const AccessibleNode& node) { return isMenuRow(node) && node.name.starts_with(name); };
-  std::optional<AccessibleObject> row = tree_->waitForFocus(focusStep, named);
-  // A menu has fewer than 40 rows: past that the row is not there.
-  for (int typed = 0; !row && typed < 40; ++typed) {
-    type({key});
-    row = tree_->waitForFocus(focusStep, named);
+  const auto named = [&](const AccessibleObject& row) {
+    const auto node = tree_->node(row);
+    return node && isMenuRow(*node) && node->name.starts_with(name);
+  };
+  std::optional<AccessibleObject> row = tree_->waitForFocus(std::chrono::milliseconds(0), isMenuRow);
+  // A menu has fewer than 40 rows: past that the row is not there. Each key waits until the
+  // focus has moved, so no key is typed ahead of what the menu has shown.
+  for (int typed = 0; typed < 40; ++typed) {
+    if (row && named(*row)) return row;
+    row = press(key);
+    if (!row) return std::nullopt;
   }
-  return row;
+  return std::nullopt;
 }
 
 }  // namespace trovane::e2e

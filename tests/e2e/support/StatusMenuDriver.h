@@ -24,6 +24,9 @@ class StatusMenuDriver {
   void type(const std::vector<std::string>& keys) const;
   // Types `key` until a row whose name starts with `name` has the focus; that row.
   std::optional<AccessibleObject> moveTo(const std::string& key, const std::string& name);
+  // Types `key` and waits until the focus has moved on to a menu row ("Right" into a submenu,
+  // "Down"); that row.
+  std::optional<AccessibleObject> press(const std::string& key);
 
  private:
   bool menuIsShown() const;

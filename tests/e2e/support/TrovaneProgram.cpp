@@ -51,6 +51,8 @@ TrovaneProgram::TrovaneProgram(const ScenarioFolder& folder, Options options) : 
                                                                 {"XDG_CACHE_HOME", std::nullopt},
                                                                 {"XDG_STATE_HOME", std::nullopt},
                                                                 {"XDG_RUNTIME_DIR", runtime}};
+  // A QA run is left to find no session bus, as on a machine without one: it must start none.
+  if (options.qa) environment["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
   for (const auto& [variable, value] : options.environment) environment[variable] = value;
   process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
       arguments, environment, folder / (options.name + ".out"), folder / (options.name + ".err")});

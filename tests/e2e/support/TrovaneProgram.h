@@ -36,7 +36,9 @@ class TrovaneProgram {
     bool qa = true;
     // Names its output files ("<name>.out", "<name>.err"), for several programs in one scenario.
     std::string name = "trovane";
-    // Set (or, with no value, removed) after the variables above.
+    // Set (or, with no value, removed) after the variables above. A QA run gets no session bus
+    // named, as on a machine without one (it must start none); a normal launch gets the
+    // harness's "disabled:" unless a bus is named here.
     std::map<std::string, std::optional<std::string>> environment = {};
     // A normal launch of a user who ran the program before (its data folder exists: no first-run
     // guide); true for a user's very first launch.

@@ -82,6 +82,16 @@ std::optional<ClientWindow> WindowTree::findByTitle(const std::string& title) co
   return std::nullopt;
 }
 
+std::optional<ClientWindow> WindowTree::dockedIcon(const std::string& className) const {
+  for (const auto& window : clientWindows()) {
+    const bool iconSized = window.width <= 48 && window.height <= 48;
+    const bool onScreen = window.x >= 0 && window.y >= 0 && window.x + window.width <= x_.screenWidth() &&
+                          window.y + window.height <= x_.screenHeight();
+    if (window.className == className && window.viewable && iconSized && onScreen) return window;
+  }
+  return std::nullopt;
+}
+
 std::optional<ClientWindow> WindowTree::waitForViewable(
     const std::function<std::optional<ClientWindow>()>& find) const {
   std::optional<ClientWindow> found;

@@ -42,6 +42,10 @@ class WindowTree {
   // moves or resizes in steps, as an eased summon does, has come to rest).
   std::optional<ClientWindow> waitForSettledClass(const std::string& className) const;
 
+  // A viewable window of that class docked in a tray: no larger than a tray icon and wholly on
+  // the screen (a tray that is still making room for it shows it partly past the screen's edge).
+  std::optional<ClientWindow> dockedIcon(const std::string& className) const;
+
   const XDisplayConnection& connection() const { return x_; }
 
  private:

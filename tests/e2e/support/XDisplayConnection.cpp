@@ -17,6 +17,8 @@ XDisplayConnection::XDisplayConnection(const std::string& display) {
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
   for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
   root_ = screens.data->root;
+  screenWidth_ = screens.data->width_in_pixels;
+  screenHeight_ = screens.data->height_in_pixels;
 }
 
 XDisplayConnection::~XDisplayConnection() { xcb_disconnect(connection_); }
@@ -60,6 +62,27 @@ bool XDisplayConnection::keyboardIsGrabbedElsewhere() const {
   std::free(reply);
   sync();
   return grabbedElsewhere;
+}
+
+bool XDisplayConnection::selectionIsOwned(const std::string& selection) const {
+  auto* reply = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom(selection)), nullptr);
+  const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+  std::free(reply);
+  return owned;
+}
+
+bool XDisplayConnection::hasKeyboardFocus(xcb_window_t window) const {
+  auto* focus = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+  xcb_window_t at = focus ? focus->focus : xcb_window_t(XCB_WINDOW_NONE);
+  std::free(focus);
+  // Up from the focused window to the root.
+  while (at != XCB_WINDOW_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT && at != root_) {
+    if (at == window) return true;
+    auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, at), nullptr);
+    at = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+  }
+  return false;
 }
 
 }  // namespace trovane::e2e

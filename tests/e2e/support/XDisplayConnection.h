@@ -19,6 +19,9 @@ class XDisplayConnection {
 
   xcb_connection_t* connection() const { return connection_; }
   xcb_window_t root() const { return root_; }
+  // The screen's size in pixels.
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
   xcb_atom_t atom(const std::string& name) const;
   // A property's bytes; no value when the window has none (or is gone).
   std::optional<std::string> property(xcb_window_t window, xcb_atom_t property) const;
@@ -27,10 +30,16 @@ class XDisplayConnection {
   void sync() const;
   // Whether another client holds the keyboard (an open menu grabs it): our own grab is refused.
   bool keyboardIsGrabbedElsewhere() const;
+  // Whether some client owns the selection of that name (XdndSelection: a drag has begun).
+  bool selectionIsOwned(const std::string& selection) const;
+  // Whether keys typed now go to `window`: it, or a window inside it, has the input focus.
+  bool hasKeyboardFocus(xcb_window_t window) const;
 
  private:
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
+  int screenWidth_ = 0;
+  int screenHeight_ = 0;
 };
 
 }  // namespace trovane::e2e

@@ -61,8 +61,13 @@ XvfbSession::XvfbSession(Options options) {
 
   const auto home = options.folder / "window-manager";
   std::filesystem::create_directories(home);
+  // Openbox runs its start-up command once it has finished starting. Clients that connect while
+  // it is still starting can lose their connection together with it (seen on a loaded machine:
+  // both connections broke and the window it was asked to map never was), and it announces
+  // itself on the root window well before that.
+  const auto started = home / "started";
   windowManager_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
-      {"openbox", "--sm-disable"},
+      {"openbox", "--sm-disable", "--startup", "touch '" + started.string() + "'"},
       {{"DISPLAY", display_},
        {"HOME", home.string()},
        {"XDG_CONFIG_HOME", (home / "config").string()},
@@ -70,11 +75,13 @@ XvfbSession::XvfbSession(Options options) {
        {"XDG_DATA_HOME", (home / "data").string()}},
       "/dev/null",
       options.folder / "openbox.log"});
-  // A window manager announces itself on the root window (EWMH).
-  const XDisplayConnection x(display_);
-  const xcb_atom_t check = x.atom("_NET_SUPPORTING_WM_CHECK");
-  if (!waitUntil(programDeadline, [&] { return x.property(x.root(), check).has_value(); })) {
+  if (!waitUntil(programDeadline, [&] { return std::filesystem::exists(started); })) {
     throw std::runtime_error("openbox did not start: " + fileContent(options.folder / "openbox.log"));
+  }
+  // And it has announced itself on the root window (EWMH).
+  const XDisplayConnection x(display_);
+  if (!x.property(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"))) {
+    throw std::runtime_error("openbox runs but manages no windows: " + fileContent(options.folder / "openbox.log"));
   }
   if (!options.tray) return;
 
