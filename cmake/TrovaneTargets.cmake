@@ -43,6 +43,11 @@ function(trovane_precompile_test_headers target)
                         <QPainter> <QMimeData> <QTest>)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+  # With the headers precompiled, GCC 12 inlines std::string's copies into long test bodies and
+  # then reports overruns and overflows of the short-string buffer that cannot happen (GCC bug
+  # 105651, fixed in 13); the tests' own code is still checked by every other warning.
+  target_compile_options(${target} PRIVATE
+    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds;-Wno-stringop-overflow>")
 endfunction()
 
 # Collects the sources of a folder tree (new files are picked up at the next build).

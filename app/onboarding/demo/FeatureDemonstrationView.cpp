@@ -55,7 +55,7 @@ class DemonstrationSilentLogger final : public Logger {
 class DemonstrationWorkspace final : public Workspace {
  public:
   bool open(const std::string&) override { return false; }
-  bool reveal(const std::string&) override { return false; }
+  bool reveal(const std::vector<std::string>&) override { return false; }
   std::string kindText(const std::string&) const override { return {}; }
   std::string iconName(const std::string&) const override { return {}; }
 };
