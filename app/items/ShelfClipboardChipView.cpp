@@ -129,8 +129,10 @@ void ShelfClipboardChipView::setRecencyRank(std::optional<int> rank) {
 
 void ShelfClipboardChipView::updateAccessibilityLabel() {
   const std::string title = item_.snapshot.clipboardChipTitle(12);
-  const char* key = recencyRank_ == 1 ? "복사 (가장 최근): {0}" : recencyRank_ == 2 ? "복사 (두 번째 최근): {0}" : "복사: {0}";
-  ShelfAccessibility::setLabel(*this, qt(L(LocalizedText::format(key, title))));
+  const std::string label = recencyRank_ == 1   ? L(LocalizedText::format("복사 (가장 최근): {0}", title))
+                            : recencyRank_ == 2 ? L(LocalizedText::format("복사 (두 번째 최근): {0}", title))
+                                                : L(LocalizedText::format("복사: {0}", title));
+  ShelfAccessibility::setLabel(*this, qt(label));
 }
 
 void ShelfClipboardChipView::applyColors() {

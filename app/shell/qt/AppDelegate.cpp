@@ -117,9 +117,10 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
     DesktopPreferencesCenter::instance().follow(appearance_.get());
   }
   generalPasteboard_ = std::make_unique<ClipboardPasteboard>(*QGuiApplication::clipboard());
-  if (auto* x11Application = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+  auto* x11Application = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  // (Qt's offscreen platform answers the X11 interface too, with no connection behind it.)
+  if (xcb_connection_t* toolkit = x11Application ? x11Application->connection() : nullptr) {
     // The toolkit asks for ownership without checking the server's answer: ask the server.
-    xcb_connection_t* toolkit = x11Application->connection();
     generalPasteboard_->ownsClipboard = [toolkit, logger = context_.logger] {
       const bool owned = X11SelectionOwnership(toolkit).ownsSelection("CLIPBOARD");
       if (!owned && logger != nullptr) {

@@ -132,8 +132,9 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   QApplication application(argc, argv);
   // Before any window exists: peers' time stamps on another clock never become the toolkit's time.
   std::unique_ptr<X11ServerTimeGuard> timeGuard;
-  if (auto* x11Application = application.nativeInterface<QNativeInterface::QX11Application>()) {
-    timeGuard = std::make_unique<X11ServerTimeGuard>(X11ServerTimeGuard::codesFor(x11Application->connection()), &logger);
+  auto* x11Application = application.nativeInterface<QNativeInterface::QX11Application>();
+  if (xcb_connection_t* connection = x11Application ? x11Application->connection() : nullptr) {
+    timeGuard = std::make_unique<X11ServerTimeGuard>(X11ServerTimeGuard::codesFor(connection), &logger);
     application.installNativeEventFilter(timeGuard.get());
   }
   // Our own artwork comes from the installed bundle; views follow the desktop's appearance.

@@ -253,8 +253,12 @@ TEST(EnglishTableCoverageTest, EveryKoreanLiteralTheProgramCanShowHasAnEnglishMe
   const auto table = sourceTable();
   const auto literals = koreanLiteralsInProgram();
   ASSERT_FALSE(literals.empty());
+  // The Korean display table holds only the Korean wording of keys the program renders elsewhere
+  // (checked there), and a desktop entry's "[ko]=" lines sit beside its own English ones.
+  const std::set<std::string> koreanOnlyFiles{"core/model/KoreanDisplayTable.cpp"};
   for (const auto& [literal, place] : literals) {
-    if (notInterfaceText.count(literal)) continue;
+    if (notInterfaceText.count(literal) || koreanOnlyFiles.count(place)) continue;
+    if (literal.find("[ko]=") != std::string::npos) continue;
     EXPECT_TRUE(table.count(literal)) << "No English for \"" << literal << "\" (in " << place << ")";
   }
 }
