@@ -87,13 +87,18 @@ TEST_F(ScreenReaderTest, EveryElementHasARoleEveryButtonANameAndTheChosenSegment
 
 TEST_F(ScreenReaderTest, AnAnnouncementsTextIsReadFromTheBus) {
   start();
-  ASSERT_TRUE(tree_.listenForFocus("Trovane"));
-  StatusMenuDriver menu(x_.display(), tree_);
-  ASSERT_TRUE(menu.open()) << trovane_->process().standardError();
-  // There is no such settings page on this desktop: the program says so, aloud as well.
-  ASSERT_TRUE(menu.moveTo("Down", "입력 모니터링 권한 열기…"));
-  menu.type({"Return"});
-  const std::string said = "시스템 설정을 열지 못했습니다 — 이 데스크톱에는 해당 설정 화면이 없습니다.";
+  // A screen reader's user presses the clipboard chip ("복사: …", or with its recency) once the
+  // shelf has settled: the copy is said aloud.
+  const auto chip = [](const AccessibleNode& node) {
+    return node.showing && node.role == "push button" && node.name.starts_with("복사") &&
+           node.name.find(": ") != std::string::npos;
+  };
+  const auto shown = tree_.waitFor("Trovane", programDeadline, [&](const AccessibleNode& node) {
+    return node.findAll(shownEntry).size() == 2 && node.find(chip).has_value();
+  });
+  ASSERT_TRUE(shown) << trovane_->process().standardError();
+  ASSERT_TRUE(tree_.press(*shown->find(chip))) << shown->describe();
+  const std::string said = "클립보드에 복사했습니다.";
   const auto application = tree_.waitFor("Trovane", programDeadline, [&](const AccessibleNode& node) {
     return node.find(named("notification", said)).has_value();
   });
