@@ -10,8 +10,14 @@ scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target trovane trovane_benchmarks
 scripts/smoke.sh build/release
+# The benchmarks that ask the X server run on one of their own when there is no display (the
+# whole-program ones start their own servers either way).
+x_server=()
+if [ -z "${DISPLAY:-}" ]; then
+  x_server=(xvfb-run -a -s "-screen 0 1280x800x24")
+fi
 shopt -s nullglob
 for program in build/release/bin/bench_*; do
   echo "== ${program##*/}"
-  "$program" --benchmark_min_time="${TROVANE_BENCH_MIN_TIME:-0.05}"
+  "${x_server[@]}" "$program" --benchmark_min_time="${TROVANE_BENCH_MIN_TIME:-0.05}"
 done
