@@ -142,6 +142,11 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
   input.moveTo(from->centerX(), from->centerY());
   input.press(1);
   input.glideBy(12, 0, 4);
+  if (panel) {
+    // The panel passes nothing on: the program's own window over the icon takes the drag, once
+    // the program has seen the drag begin.
+    ASSERT_TRUE(windows.waitForViewableTitle("Trovane drop")) << trovane.process().standardError();
+  }
   input.glideBy(icon->centerX() - from->centerX() - 12, icon->centerY() - from->centerY(), 20);
   input.glideBy(1, 1, 1);
   // The icon took the drag before it is let go.
