@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -94,10 +95,9 @@ bool containsHangul(const std::string& text) {
   return false;
 }
 
-// Keys written as L("..."), LocalizedText("..."), LocalizedText{"..."} or LocalizedText::format("...".
-std::map<std::string, std::string> keysInProgram() {
-  static const std::regex keyCall(R"re((?:\bL|\bLocalizedText(?:::format)?)\s*[({]\s*"((?:[^"\\]|\\.)*)")re");
-  std::map<std::string, std::string> keys;  // key -> first place it was seen
+// Calls `visit` with the place (relative to the source folder) and the contents of every source
+// file of the program's core, platform and application.
+void forEachProgramSource(const std::function<void(const std::string&, const std::string&)>& visit) {
   for (const char* top : {"core", "platform", "app"}) {
     const fs::path root = fs::path(TROVANE_SOURCE_DIR) / top;
     if (!fs::exists(root)) continue;
@@ -107,13 +107,22 @@ std::map<std::string, std::string> keysInProgram() {
       std::ifstream file(entry.path(), std::ios::binary);
       std::stringstream contents;
       contents << file.rdbuf();
-      const std::string code = withoutComments(contents.str());
-      for (std::sregex_iterator it(code.begin(), code.end(), keyCall), end; it != end; ++it) {
-        const std::string key = unescaped((*it)[1].str());
-        if (containsHangul(key)) keys.emplace(key, entry.path().lexically_relative(TROVANE_SOURCE_DIR).string());
-      }
+      visit(entry.path().lexically_relative(TROVANE_SOURCE_DIR).string(), contents.str());
     }
   }
+}
+
+// Keys written as L("..."), LocalizedText("..."), LocalizedText{"..."} or LocalizedText::format("...".
+std::map<std::string, std::string> keysInProgram() {
+  static const std::regex keyCall(R"re((?:\bL|\bLocalizedText(?:::format)?)\s*[({]\s*"((?:[^"\\]|\\.)*)")re");
+  std::map<std::string, std::string> keys;  // key -> first place it was seen
+  forEachProgramSource([&](const std::string& place, const std::string& contents) {
+    const std::string code = withoutComments(contents);
+    for (std::sregex_iterator it(code.begin(), code.end(), keyCall), end; it != end; ++it) {
+      const std::string key = unescaped((*it)[1].str());
+      if (containsHangul(key)) keys.emplace(key, place);
+    }
+  });
   return keys;
 }
 
@@ -219,22 +228,11 @@ std::vector<std::string> stringLiteralsIn(const std::string& code) {
 
 std::map<std::string, std::string> koreanLiteralsInProgram() {
   std::map<std::string, std::string> literals;  // literal -> first place it was seen
-  for (const char* top : {"core", "platform", "app"}) {
-    const fs::path root = fs::path(TROVANE_SOURCE_DIR) / top;
-    if (!fs::exists(root)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      const auto extension = entry.path().extension();
-      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-      std::ifstream file(entry.path(), std::ios::binary);
-      std::stringstream contents;
-      contents << file.rdbuf();
-      for (const auto& literal : stringLiteralsIn(contents.str())) {
-        if (containsHangul(literal)) {
-          literals.emplace(literal, entry.path().lexically_relative(TROVANE_SOURCE_DIR).string());
-        }
-      }
+  forEachProgramSource([&](const std::string& place, const std::string& contents) {
+    for (const auto& literal : stringLiteralsIn(contents)) {
+      if (containsHangul(literal)) literals.emplace(literal, place);
     }
-  }
+  });
   return literals;
 }
 
