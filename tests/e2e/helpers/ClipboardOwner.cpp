@@ -139,6 +139,8 @@ class Owner {
       served = true;
     } else if (const Target* target = find(request.target)) {
       if (!answersData_) return report(request.target, "ignored");
+      // --delay plays a slow owner on purpose: the reader under test must wait for it (with its
+      // own deadline), not the scenario.
       std::this_thread::sleep_for(delay);
       served = true;
       if (target->data.size() <= pieceSize) {
