@@ -54,6 +54,8 @@ ClipboardCapture X11ClipboardCaptureSource::read(std::int64_t byteBudget) {
     // An owner that stopped answering part way gave only some of its content: none is taken.
     if (data.failed() && capture.outcome == ClipboardCapture::Outcome::captured) capture = ClipboardCapture{};
   }
+  // The title, counts and type checks the GUI thread asks for are worked out here, once.
+  capture.snapshot.summarize();
   return capture;
 }
 

@@ -44,9 +44,12 @@ bool isWebAddress(std::string_view text) {
 
 std::string ShelfClipboardChipView::typeSymbolName(const PasteboardSnapshot& snapshot) {
   if (snapshot.containsType(PasteboardType::png) || snapshot.containsType(PasteboardType::tiff)) return "photo";
-  for (const auto& item : snapshot.items) {
-    for (const auto& representation : item.representations) {
-      if (representation.type == PasteboardType::url && representation.value.stringValue()) return "link";
+  // The walk is skipped where no item offers a link (a long file list, say).
+  if (snapshot.containsType(PasteboardType::url)) {
+    for (const auto& item : snapshot.items) {
+      for (const auto& representation : item.representations) {
+        if (representation.type == PasteboardType::url && representation.value.stringValue()) return "link";
+      }
     }
   }
   if (const auto text = snapshot.firstString(PasteboardType::string); text && isWebAddress(*text)) return "link";
@@ -179,7 +182,7 @@ void ShelfClipboardChipView::deleteTapped() {
 }
 
 std::unique_ptr<QMenu> ShelfClipboardChipView::buildContextMenu() {
-  if (item_.snapshot.fileURLs().empty()) return nullptr;
+  if (!item_.snapshot.hasFileURLs()) return nullptr;
   auto menu = std::make_unique<QMenu>();
   menu->addAction(qt(L("선반에 보관")))->setProperty(storeProperty, true);
   return menu;

@@ -1,13 +1,17 @@
 #include "core/model/PasteboardSnapshot.h"
 
+#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "core/model/LocalizedText.h"
 #include "foundation/Unicode.h"
 #include "foundation/UnicodeText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <system_error>
 
 namespace trovane {
 
@@ -40,10 +44,10 @@ struct ReadOptions {
 
 // Reads every item of the pasteboard; an empty, flagged snapshot when the budget runs out.
 PasteboardSnapshot read(const Pasteboard& pasteboard, const ReadOptions& options) {
-  PasteboardSnapshot snapshot;
+  std::vector<PasteboardSnapshot::Item> items;
   std::int64_t remaining = options.byteBudget.value_or(0);
   const std::size_t count = pasteboard.itemCount();
-  snapshot.items.reserve(count);
+  items.reserve(count);
   for (std::size_t index = 0; index < count; ++index) {
     const std::vector<std::string> types = pasteboard.types(index);
     if (options.excludedTypes &&
@@ -67,9 +71,9 @@ PasteboardSnapshot read(const Pasteboard& pasteboard, const ReadOptions& options
       }
       item.representations.push_back({type, std::move(*value)});
     }
-    if (!item.representations.empty()) snapshot.items.push_back(std::move(item));
+    if (!item.representations.empty()) items.push_back(std::move(item));
   }
-  return snapshot;
+  return PasteboardSnapshot(std::move(items));
 }
 
 // Collects URLs in order, each once. Duplicates are found in one pass over the collected list
@@ -155,7 +159,132 @@ std::optional<Url> fileURL(const PasteboardValue* value) {
   return url;
 }
 
+std::vector<Url> fileURLsOfItems(const std::vector<PasteboardSnapshot::Item>& items) {
+  UniqueUrls urls(items.size());
+  for (const auto& item : items) {
+    if (auto url = fileURL(firstValue(item, PasteboardType::fileURL))) urls.append(std::move(*url));
+    if (auto url = fileURL(firstValue(item, PasteboardType::url))) urls.append(std::move(*url));
+    const auto* filenames = firstValue(item, PasteboardSnapshot::filenamesType);
+    if (filenames && filenames->stringArrayValue()) {
+      // Only absolute paths name a file; a relative one is not resolved against any folder, and
+      // one with a NUL in it is no path at all.
+      for (const auto& path : *filenames->stringArrayValue()) {
+        if (auto url = Url::fileUrl(path); url && isLocalFileUrl(*url)) urls.append(std::move(*url));
+      }
+    }
+  }
+  return urls.take();
+}
+
+// What a snapshot is asked again and again, worked out in one pass over its items. The file URLs
+// are counted, not kept: a list of a million files would otherwise be held twice.
+struct SnapshotItemsSummary {
+  std::size_t fileURLCount = 0;
+  std::optional<Url> firstFileURL;
+  std::int64_t byteCount = 0;
+  // Each type once, in the order first seen.
+  std::vector<std::string> types;
+};
+
+SnapshotItemsSummary summaryOfItems(const std::vector<PasteboardSnapshot::Item>& items) {
+  SnapshotItemsSummary summary;
+  {
+    auto urls = fileURLsOfItems(items);
+    summary.fileURLCount = urls.size();
+    if (!urls.empty()) summary.firstFileURL = std::move(urls.front());
+  }
+  for (const auto& item : items) {
+    for (const auto& representation : item.representations) {
+      summary.byteCount += static_cast<std::int64_t>(representation.value.byteCount());
+      if (!contains(summary.types, representation.type)) summary.types.push_back(representation.type);
+    }
+  }
+  return summary;
+}
+
+const std::vector<PasteboardSnapshot::Item>& emptySnapshotItems() {
+  static const std::vector<PasteboardSnapshot::Item> empty;
+  return empty;
+}
+
+std::atomic<void (*)()> afterLargeSnapshotRelease{nullptr};
+
 }  // namespace
+
+// The items and what was worked out from them. The items never change once the storage is
+// shared; the summary is made at most once per storage, by whichever thread asks first.
+struct PasteboardSnapshot::Items::Storage {
+  explicit Storage(std::vector<Item> items) : items(std::move(items)) {}
+
+  const SnapshotItemsSummary& summary() {
+    std::lock_guard lock(mutex);
+    if (!summarized) summarized = summaryOfItems(items);
+    return *summarized;
+  }
+  // The summary when it has been made; never makes it.
+  const SnapshotItemsSummary* summaryIfMade() {
+    std::lock_guard lock(mutex);
+    return summarized ? &*summarized : nullptr;
+  }
+
+  static std::shared_ptr<Storage> make(std::vector<Item> items) {
+    return std::shared_ptr<Storage>(new Storage(std::move(items)), release);
+  }
+
+  // A long list takes its holder a while to free (a million items, a good part of a second), and
+  // its last holder is often the GUI thread: it is freed on a thread of its own.
+  static void release(Storage* storage) {
+    if (storage->items.size() < backgroundReleaseItemCount) {
+      delete storage;
+      return;
+    }
+    try {
+      (void)withoutBlockingCooperativePool(QualityOfService::background, [storage] {
+        delete storage;
+        if (const auto after = afterLargeSnapshotRelease.load()) after();
+      });
+    } catch (const std::system_error&) {
+      delete storage;
+    }
+  }
+
+  std::vector<Item> items;
+  std::mutex mutex;
+  std::optional<SnapshotItemsSummary> summarized;
+};
+
+PasteboardSnapshot::Items::Items(std::vector<Item> items) {
+  if (!items.empty()) storage_ = Storage::make(std::move(items));
+}
+
+const std::vector<PasteboardSnapshot::Item>& PasteboardSnapshot::Items::list() const {
+  return storage_ ? storage_->items : emptySnapshotItems();
+}
+
+std::vector<PasteboardSnapshot::Item>& PasteboardSnapshot::Items::edit() {
+  if (!storage_) {
+    storage_ = Storage::make({});
+  } else if (storage_.use_count() > 1) {
+    storage_ = Storage::make(storage_->items);
+  } else {
+    // This snapshot alone holds the items, so nothing else reads the summary being dropped.
+    storage_->summarized.reset();
+  }
+  return storage_->items;
+}
+
+bool operator==(const PasteboardSnapshot::Items& a, const PasteboardSnapshot::Items& b) {
+  if (a.storage_ == b.storage_) return true;
+  if (a.size() != b.size()) return false;
+  if (a.storage_ && b.storage_) {
+    const auto* summaryOfA = a.storage_->summaryIfMade();
+    const auto* summaryOfB = b.storage_->summaryIfMade();
+    if (summaryOfA && summaryOfB && summaryOfA->byteCount != summaryOfB->byteCount) return false;
+  }
+  return a.list() == b.list();
+}
+
+void PasteboardSnapshot::setAfterLargeRelease(void (*afterRelease)()) { afterLargeSnapshotRelease = afterRelease; }
 
 std::vector<std::string> PasteboardSnapshot::Item::types() const {
   std::vector<std::string> result;
@@ -197,27 +326,24 @@ PasteboardSnapshot::PasteboardSnapshot(const Url& fileURL)
     // What a pasteboard written with a FilePasteboardWriter for the URL reads back as.
     : items{Item{{Representation{std::string(PasteboardType::fileURL), PasteboardValue::string(fileURL.absoluteString())}}}} {}
 
-std::vector<Url> PasteboardSnapshot::fileURLs() const {
-  UniqueUrls urls(items.size());
-  for (const auto& item : items) {
-    if (auto url = fileURL(firstValue(item, PasteboardType::fileURL))) urls.append(std::move(*url));
-    if (auto url = fileURL(firstValue(item, PasteboardType::url))) urls.append(std::move(*url));
-    const auto* filenames = firstValue(item, filenamesType);
-    if (filenames && filenames->stringArrayValue()) {
-      // Only absolute paths name a file; a relative one is not resolved against any folder, and
-      // one with a NUL in it is no path at all.
-      for (const auto& path : *filenames->stringArrayValue()) {
-        if (auto url = Url::fileUrl(path); url && isLocalFileUrl(*url)) urls.append(std::move(*url));
-      }
-    }
-  }
-  return urls.take();
+std::vector<Url> PasteboardSnapshot::fileURLs() const { return fileURLsOfItems(items.list()); }
+
+std::size_t PasteboardSnapshot::fileURLCount() const {
+  return items.storage_ ? items.storage_->summary().fileURLCount : 0;
+}
+
+std::optional<Url> PasteboardSnapshot::firstFileURL() const {
+  return items.storage_ ? items.storage_->summary().firstFileURL : std::nullopt;
+}
+
+void PasteboardSnapshot::summarize() const {
+  if (items.storage_) items.storage_->summary();
 }
 
 std::string PasteboardSnapshot::displayTitle() const {
-  const auto urls = fileURLs();
-  if (urls.size() == 1) return Unicode::repairedUtf8(urls.front().lastPathComponent());
-  if (urls.size() >= 2) return L(LocalizedText::format("{0}개 항목", urls.size()));
+  const std::size_t fileCount = fileURLCount();
+  if (fileCount == 1) return Unicode::repairedUtf8(firstFileURL()->lastPathComponent());
+  if (fileCount >= 2) return L(LocalizedText::format("{0}개 항목", fileCount));
   if (const auto text = firstString(PasteboardType::string)) {
     auto collapsed = UnicodeText::collapsingWhitespace(*text, titleCharacterLimit);
     if (!collapsed.empty()) return collapsed;
@@ -241,21 +367,18 @@ std::string PasteboardSnapshot::clipboardChipTitle(int maxCharacters) const {
 }
 
 std::int64_t PasteboardSnapshot::estimatedByteCount() const {
-  std::int64_t total = 0;
-  for (const auto& item : items) {
-    for (const auto& representation : item.representations) total += static_cast<std::int64_t>(representation.value.byteCount());
-  }
-  return total;
+  return items.storage_ ? items.storage_->summary().byteCount : 0;
 }
 
 bool PasteboardSnapshot::containsType(std::string_view type) const {
-  return std::any_of(items.begin(), items.end(), [&](const Item& item) {
-    return std::any_of(item.representations.begin(), item.representations.end(),
-                       [&](const Representation& representation) { return representation.type == type; });
-  });
+  if (!items.storage_) return false;
+  const auto& types = items.storage_->summary().types;
+  return std::find(types.begin(), types.end(), type) != types.end();
 }
 
 std::optional<SharedString> PasteboardSnapshot::firstString(std::string_view type) const {
+  // A long list of files has no text: it is not walked to find none.
+  if (!containsType(type)) return std::nullopt;
   for (const auto& item : items) {
     const auto value = item.value(type);
     if (value && value->stringValue()) return *value->stringValue();
@@ -264,6 +387,7 @@ std::optional<SharedString> PasteboardSnapshot::firstString(std::string_view typ
 }
 
 std::optional<SharedString> PasteboardSnapshot::firstData(std::string_view type) const {
+  if (!containsType(type)) return std::nullopt;
   for (const auto& item : items) {
     const auto value = item.value(type);
     if (value && value->dataValue()) return *value->dataValue();
@@ -272,7 +396,7 @@ std::optional<SharedString> PasteboardSnapshot::firstData(std::string_view type)
 }
 
 std::optional<std::string> PasteboardSnapshot::scrapTextPreview(int maxLines, int maxCharacters) const {
-  if (!fileURLs().empty()) return std::nullopt;
+  if (hasFileURLs()) return std::nullopt;
   const auto text = firstString(PasteboardType::string);
   if (!text) return std::nullopt;
   const std::string_view trimmed = Unicode::trimmingWhitespaceAndNewlines(*text);
@@ -294,8 +418,8 @@ std::optional<std::string> PasteboardSnapshot::scrapTextPreview(int maxLines, in
 }
 
 std::vector<PasteboardSnapshot> PasteboardSnapshot::shelfRowSnapshots() const {
+  if (fileURLCount() < 2) return {*this};
   const auto urls = fileURLs();
-  if (urls.size() < 2) return {*this};
   std::vector<PasteboardSnapshot> rows;
   rows.reserve(urls.size());
   for (const auto& url : urls) rows.emplace_back(url);
@@ -304,7 +428,9 @@ std::vector<PasteboardSnapshot> PasteboardSnapshot::shelfRowSnapshots() const {
 
 PasteboardSnapshot PasteboardSnapshot::droppingRedundantImageData() const {
   PasteboardSnapshot copy = *this;
-  for (auto& item : copy.items) {
+  // Without both image types nothing is dropped, and the copy keeps sharing the items.
+  if (!containsType(PasteboardType::png) || !containsType(PasteboardType::tiff)) return copy;
+  for (auto& item : copy.items.edit()) {
     const auto types = item.types();
     if (!contains(types, PasteboardType::png) || !contains(types, PasteboardType::tiff)) continue;
     std::erase_if(item.representations, [](const Representation& representation) { return representation.type == PasteboardType::tiff; });

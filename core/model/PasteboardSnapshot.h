@@ -7,7 +7,10 @@
 #include "platform/PasteboardValue.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +19,10 @@
 namespace trovane {
 
 // A plain-value copy of what a pasteboard held at one moment: the payload of every shelf entry and
-// clipboard capture. Once taken it never touches the pasteboard again. Values are shared, so
-// copying a snapshot never copies its payloads; equality compares contents.
+// clipboard capture. Once taken it never touches the pasteboard again. The items are shared by
+// every copy, so copying a snapshot costs a reference count however many items it holds, and the
+// facts asked for again and again (file URL count, byte count, types present) are worked out once
+// for them. Equality compares contents.
 struct PasteboardSnapshot {
   using PasteboardValue = trovane::PasteboardValue;
 
@@ -48,7 +53,45 @@ struct PasteboardSnapshot {
       PasteboardType::pdf,     filenamesType,
   };
 
-  std::vector<Item> items;
+  // The items, in order. Reading them never copies; a change (`push_back`, `edit`) gives this
+  // snapshot items of its own first when they are shared, so no other copy sees it.
+  class Items {
+   public:
+    using value_type = Item;
+    using const_iterator = std::vector<Item>::const_iterator;
+    using iterator = const_iterator;
+    using size_type = std::size_t;
+
+    Items() = default;
+    Items(std::vector<Item> items);
+    Items(std::initializer_list<Item> items) : Items(std::vector<Item>(items)) {}
+
+    const std::vector<Item>& list() const;
+    const_iterator begin() const { return list().begin(); }
+    const_iterator end() const { return list().end(); }
+    std::size_t size() const { return list().size(); }
+    bool empty() const { return list().empty(); }
+    const Item& operator[](std::size_t index) const { return list()[index]; }
+    const Item& at(std::size_t index) const { return list().at(index); }
+    const Item& front() const { return list().front(); }
+    const Item& back() const { return list().back(); }
+
+    void push_back(Item item) { edit().push_back(std::move(item)); }
+    void reserve(std::size_t count) { edit().reserve(count); }
+    // The items to change in place, this snapshot's own. Valid until the snapshot is next copied.
+    std::vector<Item>& edit();
+
+    // Whether both are copies of the same items (not merely equal ones).
+    bool sharesStorageWith(const Items& other) const { return storage_ == other.storage_; }
+    friend bool operator==(const Items& a, const Items& b);
+
+   private:
+    friend struct PasteboardSnapshot;
+    struct Storage;
+    std::shared_ptr<Storage> storage_;
+  };
+
+  Items items;
   // Set only when a budgeted read ran out of budget; `items` is then empty.
   bool didExceedByteBudget = false;
 
@@ -72,13 +115,21 @@ struct PasteboardSnapshot {
 
   bool isReadable() const { return !items.empty(); }
   // File URLs of every item (file-URL and file-scheme URL representations, absolute paths of the
-  // legacy list), in order, each once.
+  // legacy list), in order, each once. Made anew on each call: ask the counts below when the
+  // list itself is not needed.
   std::vector<Url> fileURLs() const;
+  // How many URLs `fileURLs` holds, and its first; worked out once for the items.
+  std::size_t fileURLCount() const;
+  bool hasFileURLs() const { return fileURLCount() != 0; }
+  std::optional<Url> firstFileURL() const;
+  // Works out now, on the calling thread, what the counts, the title and the type checks read, so
+  // that a capture read off the GUI thread hands it over ready.
+  void summarize() const;
   // A one-line title in the current interface language.
   std::string displayTitle() const;
   // `displayTitle`, cut to `maxCharacters` user-perceived characters followed by "…" when longer.
   std::string clipboardChipTitle(int maxCharacters) const;
-  // UTF-8 bytes of texts plus byte counts of data, over all representations.
+  // UTF-8 bytes of texts plus byte counts of data, over all representations; worked out once.
   std::int64_t estimatedByteCount() const;
   bool containsType(std::string_view type) const;
   // The value of the first item whose first representation of the type holds text (bytes).
@@ -94,6 +145,12 @@ struct PasteboardSnapshot {
   bool needsRestartLossHint() const;
 
   bool operator==(const PasteboardSnapshot&) const = default;
+
+  // Run on the background thread that frees a large list of items, once it is freed (the process
+  // hands the freed memory back to the system there). Set once at start-up; none by default.
+  static void setAfterLargeRelease(void (*afterRelease)());
+  // From how many items a list is freed on a background thread instead of by its last holder.
+  static constexpr std::size_t backgroundReleaseItemCount = 10'000;
 };
 
 }  // namespace trovane

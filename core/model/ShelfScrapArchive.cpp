@@ -58,7 +58,7 @@ bool ShelfScrapArchive::isPersistable(std::string_view type) {
 }
 
 std::optional<ShelfScrapArchive> ShelfScrapArchive::archiving(const PasteboardSnapshot& snapshot) {
-  if (!snapshot.fileURLs().empty()) return std::nullopt;
+  if (snapshot.hasFileURLs()) return std::nullopt;
   // Measure first, so that content too large to archive is never copied.
   std::size_t kept = 0;
   std::size_t bytes = 0;
@@ -140,7 +140,7 @@ ShelfScrapArchive ShelfScrapArchive::read(const JsonReader& reader) {
 }
 
 bool PasteboardSnapshot::needsRestartLossHint() const {
-  if (items.empty() || !fileURLs().empty()) return false;
+  if (items.empty() || hasFileURLs()) return false;
   const auto archive = ShelfScrapArchive::archiving(*this);
   if (!archive) return true;
   std::size_t count = 0;

@@ -13,6 +13,7 @@
 #include "app/shell/qt/ApplicationIcon.h"
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
+#include "core/model/PasteboardSnapshot.h"
 #include "core/policy/release/TrovaneRelease.h"
 #include "platform/posix/JournalLogger.h"
 #include "platform/posix/ProcProcessTable.h"
@@ -188,6 +189,8 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
 int TrovaneMain::main(int argc, char** argv) {
   // Before the first large allocation: state saves and big drops reuse freed memory.
   ProcessHeap::keepLargeBlocksForReuse();
+  // A long copied list freed off the GUI thread gives its memory back to the system there.
+  PasteboardSnapshot::setAfterLargeRelease(&ProcessHeap::returnFreeMemory);
   const std::vector<std::string> commandLine(argv, argv + argc);
   // Asked for help, nothing else is needed: not even an intact installation.
   if (CommandLineRequest::of(commandLine, commandLine).action == CommandLineRequest::Action::printHelp) {
