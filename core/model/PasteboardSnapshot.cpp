@@ -15,6 +15,17 @@
 
 namespace trovane {
 
+// What a snapshot is asked again and again, worked out in one pass over its items. The file URLs
+// are counted, not kept: a list of a million files would otherwise be held twice. (Not private to
+// this file: the storage of every snapshot holds one.)
+struct SnapshotItemsSummary {
+  std::size_t fileURLCount = 0;
+  std::optional<Url> firstFileURL;
+  std::int64_t byteCount = 0;
+  // Each type once, in the order first seen.
+  std::vector<std::string> types;
+};
+
 namespace {
 
 constexpr std::size_t titleCharacterLimit = 42;
@@ -176,16 +187,6 @@ std::vector<Url> fileURLsOfItems(const std::vector<PasteboardSnapshot::Item>& it
   return urls.take();
 }
 
-// What a snapshot is asked again and again, worked out in one pass over its items. The file URLs
-// are counted, not kept: a list of a million files would otherwise be held twice.
-struct SnapshotItemsSummary {
-  std::size_t fileURLCount = 0;
-  std::optional<Url> firstFileURL;
-  std::int64_t byteCount = 0;
-  // Each type once, in the order first seen.
-  std::vector<std::string> types;
-};
-
 SnapshotItemsSummary summaryOfItems(const std::vector<PasteboardSnapshot::Item>& items) {
   SnapshotItemsSummary summary;
   {
@@ -208,6 +209,7 @@ const std::vector<PasteboardSnapshot::Item>& emptySnapshotItems() {
 }
 
 std::atomic<void (*)()> afterLargeSnapshotRelease{nullptr};
+std::atomic<std::uint64_t> snapshotSummaryPasses{0};
 
 }  // namespace
 
@@ -218,7 +220,10 @@ struct PasteboardSnapshot::Items::Storage {
 
   const SnapshotItemsSummary& summary() {
     std::lock_guard lock(mutex);
-    if (!summarized) summarized = summaryOfItems(items);
+    if (!summarized) {
+      summarized = summaryOfItems(items);
+      snapshotSummaryPasses.fetch_add(1, std::memory_order_relaxed);
+    }
     return *summarized;
   }
   // The summary when it has been made; never makes it.
@@ -285,6 +290,8 @@ bool operator==(const PasteboardSnapshot::Items& a, const PasteboardSnapshot::It
 }
 
 void PasteboardSnapshot::setAfterLargeRelease(void (*afterRelease)()) { afterLargeSnapshotRelease = afterRelease; }
+
+std::uint64_t PasteboardSnapshot::summaryPassCount() { return snapshotSummaryPasses.load(std::memory_order_relaxed); }
 
 std::vector<std::string> PasteboardSnapshot::Item::types() const {
   std::vector<std::string> result;

@@ -149,6 +149,9 @@ struct PasteboardSnapshot {
   // Run on the background thread that frees a large list of items, once it is freed (the process
   // hands the freed memory back to the system there). Set once at start-up; none by default.
   static void setAfterLargeRelease(void (*afterRelease)());
+  // How many times, in this process, the items of a snapshot have been walked to work out what
+  // the counts, the title and the type checks read (a measure of that work for tests and benchmarks).
+  static std::uint64_t summaryPassCount();
   // From how many items a list is freed on a background thread instead of by its last holder.
   static constexpr std::size_t backgroundReleaseItemCount = 10'000;
 };

@@ -168,5 +168,25 @@ TEST_F(X11ClipboardCaptureSourceTest, TheWatcherCapturesThroughTheSourceAfterAHu
   watcher.stop();
 }
 
+// The count, the title and the type checks of a long copied list are worked out by the reader,
+// so the GUI thread that logs it and makes its chip walks none of its items.
+TEST_F(X11ClipboardCaptureSourceTest, AFileListArrivesWithItsFactsWorkedOut) {
+  ASSERT_NE(source, nullptr);
+  std::string list;
+  for (int i = 0; i < 5000; ++i) list += "file:///tmp/copied/file" + std::to_string(i) + ".txt\r\n";
+  const std::string path = folder / "list.txt";
+  std::ofstream(path, std::ios::binary) << list;
+  const auto owner = clipboardOwner({"--file", "text/uri-list", QString::fromStdString(path)});
+  const auto [capture, eventLoopTurned] = captureNow(*source, ClipboardCapturePolicy::maximumCaptureByteCount);
+  ASSERT_EQ(capture.outcome, Outcome::captured);
+  const auto passes = PasteboardSnapshot::summaryPassCount();
+  EXPECT_EQ(capture.snapshot.fileURLCount(), 5000u);
+  EXPECT_EQ(capture.snapshot.firstFileURL(), Url::parse("file:///tmp/copied/file0.txt"));
+  EXPECT_FALSE(capture.snapshot.displayTitle().empty());
+  EXPECT_TRUE(capture.snapshot.containsType(PasteboardType::fileURL));
+  EXPECT_GT(capture.snapshot.estimatedByteCount(), 5000 * 30);
+  EXPECT_EQ(PasteboardSnapshot::summaryPassCount(), passes);
+}
+
 }  // namespace
 }  // namespace trovane

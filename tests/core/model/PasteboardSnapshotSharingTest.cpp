@@ -1,0 +1,182 @@
+#include "core/model/AppLocalization.h"
+#include "core/model/ClipboardHistory.h"
+#include "core/model/PasteboardSnapshot.h"
+#include "core/model/ShelfScrapArchive.h"
+#include "tests/core/model/PasteboardValues.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trovane {
+namespace {
+
+using Item = PasteboardSnapshot::Item;
+using Type = PasteboardType;
+using snapshot_content::bytes;
+using snapshot_content::item;
+using snapshot_content::list;
+using snapshot_content::text;
+
+// A copied list of `count` files, one item per URI, as the clipboard reader makes it.
+PasteboardSnapshot fileList(int count) {
+  std::vector<Item> items;
+  items.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    items.push_back(item({{Type::fileURL, text("file:///home/user/files/file" + std::to_string(i) + ".txt")}}));
+  }
+  return PasteboardSnapshot(std::move(items));
+}
+
+PasteboardSnapshot textSnapshot(std::string value) { return PasteboardSnapshot({item({{Type::string, text(value)}})}); }
+
+TEST(PasteboardSnapshotSharingTest, ACopySharesTheItemsUntilOneOfThemIsChanged) {
+  const PasteboardSnapshot original({item({{Type::string, text("one")}})});
+  PasteboardSnapshot copy = original;  // NOLINT: the copy is the point
+  EXPECT_TRUE(copy.items.sharesStorageWith(original.items));
+  EXPECT_EQ(copy, original);
+
+  copy.items.push_back(item({{Type::string, text("two")}}));
+  EXPECT_FALSE(copy.items.sharesStorageWith(original.items));
+  EXPECT_EQ(original.items.size(), 1u);
+  EXPECT_EQ(copy.items.size(), 2u);
+  EXPECT_NE(copy, original);
+
+  // A change to items held by this snapshot alone keeps them, and the facts follow the change.
+  EXPECT_EQ(copy.estimatedByteCount(), 6);
+  copy.items.edit().front().representations.push_back({std::string(Type::fileURL), text("file:///tmp/a")});
+  EXPECT_EQ(copy.estimatedByteCount(), 6 + 13);
+  EXPECT_EQ(copy.fileURLCount(), 1u);
+  EXPECT_TRUE(copy.containsType(Type::fileURL));
+  EXPECT_FALSE(original.containsType(Type::fileURL));
+  EXPECT_EQ(original.estimatedByteCount(), 3);
+}
+
+TEST(PasteboardSnapshotSharingTest, TheFactsAreThoseOfAWalkOverTheItems) {
+  const struct {
+    const char* name;
+    std::vector<Item> items;
+  } cases[] = {
+      {"nothing", {}},
+      {"a text", {item({{Type::string, text("hello")}})}},
+      {"the same file twice, once in the legacy list",
+       {item({{Type::fileURL, text("file:///tmp/a")}, {PasteboardSnapshot::filenamesType, list({"/tmp/a", "/tmp/b"})}}),
+        item({{Type::url, text("file:///tmp/a")}})}},
+      {"web addresses and a file",
+       {item({{Type::url, text("https://example.com/")}}), item({{Type::url, text("file:///tmp/c d")}}),
+        item({{Type::url, text("file://server/share/x")}})}},
+      {"a legacy list of relative and absolute paths",
+       {item({{PasteboardSnapshot::filenamesType, list({"relative", "/tmp/이름.txt", "/tmp/이름.txt"})}})}},
+      {"images and bytes", {item({{Type::png, bytes("png")}, {Type::tiff, bytes("tiff")}, {Type::string, bytes("x")}})}},
+      {"a file URL held as bytes", {item({{Type::fileURL, bytes("file:///tmp/a")}})}},
+  };
+  for (const auto& c : cases) {
+    const PasteboardSnapshot snapshot(c.items);
+    const auto urls = snapshot.fileURLs();
+    EXPECT_EQ(snapshot.fileURLCount(), urls.size()) << c.name;
+    EXPECT_EQ(snapshot.hasFileURLs(), !urls.empty()) << c.name;
+    EXPECT_EQ(snapshot.firstFileURL(), urls.empty() ? std::nullopt : std::optional<Url>(urls.front())) << c.name;
+    std::int64_t byteCount = 0;
+    for (const auto& each : c.items) {
+      for (const auto& representation : each.representations) byteCount += static_cast<std::int64_t>(representation.value.byteCount());
+    }
+    EXPECT_EQ(snapshot.estimatedByteCount(), byteCount) << c.name;
+    for (const auto type : PasteboardSnapshot::readableTypes) {
+      bool present = false;
+      for (const auto& each : c.items) {
+        for (const auto& representation : each.representations) present = present || representation.type == type;
+      }
+      EXPECT_EQ(snapshot.containsType(type), present) << c.name << ": " << type;
+    }
+  }
+}
+
+TEST(PasteboardSnapshotSharingTest, EqualityComparesContentsWhereverTheyAreHeld) {
+  const std::vector<Item> items{item({{Type::string, text("a")}}), item({{Type::fileURL, text("file:///tmp/a")}})};
+  const PasteboardSnapshot one(items);
+  const PasteboardSnapshot other(items);
+  EXPECT_FALSE(one.items.sharesStorageWith(other.items));
+  EXPECT_EQ(one, other);
+  one.summarize();
+  EXPECT_EQ(one, other);
+  other.summarize();
+  EXPECT_EQ(one, other);
+  EXPECT_NE(one, PasteboardSnapshot({items[0], item({{Type::fileURL, text("file:///tmp/b")}})}));
+  EXPECT_NE(one, PasteboardSnapshot({items[0]}));
+  EXPECT_NE(one, PasteboardSnapshot({items[0], item({{Type::fileURL, text("file:///tmp/ab")}})}));
+  EXPECT_EQ(PasteboardSnapshot(), PasteboardSnapshot(std::vector<Item>{}));
+}
+
+// What the program asks of a capture after it is read (its log line, its chip, its history
+// place, whether it is archived) walks the items no further once the reader has summarized it.
+TEST(PasteboardSnapshotSharingTest, ALongFileListIsWalkedOnceWhereItIsRead) {
+  const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
+  ClipboardHistory history;
+  history.record(textSnapshot("earlier"));
+  const PasteboardSnapshot captured = fileList(20'000);
+  const auto before = PasteboardSnapshot::summaryPassCount();
+  captured.summarize();
+  captured.summarize();
+  const auto summarized = PasteboardSnapshot::summaryPassCount();
+  EXPECT_EQ(summarized, before + 1);
+
+  history.record(captured);
+  const PasteboardSnapshot& held = history.items().front().snapshot;
+  EXPECT_TRUE(held.items.sharesStorageWith(captured.items));
+  EXPECT_EQ(held.displayTitle(), "20000개 항목");
+  EXPECT_EQ(held.clipboardChipTitle(12), "20000개 항목");
+  EXPECT_EQ(held.scrapTextPreview(1, 90), std::nullopt);
+  EXPECT_EQ(held.firstString(Type::string), std::nullopt);
+  EXPECT_EQ(held.firstString(Type::url), std::nullopt);
+  EXPECT_FALSE(held.needsRestartLossHint());
+  EXPECT_FALSE(ShelfScrapArchive::archiving(held));
+  EXPECT_EQ(held.droppingRedundantImageData(), captured);
+  EXPECT_TRUE(held.droppingRedundantImageData().items.sharesStorageWith(captured.items));
+  const std::vector<ClipboardHistory::Item> shown = history.items();
+  EXPECT_EQ(shown, history.items());
+  // The same content copied again moves to the front.
+  history.record(captured);
+  EXPECT_EQ(history.items().size(), 2u);
+  EXPECT_EQ(PasteboardSnapshot::summaryPassCount(), summarized);
+}
+
+// The last holder of a long list hands it to a thread of its own to free; a short one is freed
+// where it is let go.
+std::mutex releaseMutex;
+std::condition_variable releaseSignal;
+std::vector<std::thread::id> releasingThreads;
+
+void recordRelease() {
+  std::lock_guard lock(releaseMutex);
+  releasingThreads.push_back(std::this_thread::get_id());
+  releaseSignal.notify_all();
+}
+
+TEST(PasteboardSnapshotSharingTest, TheLastHolderOfALongListDoesNotFreeItItself) {
+  PasteboardSnapshot::setAfterLargeRelease(&recordRelease);
+  {
+    const PasteboardSnapshot shortList = fileList(10);
+    const PasteboardSnapshot copy = shortList;  // NOLINT: the copy is the point
+  }
+  {
+    PasteboardSnapshot longList = fileList(static_cast<int>(PasteboardSnapshot::backgroundReleaseItemCount));
+    const PasteboardSnapshot copy = longList;  // NOLINT: the copy is the point
+    longList = PasteboardSnapshot();
+    std::lock_guard lock(releaseMutex);
+    EXPECT_TRUE(releasingThreads.empty()) << "a copy still holds the list";
+  }
+  std::unique_lock lock(releaseMutex);
+  EXPECT_TRUE(releaseSignal.wait_for(lock, std::chrono::seconds(30), [] { return !releasingThreads.empty(); }));
+  for (const auto& thread : releasingThreads) EXPECT_NE(thread, std::this_thread::get_id());
+  lock.unlock();
+  PasteboardSnapshot::setAfterLargeRelease(nullptr);
+}
+
+}  // namespace
+}  // namespace trovane
