@@ -54,7 +54,9 @@ ClipboardCapture X11ClipboardCaptureSource::read(std::int64_t byteBudget) {
     // An owner that stopped answering part way gave only some of its content: none is taken.
     if (data.failed() && capture.outcome == ClipboardCapture::Outcome::captured) capture = ClipboardCapture{};
   }
-  // The title, counts and type checks the GUI thread asks for are worked out here, once.
+  // The title, counts and type checks the GUI thread asks for are worked out here, once, and a
+  // long copied list is kept as one buffer of its URIs.
+  capture.snapshot.compactLongUriList();
   capture.snapshot.summarize();
   return capture;
 }

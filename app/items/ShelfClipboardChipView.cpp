@@ -44,14 +44,7 @@ bool isWebAddress(std::string_view text) {
 
 std::string ShelfClipboardChipView::typeSymbolName(const PasteboardSnapshot& snapshot) {
   if (snapshot.containsType(PasteboardType::png) || snapshot.containsType(PasteboardType::tiff)) return "photo";
-  // The walk is skipped where no item offers a link (a long file list, say).
-  if (snapshot.containsType(PasteboardType::url)) {
-    for (const auto& item : snapshot.items) {
-      for (const auto& representation : item.representations) {
-        if (representation.type == PasteboardType::url && representation.value.stringValue()) return "link";
-      }
-    }
-  }
+  if (snapshot.firstString(PasteboardType::url)) return "link";
   if (const auto text = snapshot.firstString(PasteboardType::string); text && isWebAddress(*text)) return "link";
   return "text.alignleft";
 }

@@ -26,6 +26,22 @@ struct SnapshotItemsSummary {
   std::vector<std::string> types;
 };
 
+// A list of URIs, one item of one text each: the texts one after another in one buffer.
+struct SnapshotUriListBuffer {
+  std::string text;
+  // Where each URI ends in `text`; each starts where the one before it ends.
+  std::vector<std::size_t> ends;
+  // Whether each URI is a file URL (of the file-URL type) rather than another URL.
+  std::vector<bool> isFileUrl;
+
+  std::size_t count() const { return ends.size(); }
+  std::string_view uri(std::size_t index) const {
+    const std::size_t start = index == 0 ? 0 : ends[index - 1];
+    return std::string_view(text).substr(start, ends[index] - start);
+  }
+  std::string_view type(std::size_t index) const { return isFileUrl[index] ? PasteboardType::fileURL : PasteboardType::url; }
+};
+
 namespace {
 
 constexpr std::size_t titleCharacterLimit = 42;
@@ -208,6 +224,51 @@ const std::vector<PasteboardSnapshot::Item>& emptySnapshotItems() {
   return empty;
 }
 
+std::vector<PasteboardSnapshot::Item> itemsOfUriList(const SnapshotUriListBuffer& buffer) {
+  std::vector<PasteboardSnapshot::Item> items;
+  items.reserve(buffer.count());
+  for (std::size_t index = 0; index < buffer.count(); ++index) {
+    items.push_back({{{std::string(buffer.type(index)), PasteboardValue::string(SharedString(buffer.uri(index)))}}});
+  }
+  return items;
+}
+
+// The buffer of a long list of one-URI items; none for any other list.
+std::optional<SnapshotUriListBuffer> uriListBufferOf(const std::vector<PasteboardSnapshot::Item>& items) {
+  if (items.size() < PasteboardSnapshot::backgroundReleaseItemCount) return std::nullopt;
+  std::size_t length = 0;
+  for (const auto& item : items) {
+    if (item.representations.size() != 1) return std::nullopt;
+    const auto& representation = item.representations.front();
+    if (representation.type != PasteboardType::fileURL && representation.type != PasteboardType::url) return std::nullopt;
+    if (!representation.value.stringValue()) return std::nullopt;
+    length += representation.value.stringValue()->size();
+  }
+  SnapshotUriListBuffer buffer;
+  buffer.text.reserve(length);
+  buffer.ends.reserve(items.size());
+  buffer.isFileUrl.reserve(items.size());
+  for (const auto& item : items) {
+    const auto& representation = item.representations.front();
+    buffer.text.append(representation.value.stringValue()->view());
+    buffer.ends.push_back(buffer.text.size());
+    buffer.isFileUrl.push_back(representation.type == PasteboardType::fileURL);
+  }
+  return buffer;
+}
+
+// Whether the items are those the buffer reads back as.
+bool itemsMatchUriList(const SnapshotUriListBuffer& buffer, const std::vector<PasteboardSnapshot::Item>& items) {
+  if (items.size() != buffer.count()) return false;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const auto& representations = items[index].representations;
+    if (representations.size() != 1 || representations.front().type != buffer.type(index)) return false;
+    const SharedString* text = representations.front().value.stringValue();
+    if (!text || text->view() != buffer.uri(index)) return false;
+  }
+  return true;
+}
+
 std::atomic<void (*)()> afterLargeSnapshotRelease{nullptr};
 std::atomic<std::uint64_t> snapshotSummaryPasses{0};
 
@@ -217,6 +278,15 @@ std::atomic<std::uint64_t> snapshotSummaryPasses{0};
 // shared; the summary is made at most once per storage, by whichever thread asks first.
 struct PasteboardSnapshot::Items::Storage {
   explicit Storage(std::vector<Item> items) : items(std::move(items)) {}
+  Storage(SnapshotUriListBuffer buffer, SnapshotItemsSummary summary)
+      : uriList(std::move(buffer)), summarized(std::move(summary)) {}
+
+  std::size_t count() const { return uriList ? uriList->count() : items.size(); }
+  // The items; those of a URI list are made the first time they are asked for.
+  const std::vector<Item>& list() {
+    if (uriList) std::call_once(madeItems, [this] { items = itemsOfUriList(*uriList); });
+    return items;
+  }
 
   const SnapshotItemsSummary& summary() {
     std::lock_guard lock(mutex);
@@ -232,14 +302,15 @@ struct PasteboardSnapshot::Items::Storage {
     return summarized ? &*summarized : nullptr;
   }
 
-  static std::shared_ptr<Storage> make(std::vector<Item> items) {
-    return std::shared_ptr<Storage>(new Storage(std::move(items)), release);
+  template <typename... Arguments>
+  static std::shared_ptr<Storage> make(Arguments&&... arguments) {
+    return std::shared_ptr<Storage>(new Storage(std::forward<Arguments>(arguments)...), release);
   }
 
   // A long list takes its holder a while to free (a million items, a good part of a second), and
   // its last holder is often the GUI thread: it is freed on a thread of its own.
   static void release(Storage* storage) {
-    if (storage->items.size() < backgroundReleaseItemCount) {
+    if (storage->count() < backgroundReleaseItemCount) {
       delete storage;
       return;
     }
@@ -253,6 +324,9 @@ struct PasteboardSnapshot::Items::Storage {
     }
   }
 
+  // Set, this holds the items and never changes; `items` is then made from it once, on demand.
+  std::optional<SnapshotUriListBuffer> uriList;
+  std::once_flag madeItems;
   std::vector<Item> items;
   std::mutex mutex;
   std::optional<SnapshotItemsSummary> summarized;
@@ -262,15 +336,17 @@ PasteboardSnapshot::Items::Items(std::vector<Item> items) {
   if (!items.empty()) storage_ = Storage::make(std::move(items));
 }
 
+std::size_t PasteboardSnapshot::Items::size() const { return storage_ ? storage_->count() : 0; }
+
 const std::vector<PasteboardSnapshot::Item>& PasteboardSnapshot::Items::list() const {
-  return storage_ ? storage_->items : emptySnapshotItems();
+  return storage_ ? storage_->list() : emptySnapshotItems();
 }
 
 std::vector<PasteboardSnapshot::Item>& PasteboardSnapshot::Items::edit() {
   if (!storage_) {
-    storage_ = Storage::make({});
-  } else if (storage_.use_count() > 1) {
-    storage_ = Storage::make(storage_->items);
+    storage_ = Storage::make(std::vector<Item>());
+  } else if (storage_.use_count() > 1 || storage_->uriList) {
+    storage_ = Storage::make(std::vector<Item>(storage_->list()));
   } else {
     // This snapshot alone holds the items, so nothing else reads the summary being dropped.
     storage_->summarized.reset();
@@ -285,6 +361,14 @@ bool operator==(const PasteboardSnapshot::Items& a, const PasteboardSnapshot::It
     const auto* summaryOfA = a.storage_->summaryIfMade();
     const auto* summaryOfB = b.storage_->summaryIfMade();
     if (summaryOfA && summaryOfB && summaryOfA->byteCount != summaryOfB->byteCount) return false;
+    // A URI list held as one buffer is compared as it is held, without making its items.
+    const auto& listOfA = a.storage_->uriList;
+    const auto& listOfB = b.storage_->uriList;
+    if (listOfA && listOfB) {
+      return listOfA->text == listOfB->text && listOfA->ends == listOfB->ends && listOfA->isFileUrl == listOfB->isFileUrl;
+    }
+    if (listOfA) return itemsMatchUriList(*listOfA, b.list());
+    if (listOfB) return itemsMatchUriList(*listOfB, a.list());
   }
   return a.list() == b.list();
 }
@@ -347,6 +431,14 @@ void PasteboardSnapshot::summarize() const {
   if (items.storage_) items.storage_->summary();
 }
 
+void PasteboardSnapshot::compactLongUriList() {
+  auto& storage = items.storage_;
+  if (!storage || storage->uriList) return;
+  auto buffer = uriListBufferOf(storage->items);
+  if (!buffer) return;
+  storage = Items::Storage::make(std::move(*buffer), SnapshotItemsSummary(storage->summary()));
+}
+
 std::string PasteboardSnapshot::displayTitle() const {
   const std::size_t fileCount = fileURLCount();
   if (fileCount == 1) return Unicode::repairedUtf8(firstFileURL()->lastPathComponent());
@@ -386,6 +478,12 @@ bool PasteboardSnapshot::containsType(std::string_view type) const {
 std::optional<SharedString> PasteboardSnapshot::firstString(std::string_view type) const {
   // A long list of files has no text: it is not walked to find none.
   if (!containsType(type)) return std::nullopt;
+  if (const auto& buffer = items.storage_->uriList) {
+    for (std::size_t index = 0; index < buffer->count(); ++index) {
+      if (buffer->type(index) == type) return SharedString(buffer->uri(index));
+    }
+    return std::nullopt;
+  }
   for (const auto& item : items) {
     const auto value = item.value(type);
     if (value && value->stringValue()) return *value->stringValue();
@@ -394,7 +492,8 @@ std::optional<SharedString> PasteboardSnapshot::firstString(std::string_view typ
 }
 
 std::optional<SharedString> PasteboardSnapshot::firstData(std::string_view type) const {
-  if (!containsType(type)) return std::nullopt;
+  // The URIs of a list held as one buffer are texts, not bytes.
+  if (!containsType(type) || items.storage_->uriList) return std::nullopt;
   for (const auto& item : items) {
     const auto value = item.value(type);
     if (value && value->dataValue()) return *value->dataValue();

@@ -69,8 +69,8 @@ struct PasteboardSnapshot {
     const std::vector<Item>& list() const;
     const_iterator begin() const { return list().begin(); }
     const_iterator end() const { return list().end(); }
-    std::size_t size() const { return list().size(); }
-    bool empty() const { return list().empty(); }
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
     const Item& operator[](std::size_t index) const { return list()[index]; }
     const Item& at(std::size_t index) const { return list().at(index); }
     const Item& front() const { return list().front(); }
@@ -125,6 +125,10 @@ struct PasteboardSnapshot {
   // Works out now, on the calling thread, what the counts, the title and the type checks read, so
   // that a capture read off the GUI thread hands it over ready.
   void summarize() const;
+  // A long list of URIs, one per item (a copied file list), is held from now on as one buffer of
+  // their texts; the items read back the same, made again only when they are walked (a copy back
+  // to the clipboard, a drag). Summarizes first; other snapshots are left as they are.
+  void compactLongUriList();
   // A one-line title in the current interface language.
   std::string displayTitle() const;
   // `displayTitle`, cut to `maxCharacters` user-perceived characters followed by "…" when longer.
@@ -152,7 +156,8 @@ struct PasteboardSnapshot {
   // How many times, in this process, the items of a snapshot have been walked to work out what
   // the counts, the title and the type checks read (a measure of that work for tests and benchmarks).
   static std::uint64_t summaryPassCount();
-  // From how many items a list is freed on a background thread instead of by its last holder.
+  // From how many items a list is freed on a background thread instead of by its last holder, and
+  // a list of URIs is held as one buffer.
   static constexpr std::size_t backgroundReleaseItemCount = 10'000;
 };
 

@@ -146,6 +146,94 @@ TEST(PasteboardSnapshotSharingTest, ALongFileListIsWalkedOnceWhereItIsRead) {
   EXPECT_EQ(PasteboardSnapshot::summaryPassCount(), summarized);
 }
 
+// A long list of URIs held as one buffer reads back as the items it was made of.
+TEST(PasteboardSnapshotSharingTest, ALongUriListHeldAsOneBufferReadsBackTheSame) {
+  const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
+  const int count = static_cast<int>(PasteboardSnapshot::backgroundReleaseItemCount) + 5;
+  std::vector<Item> items;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "file" + std::to_string(i % 7 == 3 ? i - 1 : i);  // some files twice
+    if (i % 5 == 2) {
+      items.push_back(item({{Type::url, text("https://example.com/" + name)}}));
+    } else {
+      items.push_back(item({{i % 5 == 4 ? Type::url : Type::fileURL, text("file:///tmp/한 " + name)}}));
+    }
+  }
+  const PasteboardSnapshot walked(items);
+  PasteboardSnapshot held(items);
+  held.compactLongUriList();
+  EXPECT_FALSE(held.items.sharesStorageWith(walked.items));
+
+  walked.summarize();
+  const auto passes = PasteboardSnapshot::summaryPassCount();
+  EXPECT_EQ(held.items.size(), walked.items.size());
+  EXPECT_EQ(held.fileURLCount(), walked.fileURLCount());
+  EXPECT_EQ(held.firstFileURL(), walked.firstFileURL());
+  EXPECT_EQ(held.estimatedByteCount(), walked.estimatedByteCount());
+  EXPECT_EQ(held.displayTitle(), walked.displayTitle());
+  EXPECT_EQ(held.firstString(Type::url), SharedString("https://example.com/file2"));
+  EXPECT_EQ(held.firstString(Type::fileURL), walked.firstString(Type::fileURL));
+  EXPECT_EQ(held.firstString(Type::string), std::nullopt);
+  EXPECT_EQ(held.firstData(Type::url), std::nullopt);
+  EXPECT_EQ(PasteboardSnapshot::summaryPassCount(), passes) << "worked out when it was made compact";
+
+  // Compared as held, with a list held the same way, and with items.
+  PasteboardSnapshot heldAgain(items);
+  heldAgain.compactLongUriList();
+  EXPECT_EQ(held, heldAgain);
+  EXPECT_EQ(held, walked);
+  EXPECT_EQ(walked, held);
+  std::vector<Item> otherItems = items;
+  otherItems.back() = item({{Type::fileURL, text("file:///tmp/other")}});
+  PasteboardSnapshot other(otherItems);
+  EXPECT_NE(held, other);
+  other.compactLongUriList();
+  EXPECT_NE(held, other);
+  const auto& last = items.back().representations.front();
+  otherItems.back() = item({{last.type == Type::url ? Type::fileURL : Type::url, text(std::string(*last.value.stringValue()))}});
+  EXPECT_NE(held, PasteboardSnapshot(otherItems)) << "the same text under the other type";
+
+  // Walked, the items are the ones it was made of; the file URLs too.
+  EXPECT_EQ(held.items.list(), items);
+  EXPECT_EQ(held.fileURLs(), walked.fileURLs());
+
+  // A change gives it items of its own again.
+  held.items.push_back(item({{Type::string, text("more")}}));
+  EXPECT_EQ(held.items.size(), items.size() + 1);
+  EXPECT_TRUE(held.containsType(Type::string));
+  EXPECT_EQ(heldAgain.items.size(), items.size());
+}
+
+TEST(PasteboardSnapshotSharingTest, OnlyALongListOfOneUriPerItemIsHeldAsOneBuffer) {
+  const int count = static_cast<int>(PasteboardSnapshot::backgroundReleaseItemCount);
+  const auto longListWith = [&](const Item& odd) {
+    std::vector<Item> items;
+    for (int i = 0; i + 1 < count; ++i) items.push_back(item({{Type::fileURL, text("file:///tmp/" + std::to_string(i))}}));
+    items.push_back(odd);
+    return PasteboardSnapshot(std::move(items));
+  };
+  const struct {
+    const char* name;
+    PasteboardSnapshot snapshot;
+  } cases[] = {
+      {"a short list", fileList(count - 1)},
+      {"an item of two representations",
+       longListWith(item({{Type::fileURL, text("file:///tmp/x")}, {Type::string, text("x")}}))},
+      {"an item of another type", longListWith(item({{Type::string, text("x")}}))},
+      {"a URI held as bytes", longListWith(item({{Type::fileURL, bytes("file:///tmp/x")}}))},
+  };
+  for (const auto& c : cases) {
+    PasteboardSnapshot snapshot = c.snapshot;
+    snapshot.compactLongUriList();
+    EXPECT_TRUE(snapshot.items.sharesStorageWith(c.snapshot.items)) << c.name;
+  }
+  PasteboardSnapshot longList = longListWith(item({{Type::url, text("https://example.com/")}}));
+  const PasteboardSnapshot before = longList;
+  longList.compactLongUriList();
+  EXPECT_FALSE(longList.items.sharesStorageWith(before.items));
+  EXPECT_EQ(longList, before);
+}
+
 // The last holder of a long list hands it to a thread of its own to free; a short one is freed
 // where it is let go.
 std::mutex releaseMutex;
