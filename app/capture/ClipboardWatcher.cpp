@@ -79,12 +79,14 @@ void ClipboardWatcher::finishHarvest(std::int64_t changeCount, const ClipboardCa
 }
 
 bool ClipboardWatcher::recopy(const PasteboardSnapshot& snapshot) {
+  // The writers hold the items; a long list held as one buffer stays held that way.
+  auto items = snapshot.items.copy();
   Writers writers;
-  writers.reserve(snapshot.items.size());
-  for (std::size_t index = 0; index < snapshot.items.size(); ++index) {
+  writers.reserve(items.size());
+  for (std::size_t index = 0; index < items.size(); ++index) {
     std::vector<std::string> markers;
     if (index == 0) markers.emplace_back(ClipboardCapturePolicy::recopyMarkerType);
-    writers.push_back(std::make_shared<const PasteboardSnapshotItemWriter>(snapshot.items[index], std::move(markers)));
+    writers.push_back(std::make_shared<const PasteboardSnapshotItemWriter>(std::move(items[index]), std::move(markers)));
   }
   auto reading = harvestPendingChange(HarvestMode::recopy);
   if (!reading && reading_ == pasteboard_.changeCount()) reading = reading_;

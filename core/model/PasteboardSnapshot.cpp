@@ -342,6 +342,11 @@ const std::vector<PasteboardSnapshot::Item>& PasteboardSnapshot::Items::list() c
   return storage_ ? storage_->list() : emptySnapshotItems();
 }
 
+std::vector<PasteboardSnapshot::Item> PasteboardSnapshot::Items::copy() const {
+  if (storage_ && storage_->uriList) return itemsOfUriList(*storage_->uriList);
+  return list();
+}
+
 std::vector<PasteboardSnapshot::Item>& PasteboardSnapshot::Items::edit() {
   if (!storage_) {
     storage_ = Storage::make(std::vector<Item>());

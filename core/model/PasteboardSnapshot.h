@@ -76,6 +76,10 @@ struct PasteboardSnapshot {
     const Item& front() const { return list().front(); }
     const Item& back() const { return list().back(); }
 
+    // A vector of the items of the caller's own. Items held as one buffer are made for it and not
+    // kept, where walking them would keep them made for as long as the snapshot lives.
+    std::vector<Item> copy() const;
+
     void push_back(Item item) { edit().push_back(std::move(item)); }
     void reserve(std::size_t count) { edit().reserve(count); }
     // The items to change in place, this snapshot's own. Valid until the snapshot is next copied.

@@ -241,6 +241,29 @@ TEST_F(ClipboardWatcherTest, RecopyMarksTheFirstItemAndIsNotCapturedAgain) {
   EXPECT_TRUE(captures.empty());
 }
 
+// A long copied list held as one buffer of its URIs goes back whole, each URI its own item.
+TEST_F(ClipboardWatcherTest, RecopyWritesEveryUriOfALongListHeldAsOneBuffer) {
+  watcher.start();
+  std::vector<PasteboardSnapshot::Item> items;
+  for (std::size_t index = 0; index < PasteboardSnapshot::backgroundReleaseItemCount; ++index) {
+    items.push_back(item({{std::string(PasteboardType::fileURL),
+                           PasteboardValue::string(SharedString("file:///tmp/f" + std::to_string(index)))}}));
+  }
+  PasteboardSnapshot snapshot(items);
+  snapshot.compactLongUriList();
+  ASSERT_TRUE(watcher.recopy(snapshot));
+  ASSERT_EQ(pasteboard.itemCount(), items.size());
+  const std::string marker(ClipboardCapturePolicy::recopyMarkerType);
+  EXPECT_EQ(pasteboard.types(0), (std::vector<std::string>{std::string(PasteboardType::fileURL), marker}));
+  for (const std::size_t index : {std::size_t{0}, std::size_t{1}, items.size() - 1}) {
+    EXPECT_EQ(pasteboard.string(index, PasteboardType::fileURL), SharedString("file:///tmp/f" + std::to_string(index)));
+  }
+  EXPECT_EQ(PasteboardSnapshot(pasteboard, {std::string(ClipboardCapturePolicy::recopyMarkerType)}).items.size(),
+            items.size() - 1);
+  timers.tick(2);
+  EXPECT_TRUE(captures.empty());
+}
+
 TEST_F(ClipboardWatcherTest, RecopyFirstReportsAForeignCopyTheTimerHasNotSeen) {
   watcher.start();
   copy(pasteboard, {text("foreign")});

@@ -193,6 +193,7 @@ TEST(PasteboardSnapshotSharingTest, ALongUriListHeldAsOneBufferReadsBackTheSame)
   otherItems.back() = item({{last.type == Type::url ? Type::fileURL : Type::url, text(std::string(*last.value.stringValue()))}});
   EXPECT_NE(held, PasteboardSnapshot(otherItems)) << "the same text under the other type";
 
+  EXPECT_EQ(held.items.copy(), items);
   // Walked, the items are the ones it was made of; the file URLs too.
   EXPECT_EQ(held.items.list(), items);
   EXPECT_EQ(held.fileURLs(), walked.fileURLs());
