@@ -269,8 +269,8 @@ bool itemsMatchUriList(const SnapshotUriListBuffer& buffer, const std::vector<Pa
   return true;
 }
 
-std::atomic<void (*)()> afterLargeSnapshotRelease{nullptr};
-std::atomic<std::uint64_t> snapshotSummaryPasses{0};
+auto afterLargeSnapshotRelease = std::atomic<void (*)()>{nullptr};
+auto snapshotSummaryPasses = std::atomic<std::uint64_t>{0};
 
 }  // namespace
 
