@@ -616,6 +616,11 @@ void AppDelegate::applyRestoredShelfFileState(ShelfFileStateStore::RestoredState
     if (live.entries.empty()) view.setOperation(storedDefaultOperation());
     view.restoreEntries(restored.entries);
   }
+  context_.logger->info("launch", LogMessage("Stored shelf applied: ")
+                                      .publicValue(std::to_string(view.entries().size()))
+                                      .append(" entries, ")
+                                      .publicValue(std::to_string(clipboardHistory_.items().size()))
+                                      .append(" clipboard items"));
 }
 
 void AppDelegate::seedQAClipboardFixturesIfNeeded() {
