@@ -62,6 +62,23 @@ class ShelfFileStateStore {
   // The entries and clipboard items to bring back at launch (after the saves queued before it).
   // Failure texts reach `onPersistenceFailure` before it returns.
   RestoredState restore();
+  // Reads the same state as `restore` on the store's own thread and hands it to `apply` on the
+  // GUI thread once read (its failure texts first); returns at once. Until `apply` has run, saves
+  // are held, not written: a shelf the user changed before the state arrived never replaces the
+  // stored one. Once it has run, the held saves are made once, of the state `current` answers
+  // then. A store without a file applies its state before this returns.
+  void restoreInBackground(std::function<void(RestoredState)> apply, std::function<RestoredState()> current);
+  // True from `restoreInBackground` until its `apply` has run.
+  bool isRestoring() const { return pendingRestore_ != nullptr; }
+  // Waits for a restore still being read and applies it now (before quitting, so the held saves
+  // are made).
+  void finishRestore();
+  // What the shelf holds once a restored state arrives after the user changed the live one: every
+  // live entry stays, after as many restored ones (in stored order) as the shelf's capacity
+  // leaves room for; a restored entry for a file a live entry holds takes that entry's place.
+  // The restored entries that do not fit follow, so that the shelf counts them as not restored.
+  // Clipboard items: the live ones (newer) first, then the restored ones not captured again.
+  static RestoredState merged(RestoredState restored, const RestoredState& live);
   // Waits until every save asked for so far is on disk (or has failed). Its failure texts are
   // then queued for the GUI thread.
   void waitForPendingSaves();
@@ -74,7 +91,12 @@ class ShelfFileStateStore {
   std::function<void(const std::string& message)> onPersistenceFailure;
 
  private:
+  struct PendingRestore;
+
   void deliver(const std::vector<ShelfStateFile::Report>& reports, bool queued);
+  // On the store's thread: reads the file and probes its entries.
+  RestoredState readRestoredState(std::vector<ShelfStateFile::Report>& reports);
+  void applyRestore();
   void reportUnsavableOnce(const LocalizedText& text);
 
   std::optional<std::filesystem::path> stateURL_;
@@ -84,6 +106,10 @@ class ShelfFileStateStore {
   RestoredState ephemeralState_;
   bool isEphemeral_ = false;
   bool reportedUnsavable_ = false;
+  // While a restore is read: the saves asked for meanwhile.
+  std::shared_ptr<PendingRestore> pendingRestore_;
+  bool heldShelfSave_ = false;
+  bool heldClipboardSave_ = false;
   std::atomic<bool> preservesOnDiskState_ = false;
   // Receives the queued failure texts; its going drops those not yet delivered.
   std::unique_ptr<QObject> context_;

@@ -3,9 +3,12 @@
 #include "app/shelf/FloatingWindowHints.h"
 #include "core/model/LocalizedText.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QPixmap>
 #include <QWindow>
+
+#include <set>
 
 namespace trovane {
 
@@ -45,6 +48,22 @@ void ShelfPanel::prepare() {
   QPixmap picture(size());
   picture.fill(Qt::transparent);
   render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  // The window system's side of a first show, made while nothing is on the screen: the pointer
+  // shapes of the content (read from the cursor theme) and the window's drawing buffer at its size.
+  if (QWindow* window = windowHandle()) {
+    std::set<Qt::CursorShape> shapes;
+    for (QWidget* child : children) {
+      if (child->testAttribute(Qt::WA_SetCursor)) shapes.insert(child->cursor().shape());
+    }
+    for (const Qt::CursorShape shape : shapes) window->setCursor(shape);
+    if (!shapes.empty()) window->unsetCursor();
+  }
+  if (QBackingStore* store = backingStore()) {
+    store->resize(size());
+    const QRegion whole(rect());
+    store->beginPaint(whole);
+    store->endPaint();
+  }
 }
 
 void ShelfPanel::orderOut() {

@@ -19,8 +19,9 @@ class ShelfPanel final : public QWidget {
   // Shows the panel in front of every other window without activating the program.
   void orderFront();
   // Makes the hidden panel ready to show at once: its window exists with the properties the window
-  // manager reads, and its content is polished, laid out and drawn once off screen (fonts, glyphs
-  // and artwork loaded). Run while the program is idle after launch, off the path of a summon.
+  // manager reads, its content is polished, laid out and drawn once off screen (fonts, glyphs
+  // and artwork loaded), and its pointer shapes and drawing buffer exist. Run while the program is
+  // idle after launch, off the path of a summon.
   void prepare();
   // Hides it; nothing is released.
   void orderOut();

@@ -1,10 +1,15 @@
 // From the summon hot key (F6, pressed through XTest) to the real program's shelf window being
-// mapped, the first time after launch and the times after it (medians over three launches),
-// through the real X server (the window tree is polled, so a figure includes up to half a
-// millisecond of polling). The program
-// runs in QA mode with live input; each summon is closed again with the hot key. The first summon
+// mapped, the first time after launch and the times after it (medians over seven launches, three
+// for the session's first key), through the real X server (the window tree is polled, so a figure
+// includes up to half a millisecond of polling). The program runs in QA mode with live input; each summon is closed again with the hot key. The first summon
 // waits until the program says its shelf is prepared, as a user's first key press comes later
 // than a program's launch.
+//
+// The X server makes the device that sent the last key its core keyboard, and the first key of a
+// new device has every client (the window manager, the toolkit) take the keyboard's map again:
+// work a user's first press never waits for, as their keyboard was the one in use already. So the
+// main case types a key on the XTest device before the program starts, as a user who typed
+// before; the other case keeps XTest's first key of the session on the first summon.
 
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
@@ -24,7 +29,8 @@
 namespace trovane::e2e {
 namespace {
 
-constexpr int keycodeF6 = 72;  // evdev 64 + 8
+constexpr int keycodeF6 = 72;     // evdev 64 + 8
+constexpr int keycodeShift = 50;  // left Shift: evdev 42 + 8
 
 bool shelfViewable(const WindowTree& windows) {
   const auto shelf = windows.findByClass("Trovane");
@@ -44,13 +50,18 @@ std::optional<double> toggleShelf(XTestInput& input, const WindowTree& windows, 
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
 }
 
-void HotKeyToShelfMapped(benchmark::State& state) {
+void HotKeyToShelfMapped(benchmark::State& state, bool keyboardInUse) {
   constexpr int laterSummons = 4;
   std::vector<double> firsts;
   std::vector<double> later;
   for (auto _ : state) {
     const ScenarioFolder folder;
     const XvfbSession x({folder.path()});
+    if (keyboardInUse) {
+      XTestInput typing(x.display());
+      typing.pressKey(keycodeShift);
+      typing.releaseKey(keycodeShift);
+    }
     TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .snapshots = false,
                                     .extraArguments = {"--trovane-qa-live-input"}});
     const WindowTree windows(x.display());
@@ -91,7 +102,10 @@ void HotKeyToShelfMapped(benchmark::State& state) {
   state.counters["first_to_later"] = laterMedian > 0 ? first / laterMedian : 0;
 }
 
-BENCHMARK(HotKeyToShelfMapped)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HotKeyToShelfMapped, keyboard_in_use, true)
+    ->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HotKeyToShelfMapped, first_xtest_key_of_session, false)
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovane::e2e

@@ -1,5 +1,7 @@
-// The real trovane program as a whole process, in QA mode under its own Xvfb: how long from
-// starting it to its ready line, and how much memory it keeps resident when ready and once idle.
+// The real trovane program as a whole process under its own Xvfb: how long from starting it to
+// its ready line, and how much memory it keeps resident when ready and once idle (QA mode); and
+// how long a user's normal launch takes until its icon is docked in a tray, with no stored shelf
+// and with a stored shelf of 10,000 file references, and until that shelf has been restored.
 
 #include "bench/support/ResidentMemory.h"
 #include "tests/e2e/support/TrovaneProgram.h"
@@ -9,8 +11,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace trovane::e2e {
 namespace {
@@ -45,6 +55,87 @@ void StartToReady(benchmark::State& state, bool openShelf) {
 BENCHMARK_CAPTURE(StartToReady, qa_no_window, false)
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartToReady, qa_open_shelf, true)
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A state file as the program writes it: a file entry for each of these files.
+std::string storedShelf(const std::vector<std::filesystem::path>& files) {
+  std::string document = R"({"version":2,"entries":[)";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    char id[64];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012zX", i + 1);
+    if (i > 0) document += ',';
+    document += std::string(R"({"id":")") + id + R"(","reference":{"lastKnownURL":"file://)" + files[i].string() +
+                R"("}})";
+  }
+  return document + "]}";
+}
+
+double median(std::vector<double> figures) {
+  if (figures.empty()) return 0;
+  std::sort(figures.begin(), figures.end());
+  return figures[figures.size() / 2];
+}
+
+// A normal launch (no QA argument) of a user who ran the program before, into a tray. The icon is
+// up for the user once it is docked and the program answers it (its launch has returned to the
+// event loop: the ready line); the stored shelf is there once the program says it was applied.
+// Polled every half millisecond, so that the polling adds little to the figures.
+void StartToTrayIcon(benchmark::State& state, int storedReferences) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  std::vector<std::filesystem::path> files;
+  for (int i = 0; i < storedReferences; ++i) {
+    files.push_back(folder.write("files/file-" + std::to_string(i) + ".txt", "stored"));
+  }
+  const std::string document = storedShelf(files);
+  const bool development = std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev");
+  const auto statePath = folder.path() / "home/.local/share" / (development ? "Trovane Dev" : "Trovane") / "shelf-files.json";
+  const WindowTree windows(x.display());
+  std::vector<double> docked;
+  std::vector<double> ready;
+  std::vector<double> iconUp;
+  std::vector<double> restored;
+  for (auto _ : state) {
+    // Each run saves the shelf it keeps (20 entries): every run starts from the whole file.
+    std::filesystem::create_directories(statePath.parent_path());
+    if (storedReferences > 0) {
+      std::ofstream(statePath, std::ios::binary | std::ios::trunc) << document;
+    } else {
+      std::filesystem::remove(statePath);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    TrovaneProgram trovane(folder, {.display = x.display(), .qa = false});
+    const auto deadline = start + programDeadline;
+    std::optional<double> dockedAt, readyAt, restoredAt;
+    while (!dockedAt || !readyAt || !restoredAt) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now > deadline) break;
+      const double elapsed = std::chrono::duration<double, std::milli>(now - start).count();
+      if (!dockedAt && windows.dockedIcon("Trovane")) dockedAt = elapsed;
+      const std::string errors = trovane.process().standardError();
+      if (!readyAt && errors.find(TrovaneProgram::readyText) != std::string::npos) readyAt = elapsed;
+      if (!restoredAt && errors.find("Stored shelf applied") != std::string::npos) restoredAt = elapsed;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (!dockedAt || !readyAt || !restoredAt) {
+      state.SkipWithError(("no docked icon, ready line or applied shelf: " + trovane.process().standardError()).c_str());
+      break;
+    }
+    const double up = std::max(*dockedAt, *readyAt);
+    state.SetIterationTime(up / 1000);
+    docked.push_back(*dockedAt);
+    ready.push_back(*readyAt);
+    iconUp.push_back(up);
+    restored.push_back(*restoredAt);
+  }
+  state.counters["docked_ms"] = median(docked);
+  state.counters["ready_ms"] = median(ready);
+  state.counters["icon_up_ms"] = median(iconUp);
+  state.counters["restored_ms"] = median(restored);
+}
+
+BENCHMARK_CAPTURE(StartToTrayIcon, empty, 0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartToTrayIcon, references_10000, 10'000)
     ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/x11/X11WindowHints.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,18 +13,31 @@ namespace trovane {
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-  if (reply == nullptr) return XCB_ATOM_NONE;
-  const xcb_atom_t found = reply->atom;
-  std::free(reply);
+// Every name asked for at once and the answers read after: one wait on the server, not one per
+// name (right after a map the window manager may hold the server for a while).
+template <std::size_t count>
+std::array<xcb_atom_t, count> atoms(xcb_connection_t* connection, const std::array<const char*, count>& names) {
+  std::array<xcb_intern_atom_cookie_t, count> cookies{};
+  for (std::size_t i = 0; i < count; ++i) {
+    cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+  }
+  std::array<xcb_atom_t, count> found{};
+  for (std::size_t i = 0; i < count; ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+    found[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+  }
   return found;
 }
 
-std::vector<xcb_atom_t> stateAtoms(xcb_connection_t* connection) {
-  return {atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-          atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
+  return atoms<1>(connection, {name.c_str()})[0];
+}
+
+// _NET_WM_STATE, _NET_WM_DESKTOP, then the three states a window on every desktop has.
+std::array<xcb_atom_t, 5> allDesktopsAtoms(xcb_connection_t* connection) {
+  return atoms<5>(connection, {"_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                               "_NET_WM_STATE_SKIP_PAGER"});
 }
 
 void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
@@ -40,7 +56,8 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t root, xcb_window_t wi
 }  // namespace
 
 void X11WindowHints::setOnAllDesktopsBeforeMapping(xcb_connection_t* connection, xcb_window_t window) {
-  const xcb_atom_t netWmState = atom(connection, "_NET_WM_STATE");
+  const auto names = allDesktopsAtoms(connection);
+  const xcb_atom_t netWmState = names[0];
   std::vector<xcb_atom_t> states;
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
@@ -51,26 +68,24 @@ void X11WindowHints::setOnAllDesktopsBeforeMapping(xcb_connection_t* connection,
     }
     std::free(reply);
   }
-  for (const xcb_atom_t state : stateAtoms(connection)) {
+  for (const xcb_atom_t state : {names[2], names[3], names[4]}) {
     if (state != XCB_ATOM_NONE && std::find(states.begin(), states.end(), state) == states.end()) states.push_back(state);
   }
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
                       static_cast<std::uint32_t>(states.size()), states.data());
   const std::uint32_t desktop = allDesktops;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
-                      32, 1, &desktop);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, names[1], XCB_ATOM_CARDINAL, 32, 1, &desktop);
   xcb_flush(connection);
 }
 
 void X11WindowHints::requestOnAllDesktops(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window) {
   constexpr std::uint32_t add = 1;
   constexpr std::uint32_t sourceApplication = 1;
-  const auto states = stateAtoms(connection);
-  const xcb_atom_t netWmState = atom(connection, "_NET_WM_STATE");
+  const auto names = allDesktopsAtoms(connection);
   // Two states per message, as the protocol allows.
-  sendToRoot(connection, root, window, netWmState, {add, states[0], states[1], sourceApplication, 0});
-  sendToRoot(connection, root, window, netWmState, {add, states[2], 0, sourceApplication, 0});
-  sendToRoot(connection, root, window, atom(connection, "_NET_WM_DESKTOP"), {allDesktops, sourceApplication, 0, 0, 0});
+  sendToRoot(connection, root, window, names[0], {add, names[2], names[3], sourceApplication, 0});
+  sendToRoot(connection, root, window, names[0], {add, names[4], 0, sourceApplication, 0});
+  sendToRoot(connection, root, window, names[1], {allDesktops, sourceApplication, 0, 0, 0});
   xcb_flush(connection);
 }
 

@@ -373,6 +373,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationWillTerminate() {
   qaSnapshotTimer_.reset();
+  // A state still being read arrives now, so the saves held for it are made.
+  shelfFileStateStore_->finishRestore();
   onboarding_->terminate();
   if (dragMonitor_) dragMonitor_->stop();
   if (hotkeyMonitor_) hotkeyMonitor_->stop();
@@ -579,15 +581,46 @@ void AppDelegate::migrateLegacyTransferPreferenceIfNeeded() {
 }
 
 void AppDelegate::restoreShelfFileStateIfNeeded() {
-  const auto restored = shelfFileStateStore_->restore();
-  if (!restored.clipboardItems.empty()) {
+  // The state file is read and its files probed off the GUI thread: the status icon and the hot
+  // key are up before a large shelf has been read, and the shelf's contents arrive when read.
+  // Whatever the user put on the shelf or copied meanwhile stays, beside the restored state.
+  const QPointer<AppDelegate> self(this);
+  shelfFileStateStore_->restoreInBackground(
+      [self](ShelfFileStateStore::RestoredState restored) {
+        if (self) self->applyRestoredShelfFileState(std::move(restored));
+      },
+      [self] {
+        if (!self) return ShelfFileStateStore::RestoredState{};
+        return ShelfFileStateStore::RestoredState{self->shelfController_->shelfView()->entries(),
+                                                  self->clipboardHistory_.items()};
+      });
+}
+
+void AppDelegate::applyRestoredShelfFileState(ShelfFileStateStore::RestoredState restored) {
+  ShelfView& view = *shelfController_->shelfView();
+  const ShelfFileStateStore::RestoredState live{view.entries(), clipboardHistory_.items()};
+  const bool changedMeanwhile = !live.entries.empty() || !live.clipboardItems.empty();
+  if (changedMeanwhile) {
+    context_.logger->info("launch", LogMessage("The stored shelf arrived after ")
+                                        .publicValue(std::to_string(live.entries.size()))
+                                        .append(" entries and ")
+                                        .publicValue(std::to_string(live.clipboardItems.size()))
+                                        .append(" clipboard items of this run"));
+    restored = ShelfFileStateStore::merged(std::move(restored), live);
+  }
+  if (!restored.clipboardItems.empty() && restored.clipboardItems != live.clipboardItems) {
     clipboardHistory_ = ClipboardHistory(restored.clipboardItems);
-    shelfController_->shelfView()->setClipboardItems(clipboardHistory_.items());
+    view.setClipboardItems(clipboardHistory_.items());
   }
-  if (!restored.entries.empty()) {
-    shelfController_->shelfView()->setOperation(storedDefaultOperation());
-    shelfController_->shelfView()->restoreEntries(restored.entries);
+  if (!restored.entries.empty() && restored.entries != live.entries) {
+    if (live.entries.empty()) view.setOperation(storedDefaultOperation());
+    view.restoreEntries(restored.entries);
   }
+  context_.logger->info("launch", LogMessage("Stored shelf applied: ")
+                                      .publicValue(std::to_string(view.entries().size()))
+                                      .append(" entries, ")
+                                      .publicValue(std::to_string(clipboardHistory_.items().size()))
+                                      .append(" clipboard items"));
 }
 
 void AppDelegate::seedQAClipboardFixturesIfNeeded() {

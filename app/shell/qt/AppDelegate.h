@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/preferences/TrovanePreferences.h"
+#include "app/shelf/ShelfFileStateStore.h"
 #include "app/shelf/ShelfWindowController.h"
 #include "app/shell/AppDelegateMenuCommandRouter.h"
 #include "app/shell/AppRelauncher.h"
@@ -37,7 +38,6 @@ class PointerButtons;
 class PromisedFileIngestor;
 class QtAnnouncer;
 class ScreenshotWatcher;
-class ShelfFileStateStore;
 class ShelfResultHUD;
 struct ShelfItemServices;
 class DesktopSettings;
@@ -124,6 +124,7 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   void applyAppearancePreference(AppearancePreference appearance);
   void migrateLegacyTransferPreferenceIfNeeded();
   void restoreShelfFileStateIfNeeded();
+  void applyRestoredShelfFileState(ShelfFileStateStore::RestoredState restored);
   void seedQAClipboardFixturesIfNeeded();
   void showShelfForRepeatedLaunch();
   void reportLaunchAtLoginFailure(int errorCode, bool surfaceFailureInShelf);

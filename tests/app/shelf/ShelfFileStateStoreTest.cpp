@@ -5,6 +5,7 @@
 #include "app/shelf/ShelfStateFile.h"
 #include "app/shelf/ShelfStateWriteQueue.h"
 #include "core/model/AppLocalization.h"
+#include "core/model/ShelfQueue.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/fake/FakeLogger.h"
 #include "tests/core/model/ShelfFixtures.h"
@@ -13,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -435,6 +438,227 @@ TEST(ShelfStateWriteQueueTest, RunsInOrderAndDropsOnlySupersededSaves) {
     release = true;
   }  // finishes everything before it goes
   EXPECT_EQ(ran, (std::vector<std::string>{"shelf 2", "clipboard 2", "read", "clipboard 4"}));
+}
+
+// ---- The stored state read in the background while the user already uses the shelf
+
+// Processes the GUI thread's events until `done` holds or ten seconds pass.
+bool processEventsUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+std::vector<Uuid> idsOf(const std::vector<ShelfEntry>& entries) {
+  std::vector<Uuid> ids;
+  for (const auto& entry : entries) ids.push_back(entry.id);
+  return ids;
+}
+
+std::vector<Uuid> idsOf(const std::vector<ClipboardHistory::Item>& items) {
+  std::vector<Uuid> ids;
+  for (const auto& item : items) ids.push_back(item.id);
+  return ids;
+}
+
+ShelfEntry fileEntry(const fs::path& path) {
+  return ShelfEntry(Uuid::random(), testing::filesSnapshot({*Url::fileUrl(path.string(), false)}), std::nullopt,
+                    ShelfSourceState::verified, std::nullopt);
+}
+
+// A live shelf as the program keeps it: the restored state is merged in as the program does.
+struct LiveShelf {
+  ShelfFileStateStore::RestoredState state;
+  int applied = 0;
+
+  void restoreFrom(ShelfFileStateStore& store) {
+    store.restoreInBackground(
+        [this](ShelfFileStateStore::RestoredState restored) {
+          state = ShelfFileStateStore::merged(std::move(restored), state);
+          ++applied;
+        },
+        [this] { return state; });
+  }
+};
+
+TEST_F(ShelfFileStateStoreTest, AnEntryAddedBeforeTheStoredStateArrivesEndsUpAfterTheRestoredOnes) {
+  StoreFixture fixture(statePath());
+  const auto first = textEntry("stored first");
+  const auto second = textEntry("stored second");
+  const auto storedClip = clip("stored copy");
+  fixture.store().save({first, second}, {storedClip});
+  fixture.settle();
+  fixture.reopen();
+
+  LiveShelf shelf;
+  shelf.restoreFrom(fixture.store());
+  EXPECT_TRUE(fixture.store().isRestoring());
+  // The user drops something and copies something before the state has been applied.
+  const auto added = textEntry("dropped at launch");
+  const auto copied = clip("copied at launch");
+  shelf.state.entries.push_back(added);
+  fixture.store().save(shelf.state.entries, shelf.state.clipboardItems);
+  shelf.state.clipboardItems.insert(shelf.state.clipboardItems.begin(), copied);
+  fixture.store().saveClipboardItems(shelf.state.clipboardItems);
+
+  ASSERT_TRUE(processEventsUntil([&] { return shelf.applied == 1; }));
+  EXPECT_FALSE(fixture.store().isRestoring());
+  EXPECT_EQ(idsOf(shelf.state.entries), (std::vector<Uuid>{first.id, second.id, added.id}));
+  EXPECT_EQ(idsOf(shelf.state.clipboardItems), (std::vector<Uuid>{copied.id, storedClip.id}));
+
+  // The held saves were made once, of the merged shelf.
+  fixture.settle();
+  const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+  ASSERT_EQ(document.entries().size(), 3u);
+  EXPECT_EQ(document.entries()[0].id, first.id);
+  EXPECT_EQ(document.entries()[2].id, added.id);
+  EXPECT_EQ(document.clipboard().size(), 2u);
+  EXPECT_TRUE(fixture.messages.empty());
+
+  fixture.reopen();
+  EXPECT_EQ(idsOf(fixture.store().restore().entries), (std::vector<Uuid>{first.id, second.id, added.id}));
+}
+
+TEST_F(ShelfFileStateStoreTest, ASaveOfAnEmptyShelfBeforeTheStoredStateArrivesNeverReplacesIt) {
+  StoreFixture fixture(statePath());
+  const auto stored = textEntry("stored");
+  const auto storedClip = clip("stored copy");
+  fixture.store().save({stored}, {storedClip});
+  fixture.settle();
+  fixture.reopen();
+  const std::string before = contentsOf(statePath());
+
+  LiveShelf shelf;
+  shelf.restoreFrom(fixture.store());
+  // An empty shelf saved at once (an empty one would remove the file), and a clipboard save.
+  fixture.store().save({}, {});
+  fixture.store().saveClipboardItems({});
+  // Everything the store's thread was asked to do is done, and the file is as it was.
+  fixture.store().waitForPendingSaves();
+  EXPECT_EQ(contentsOf(statePath()), before);
+
+  ASSERT_TRUE(processEventsUntil([&] { return shelf.applied == 1; }));
+  fixture.settle();
+  const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+  ASSERT_EQ(document.entries().size(), 1u);
+  EXPECT_EQ(document.entries()[0].id, stored.id);
+  EXPECT_EQ(document.clipboard().size(), 1u);
+}
+
+TEST_F(ShelfFileStateStoreTest, FinishingARestoreBeforeQuittingAppliesItAndMakesTheHeldSave) {
+  StoreFixture fixture(statePath());
+  const auto stored = textEntry("stored");
+  fixture.store().save({stored}, {});
+  fixture.settle();
+  fixture.reopen();
+
+  LiveShelf shelf;
+  shelf.restoreFrom(fixture.store());
+  const auto added = textEntry("added before quitting");
+  shelf.state.entries.push_back(added);
+  fixture.store().save(shelf.state.entries, {});
+  fixture.store().finishRestore();
+  EXPECT_EQ(shelf.applied, 1) << "applied without the event loop";
+  fixture.store().waitForPendingSaves();
+  const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+  ASSERT_EQ(document.entries().size(), 2u);
+  EXPECT_EQ(document.entries()[0].id, stored.id);
+  EXPECT_EQ(document.entries()[1].id, added.id);
+  // The queued delivery that follows applies nothing a second time.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shelf.applied, 1);
+}
+
+TEST_F(ShelfFileStateStoreTest, AReadErrorOfABackgroundRestoreIsToldBeforeTheStateIsApplied) {
+  fs::create_directories(statePath().parent_path());
+  std::ofstream(statePath()) << "{not json";
+  StoreFixture fixture(statePath());
+  std::size_t messagesWhenApplied = 0;
+  bool applied = false;
+  ShelfFileStateStore::RestoredState live;
+  fixture.store().restoreInBackground(
+      [&](ShelfFileStateStore::RestoredState restored) {
+        EXPECT_TRUE(restored.entries.empty());
+        messagesWhenApplied = fixture.messages.size();
+        live = ShelfFileStateStore::merged(std::move(restored), live);
+        applied = true;
+      },
+      [&] { return live; });
+  live.entries.push_back(textEntry("added"));
+  fixture.store().save(live.entries, {});
+  ASSERT_TRUE(processEventsUntil([&] { return applied; }));
+  EXPECT_EQ(messagesWhenApplied, 1u);
+  ASSERT_EQ(fixture.messages.size(), 1u);
+  EXPECT_TRUE(fixture.messages[0].starts_with("저장된 선반 목록을 읽지 못해 'shelf-files.json.unreadable-"))
+      << fixture.messages[0];
+  fixture.settle();
+  EXPECT_EQ(ShelfFilePersistenceState::decoded(contentsOf(statePath())).entries().size(), 1u)
+      << "after the unreadable file was set aside, the user's entry is saved";
+}
+
+TEST_F(ShelfFileStateStoreTest, AStoreWithoutAFileAppliesItsStateAtOnce) {
+  const auto seeded = textEntry("fixture");
+  ShelfFileStateStore qa(std::vector<ShelfEntry>{seeded});
+  std::vector<ShelfEntry> applied;
+  qa.restoreInBackground([&](ShelfFileStateStore::RestoredState restored) { applied = restored.entries; },
+                         [] { return ShelfFileStateStore::RestoredState{}; });
+  EXPECT_FALSE(qa.isRestoring());
+  EXPECT_EQ(applied, std::vector<ShelfEntry>{seeded});
+}
+
+TEST_F(ShelfFileStateStoreTest, MergingKeepsEveryLiveEntryAndFillsTheRestOfTheShelfWithRestoredOnes) {
+  ShelfFileStateStore::RestoredState restored;
+  for (std::size_t i = 0; i < ShelfQueue::maximumEntryCount; ++i) restored.entries.push_back(textEntry("stored " + std::to_string(i)));
+  ShelfFileStateStore::RestoredState live;
+  live.entries = {textEntry("live 1"), textEntry("live 2")};
+  const auto merged = ShelfFileStateStore::merged(restored, live);
+  ASSERT_EQ(merged.entries.size(), restored.entries.size() + 2);
+  const std::size_t room = ShelfQueue::maximumEntryCount - 2;
+  for (std::size_t i = 0; i < room; ++i) EXPECT_EQ(merged.entries[i].id, restored.entries[i].id) << i;
+  EXPECT_EQ(merged.entries[room].id, live.entries[0].id);
+  EXPECT_EQ(merged.entries[room + 1].id, live.entries[1].id);
+  // The two that do not fit follow, for the shelf to count as not restored.
+  EXPECT_EQ(merged.entries[room + 2].id, restored.entries[room].id);
+  EXPECT_EQ(merged.entries[room + 3].id, restored.entries[room + 1].id);
+
+  // Nothing live: the restored state as it is.
+  EXPECT_EQ(ShelfFileStateStore::merged(restored, {}), restored);
+}
+
+TEST_F(ShelfFileStateStoreTest, MergingKeepsTheRestoredEntryForAFileTheUserAddedAgain) {
+  const auto a = folder.write("a.txt", "a");
+  const auto b = folder.write("b.txt", "b");
+  const auto c = folder.write("c.txt", "c");
+  ShelfFileStateStore::RestoredState restored;
+  for (std::size_t i = 0; i + 1 < ShelfQueue::maximumEntryCount; ++i) restored.entries.push_back(textEntry(std::to_string(i)));
+  // The last restored entry is the file the user added again; a full shelf still takes it, in
+  // place of the user's duplicate.
+  restored.entries.push_back(fileEntry(b));
+  ShelfFileStateStore::RestoredState live;
+  live.entries = {fileEntry(a), fileEntry(b), fileEntry(c)};
+  const auto merged = ShelfFileStateStore::merged(restored, live);
+  std::vector<Uuid> expected;
+  for (std::size_t i = 0; i + 3 < ShelfQueue::maximumEntryCount; ++i) expected.push_back(restored.entries[i].id);
+  expected.push_back(restored.entries.back().id);
+  expected.push_back(live.entries[0].id);
+  expected.push_back(live.entries[2].id);
+  expected.push_back(restored.entries[ShelfQueue::maximumEntryCount - 3].id);
+  expected.push_back(restored.entries[ShelfQueue::maximumEntryCount - 2].id);
+  EXPECT_EQ(idsOf(merged.entries), expected);
+}
+
+TEST_F(ShelfFileStateStoreTest, MergingPutsClipboardItemsCopiedSinceLaunchFirst) {
+  const auto older = clip("older");
+  const auto again = clip("copied again");
+  ShelfFileStateStore::RestoredState restored{{}, {again, older}};
+  const auto fresh = clip("fresh");
+  const ClipboardHistory::Item copiedAgain{Uuid::random(), again.snapshot};
+  ShelfFileStateStore::RestoredState live{{}, {fresh, copiedAgain}};
+  const auto merged = ShelfFileStateStore::merged(restored, live);
+  EXPECT_EQ(idsOf(merged.clipboardItems), (std::vector<Uuid>{fresh.id, copiedAgain.id, older.id}));
 }
 
 }  // namespace

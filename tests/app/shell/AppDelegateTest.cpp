@@ -13,8 +13,10 @@
 #include "app/shell/TrovaneServices.h"
 #include "app/shell/qt/AppDelegate.h"
 #include "core/model/LocalizedText.h"
+#include "core/model/ShelfFilePersistenceState.h"
 #include "platform/fake/FakeDesktopSettings.h"
 #include "platform/fake/FakeLogger.h"
+#include "tests/core/model/ShelfFixtures.h"
 #include "tests/support/ProcessEventsUntil.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -28,7 +30,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace trovane {
 namespace {
@@ -215,6 +225,73 @@ TEST_F(AppDelegateTest, ClipboardAccessDeniedShowsInTheOpenGuide) {
   ASSERT_EQ(guide->settings().captureStatus.find(denied), std::string::npos);
   delegate->clipboardWatcher().onAccessDenied();
   EXPECT_NE(guide->settings().captureStatus.find(denied), std::string::npos);
+}
+
+// A normal launch reads the stored shelf off the GUI thread: an entry put on the shelf before it
+// arrives ends up after the stored ones, and the save asked for then writes all of them.
+TEST_F(AppDelegateTest, AnEntryStoredBeforeTheStoredShelfArrivesEndsUpAfterItAndIsSavedWithIt) {
+  // Every folder of the user's is one of the test's.
+  std::vector<std::pair<std::string, std::optional<std::string>>> previous;
+  for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                               "XDG_RUNTIME_DIR"}) {
+    const char* value = std::getenv(variable);
+    previous.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+    const auto folder = files.path() / "user" / variable;
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ::setenv(variable, folder.c_str(), 1);
+  }
+  struct RestoreEnvironment {
+    std::vector<std::pair<std::string, std::optional<std::string>>>& previous;
+    ~RestoreEnvironment() {
+      for (const auto& [variable, value] : previous) {
+        if (value) {
+          ::setenv(variable.c_str(), value->c_str(), 1);
+        } else {
+          ::unsetenv(variable.c_str());
+        }
+      }
+    }
+  } restoreEnvironment{previous};
+  configuration.qaStateRootURL.reset();
+  ASSERT_FALSE(configuration.isQA());
+  std::optional<std::filesystem::path> statePath;
+  {
+    const TrovaneServices program;
+    statePath = ShelfFileStateStore::defaultStateURL(program.environment(), program.identity());
+  }
+  ASSERT_TRUE(statePath);
+  const auto first = testing::textEntry("stored first");
+  const auto second = testing::textEntry("stored second");
+  std::filesystem::create_directories(statePath->parent_path());
+  std::ofstream(*statePath) << ShelfFilePersistenceState::fromEntries({first, second}, {}).encoded();
+
+  launch();
+  // Before the stored shelf has been applied (that takes the event loop), the user adds a scrap.
+  delegate->shelfController().storeSnapshot(testing::textSnapshot("added at launch"), ShelfPoint{300, 300},
+                                            TransferOperation::copy, 0);
+  ASSERT_EQ(shelfView().entries().size(), 1u);
+  const Uuid added = shelfView().entries()[0].id;
+  ASSERT_TRUE(testing::processEventsUntil([&] {
+    for (const auto& line : logger.lines()) {
+      if (line.text.starts_with("Stored shelf applied")) return true;
+    }
+    return false;
+  }));
+  const auto entries = shelfView().entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].id, first.id);
+  EXPECT_EQ(entries[1].id, second.id);
+  EXPECT_EQ(entries[2].id, added);
+
+  delegate->applicationWillTerminate();
+  delegate.reset();  // its store finishes the saves
+  std::ifstream file(*statePath, std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto document = ShelfFilePersistenceState::decoded(saved);
+  ASSERT_EQ(document.entries().size(), 3u);
+  EXPECT_EQ(document.entries()[0].id, first.id);
+  EXPECT_EQ(document.entries()[2].id, added);
 }
 
 }  // namespace
