@@ -22,8 +22,33 @@ WalkthroughView::WalkthroughView(QWidget* parent) : QWidget(parent) {
 
 void WalkthroughView::setTime(double time) {
   time_ = time;
-  picture_.current = WalkthroughFrame(time);
-  update();
+  // Between its motions the picture rests: a frame equal to the one shown is not drawn again.
+  const WalkthroughFrame frame(time);
+  if (frame == picture_.current) return;
+  // When only the pointer and its click ring changed, only the places they leave and reach are
+  // drawn again.
+  WalkthroughFrame rest = frame;
+  rest.pointer = picture_.current.pointer;
+  rest.click = picture_.current.click;
+  const QRect area = rest == picture_.current ? pointerArea(picture_.current).united(pointerArea(frame)) : rect();
+  picture_.current = frame;
+  ++poseChanges_;
+  update(area);
+}
+
+QRect WalkthroughView::pointerArea(const WalkthroughFrame& frame) const {
+  const DemoSystemSettingsLayout layout(frame);
+  const double left = std::min(layout.pointer.x, layout.clickRing.x);
+  const double bottom = std::min(layout.pointer.y, layout.clickRing.y);
+  const double right = std::max(layout.pointer.maxX(), layout.clickRing.maxX());
+  const double top = std::max(layout.pointer.maxY(), layout.clickRing.maxY());
+  const double s = viewportScale();
+  const ShelfRect frameInView = viewportFrame();
+  // The design space's origin is at the bottom left; a little room for antialiased edges.
+  constexpr double margin = 3;
+  return QRectF(frameInView.x + left * s - margin, frameInView.y + (DemoSystemSettingsLayout::height - top) * s - margin,
+                (right - left) * s + 2 * margin, (top - bottom) * s + 2 * margin)
+      .toAlignedRect();
 }
 
 double WalkthroughView::viewportScale() const {
