@@ -514,17 +514,20 @@ TEST(FeatureDemonstrationView, RestingFramesCostNothingAndMovesRepaintOnlyWhereT
 TEST(FeatureDemonstrationView, ALayoutPassWithTheSameLookKeepsThePictures) {
   Demo demo;
   demo.view.showStep(1);
-  QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
-  demo.view.render(&image);
-  const int drawn = demo.view.viewport().contentDrawings();
+  // How often the shelf's picture was drawn once the view is pictured.
+  const auto drawings = [&demo] {
+    QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+    demo.view.render(&image);
+    return demo.view.viewport().contentDrawings();
+  };
+  const int drawn = drawings();
   QEvent layoutRequest(QEvent::LayoutRequest);
   QCoreApplication::sendEvent(&demo.view, &layoutRequest);
-  demo.view.render(&image);
-  EXPECT_EQ(demo.view.viewport().contentDrawings(), drawn);
+  EXPECT_EQ(drawings(), drawn);
   DesktopPreferencesCenter::instance().setCurrent({DesktopAppearance::dark, false, false});
-  demo.view.render(&image);
+  const int inDark = drawings();
   DesktopPreferencesCenter::instance().setCurrent({});
-  EXPECT_GT(demo.view.viewport().contentDrawings(), drawn) << "a new appearance is drawn";
+  EXPECT_GT(inDark, drawn) << "a new appearance is drawn";
 }
 
 TEST(FeatureDemonstrationView, ShelfPictureFollowsTheAppearance) {
