@@ -46,6 +46,11 @@ void DemoSpriteEffect::setSpriteOpacity(double opacity) {
   update();
 }
 
+void DemoSpriteEffect::redraw() {
+  sprite_ = QPixmap();
+  update();
+}
+
 QRectF DemoSpriteEffect::boundingRectFor(const QRectF& rect) const {
   if (!shadow_) return rect;
   const double blur = shadow_->blurRadius;

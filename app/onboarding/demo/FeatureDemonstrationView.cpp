@@ -523,6 +523,10 @@ void FeatureDemonstrationView::applyTheme() {
   appliedLook_ = look;
   pointer_->setContentTint(palette.ink);
   menuIcon_->setContentTint(palette.ink);
+  // The same tint may resolve to another colour now: the kept pictures of the moving parts go.
+  for (QWidget* part : {static_cast<QWidget*>(pointer_), static_cast<QWidget*>(draggedFile_)}) {
+    if (auto* sprite = qobject_cast<DemoSpriteEffect*>(part->graphicsEffect())) sprite->redraw();
+  }
   static_cast<ClickRing*>(clickRing_)->color = palette.accent;
   clickRing_->update();
   if (shelf_ && shelf_->theme() != AuxiliaryTheme::current()) shelf_->setTheme(AuxiliaryTheme::current());

@@ -530,6 +530,24 @@ TEST(FeatureDemonstrationView, ALayoutPassWithTheSameLookKeepsThePictures) {
   EXPECT_GT(inDark, drawn) << "a new appearance is drawn";
 }
 
+// The pointer is copied from what was drawn of it while its look stays; in a new appearance it
+// takes the new ink.
+TEST(FeatureDemonstrationView, ThePointerIsDrawnAgainInANewAppearance) {
+  Demo demo;
+  demo.view.showStep(1);
+  const auto* look = qobject_cast<const DemoSpriteEffect*>(demo.view.pointer().graphicsEffect());
+  ASSERT_TRUE(look);
+  QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+  demo.view.render(&image);
+  demo.view.render(&image);
+  const int drawn = look->drawings();
+  EXPECT_GE(drawn, 1);
+  DesktopPreferencesCenter::instance().setCurrent({DesktopAppearance::dark, false, false});
+  demo.view.render(&image);
+  DesktopPreferencesCenter::instance().setCurrent({});
+  EXPECT_GT(look->drawings(), drawn);
+}
+
 TEST(FeatureDemonstrationView, ShelfPictureFollowsTheAppearance) {
   Demo demo;
   demo.view.showStep(1);
