@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace trovane {
 
@@ -62,16 +63,39 @@ ShelfRect WalkthroughView::viewportFrame() const {
   return {(width() - w) / 2, (height() - h) / 2, w, h};
 }
 
+// The window is kept as a picture while only the pointer and its click ring move (or the whole
+// fades in); they are drawn over it each time.
 void WalkthroughView::paintEvent(QPaintEvent*) {
   const double s = viewportScale();
   if (s <= 0 || picture_.current.windowAlpha <= 0) return;
   const ShelfRect frame = viewportFrame();
+  WalkthroughFrame still = picture_.current;
+  still.pointer = {};
+  still.click = 0;
+  still.windowAlpha = 1;
+  const double ratio = devicePixelRatioF();
+  const QSize pixels(static_cast<int>(std::ceil(DemoSystemSettingsLayout::width * s * ratio)),
+                     static_cast<int>(std::ceil(DemoSystemSettingsLayout::height * s * ratio)));
+  const DesktopPreferences look = DesktopPreferencesCenter::current();
+  if (window_.isNull() || windowFrame_ != still || window_.size() != pixels || window_.devicePixelRatio() != ratio ||
+      windowLook_ != look) {
+    window_ = QPixmap(pixels);
+    window_.setDevicePixelRatio(ratio);
+    window_.fill(Qt::transparent);
+    QPainter windowPainter(&window_);
+    windowPainter.scale(s, s);
+    picture_.paintWindow(windowPainter);
+    windowFrame_ = still;
+    windowLook_ = look;
+    ++windowDrawings_;
+  }
   QPainter painter(this);
   painter.setOpacity(picture_.current.windowAlpha);
-  // Centred, so the top margin equals the bottom one.
-  painter.translate(frame.x, frame.y);
+  // Centred, so the top margin equals the bottom one; on whole pixels, where the picture was drawn.
+  painter.translate(std::round(frame.x * ratio) / ratio, std::round(frame.y * ratio) / ratio);
+  painter.drawPixmap(QPointF(0, 0), window_);
   painter.scale(s, s);
-  picture_.paint(painter);
+  picture_.paintPointer(painter);
 }
 
 }  // namespace trovane

@@ -3,7 +3,9 @@
 #include "app/onboarding/demo/DemoSystemSettingsPicture.h"
 #include "core/policy/onboarding/WalkthroughFrame.h"
 #include "foundation/ShelfRect.h"
+#include "platform/DesktopSettings.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstddef>
@@ -28,6 +30,8 @@ class WalkthroughView final : public QWidget {
   void setTime(double time);
   // How often a new pose was taken (and the picture asked to be drawn again).
   int poseChanges() const { return poseChanges_; }
+  // How often the window (not the pointer over it) was drawn so far.
+  int windowDrawings() const { return windowDrawings_; }
   // The last resting moment reached by the time; 0 before the first.
   std::size_t keyframeIndex() const { return WalkthroughKeyframes::index(time_); }
 
@@ -46,6 +50,10 @@ class WalkthroughView final : public QWidget {
   DemoSystemSettingsPicture picture_;
   double time_ = 0;
   int poseChanges_ = 0;
+  QPixmap window_;
+  WalkthroughFrame windowFrame_;
+  DesktopPreferences windowLook_;
+  int windowDrawings_ = 0;
 };
 
 }  // namespace trovane

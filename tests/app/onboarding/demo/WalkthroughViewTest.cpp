@@ -246,7 +246,7 @@ class PaintRecorder final : public QObject {
   }
 };
 
-TEST(WalkthroughView, RestingFramesAreNotDrawnAgainAndAGlideOnlyWhereThePointerGoes) {
+TEST(WalkthroughView, RestingFramesAreNotDrawnAgainAndAGlideOnlyWhereThePointerGoesOverAKeptWindow) {
   WalkthroughView view;
   view.resize(640, 420);
   view.setTime(0.8);
@@ -274,10 +274,13 @@ TEST(WalkthroughView, RestingFramesAreNotDrawnAgainAndAGlideOnlyWhereThePointerG
   ASSERT_EQ(from, to) << "the pointer alone moves between these times";
   view.setTime(0.8);
   QCoreApplication::processEvents();
+  const int windowDrawings = view.windowDrawings();
+  EXPECT_GE(windowDrawings, 1);
   recorder.paints = 0;
   recorder.painted = {};
   view.setTime(0.9);
   QCoreApplication::processEvents();
+  EXPECT_EQ(view.windowDrawings(), windowDrawings) << "the window under the pointer is copied, not drawn";
   EXPECT_EQ(view.poseChanges(), changes + 2);
   ASSERT_GT(recorder.paints, 0);
   const QRect area = recorder.painted.boundingRect();
