@@ -418,6 +418,7 @@ void FeatureDemonstrationView::renderScene() {
       // The chip shows its confirmation and later takes it back: draw the shelf again each time.
       connect(&chip->copyFlashReset(), &QTimer::timeout, this, [this] {
         shelfPictureStale_ = true;
+        shelfPictureKey_.reset();
         viewport_->invalidate();
       });
     }
@@ -427,18 +428,27 @@ void FeatureDemonstrationView::renderScene() {
 
 // The shelf is laid out and drawn without ever being shown: it has no window, so no click, drop or
 // screen reader reaches it.
+// Scenes that show the same entries and clips in the same look keep the picture drawn for the
+// first of them (most of page 0's, two pairs of page 1's, all of page 3's).
 void FeatureDemonstrationView::renderShelfPicture() {
   shelfPictureStale_ = false;
   const QSize size(static_cast<int>(FeatureDemonstrationLayout::shelfDesign.width),
                    static_cast<int>(FeatureDemonstrationLayout::shelfDesign.height));
+  const double ratio = std::max(1.0, devicePixelRatioF()) * std::max(1.0, viewport_->width() / FeatureDemonstrationLayout::shelfDesign.width);
+  const Timeline::Scene scene = Timeline::content(mode(), phase_);
+  const bool chips = step_ == 2;
+  const ShelfPictureKey key{scene.files, chips && scene.textClip, chips && scene.imageClip, scene.pressesFirstClip,
+                            appliedLook_, ratio};
+  if (!shelfPicture_.isNull() && shelfPictureKey_ == key) return;
   if (shelf_->size() != size) shelf_->resize(size);
   shelf_->layoutIfNeeded();
-  const double ratio = std::max(1.0, devicePixelRatioF()) * std::max(1.0, viewport_->width() / FeatureDemonstrationLayout::shelfDesign.width);
   QPixmap picture(size * ratio);
   picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::transparent);
   shelf_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
   shelfPicture_ = picture;
+  shelfPictureKey_ = key;
+  ++shelfPictureDrawings_;
 }
 
 void FeatureDemonstrationView::updateMotion() {

@@ -104,6 +104,8 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
   // nothing adds to neither.
   int poseChanges() const { return poseChanges_; }
   int cardDrawings() const { return cardDrawings_; }
+  // How often the demo shelf itself was drawn (scenes showing the same reuse one drawing).
+  int shelfPictureDrawings() const { return shelfPictureDrawings_; }
 
   void applyTheme() override;
 
@@ -160,6 +162,18 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
     bool operator==(const AppliedLook&) const = default;
   };
   std::optional<AppliedLook> appliedLook_;
+  // What the shelf's picture shows: the scene's entries and clips, the look and the pixel ratio.
+  struct ShelfPictureKey {
+    std::vector<Timeline::ExampleFile> files;
+    bool textClip = false;
+    bool imageClip = false;
+    bool pressedClip = false;
+    std::optional<AppliedLook> look;
+    double ratio = 1;
+    bool operator==(const ShelfPictureKey&) const = default;
+  };
+  std::optional<ShelfPictureKey> shelfPictureKey_;
+  int shelfPictureDrawings_ = 0;
   std::optional<FeatureDemonstrationLayout::Decorations> posed_;
   int poseChanges_ = 0;
   QPixmap card_;

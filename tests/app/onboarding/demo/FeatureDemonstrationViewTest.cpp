@@ -548,6 +548,33 @@ TEST(FeatureDemonstrationView, ThePointerIsDrawnAgainInANewAppearance) {
   EXPECT_GT(look->drawings(), drawn);
 }
 
+// A scene that shows the same entries and clips as the one before reuses its shelf drawing.
+TEST(FeatureDemonstrationView, ScenesShowingTheSameShelfShareOneDrawing) {
+  Demo demo;
+  QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto drawingsAt = [&](double time) {
+    demo.view.setTime(time);
+    demo.view.render(&image);
+    return demo.view.shelfPictureDrawings();
+  };
+  demo.view.showStep(3);
+  const int menuPage = drawingsAt(0.1);
+  EXPECT_EQ(drawingsAt(2.5), menuPage);
+  EXPECT_EQ(drawingsAt(5.0), menuPage);
+  EXPECT_EQ(drawingsAt(7.3), menuPage);
+  EXPECT_EQ(demo.view.phase(), 3u);
+
+  // The pin page: Notes.txt, then pinned twice, then not pinned again.
+  demo.view.showStep(1);
+  const int unpinned = drawingsAt(0.1);
+  EXPECT_GT(unpinned, menuPage);
+  const int pinned = drawingsAt(2.5);
+  EXPECT_GT(pinned, unpinned);
+  EXPECT_EQ(drawingsAt(5.0), pinned);
+  EXPECT_GT(drawingsAt(7.3), pinned);
+  EXPECT_EQ(demo.shelfFiles(), (std::vector<std::pair<std::string, bool>>{{"Notes.txt", false}}));
+}
+
 TEST(FeatureDemonstrationView, ShelfPictureFollowsTheAppearance) {
   Demo demo;
   demo.view.showStep(1);
