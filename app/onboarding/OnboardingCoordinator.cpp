@@ -228,6 +228,8 @@ bool OnboardingCoordinator::hotkeyPressed() {
 void OnboardingCoordinator::startPermissionPolling() {
   if (permissionPollTimer_) return;
   lastObservedInputMonitoring_ = inputMonitoringAccess();
+  // An answer that cannot change leaves the poll nothing to watch: no timer wakes the program.
+  if (application_.inputMonitoringAccessCanChange && !application_.inputMonitoringAccessCanChange()) return;
   const QPointer<OnboardingCoordinator> self(this);
   permissionPollTimer_ = timers_(permissionPollInterval, std::chrono::milliseconds(100), [self] {
     if (self) self->pollInputMonitoring();

@@ -41,6 +41,9 @@ class OnboardingCoordinator final : public QObject {
   struct Application {
     std::function<ApplicationState()> state;
     std::function<bool()> inputMonitoringAccess;
+    // False when the answer above is fixed for the whole run (so the poll would never learn
+    // anything and is not started); empty means it may change.
+    std::function<bool()> inputMonitoringAccessCanChange;
     std::function<void()> hideShelf;
     std::function<void()> openShelf;
     std::function<void(bool requestPermission, bool surfaceFailureInShelf)> restartMonitor;

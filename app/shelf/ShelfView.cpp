@@ -466,6 +466,9 @@ void ShelfView::refuseDrops() { setAcceptDrops(false); }
 // Qt names a drag's source only for drags that started in this process.
 namespace {
 
+// How long after a drop the work it caused has usually finished.
+constexpr int afterDropSettleMilliseconds = 500;
+
 // A taken drag is always a copy: a proposed move would let the source delete what the shelf
 // only references.
 void answer(QDropEvent& event, bool taken) {
@@ -501,8 +504,11 @@ void ShelfView::dropEvent(QDropEvent* event) {
   const bool taken = dropCoordinator_.performDragOperation(pasteboard, event->source() != nullptr);
   answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
   // A drop of thousands of files is read, split and probed, and all but the kept rows are freed
-  // again; once the drop's data is gone too (after this event), the freed memory goes back.
+  // again; once the drop's data is gone too (after this event), the freed memory goes back. The
+  // rows' reload and the state save the drop caused (on the state thread) free theirs a moment
+  // later: that goes back too, once, half a second on.
   QTimer::singleShot(0, this, [] { ProcessHeap::returnFreeMemory(); });
+  QTimer::singleShot(afterDropSettleMilliseconds, this, [] { ProcessHeap::returnFreeMemory(); });
 }
 
 // Rows and chips ---------------------------------------------------------------------------------

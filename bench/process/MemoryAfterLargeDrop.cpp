@@ -51,6 +51,7 @@ void MemoryAfterDrop(benchmark::State& state, int droppedFiles) {
     // Settled after launch: what a second of idling leaves is the figure before.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double before = residentKibibytes(trovane.process().pid());
+    const double anonymousBefore = bench::anonymousResidentKibibytes(trovane.process().pid());
     XTestInput input(x.display());
     input.moveTo(from->centerX(), from->centerY());
     input.press(1);
@@ -67,10 +68,14 @@ void MemoryAfterDrop(benchmark::State& state, int droppedFiles) {
     // The drop handled, a second of idling: what the program still holds is the figure after.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double after = residentKibibytes(trovane.process().pid());
+    const double anonymousAfter = bench::anonymousResidentKibibytes(trovane.process().pid());
     state.SetIterationTime(1);
     state.counters["rss_before_KiB"] = before;
     state.counters["rss_after_KiB"] = after;
     state.counters["rss_growth_KiB"] = after - before;
+    // Of the growth, the anonymous memory (the heap above all) rather than pages of files (code and
+    // fonts used for the first time).
+    state.counters["anon_growth_KiB"] = anonymousAfter - anonymousBefore;
   }
 }
 

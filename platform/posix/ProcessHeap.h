@@ -14,8 +14,10 @@ struct ProcessHeap {
   // Free memory at the heap's top is kept up to this much before it is returned.
   static constexpr int keptFreeBytes = 64 << 20;
 
-  // Configures the allocator once, early in main (and in the benchmarks, which measure the
-  // program's own work). Returns whether the allocator took both settings.
+  // Configures the allocator once, early in main before any other thread runs (and in the
+  // benchmarks, which measure the program's own work): the two limits above, and one heap shared
+  // by every thread, so that returnFreeMemory reaches what any thread freed. Returns whether the
+  // allocator took every setting.
   static bool keepLargeBlocksForReuse();
 
   // Hands the heap's free pages back to the kernel, wherever they lie. For after a rare burst

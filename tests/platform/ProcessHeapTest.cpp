@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -74,6 +75,38 @@ TEST(ProcessHeapTest, FreeMemoryInsideTheHeapIsReturnedWhenAsked) {
   ASSERT_GT(withFreeBlocks, 0u);
   EXPECT_LT(returned + (blockCount * blockBytes) / 2, withFreeBlocks)
       << "resident " << withFreeBlocks << " bytes before, " << returned << " after";
+}
+
+// Memory another thread took (the windowing library reads a drop's data on a thread of its own)
+// and the program freed is returned with the rest when asked: every thread allocates from the
+// one heap, whose free pages the request reaches. Run in a fresh process, so that no thread has
+// allocated before the allocator is configured.
+TEST(ProcessHeapTest, MemoryAnotherThreadTookIsReturnedWhenAsked) {
+  if (!allocatorIsGlibc) GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ProcessHeap::keepLargeBlocksForReuse();
+        constexpr std::size_t blockBytes = 4096;
+        constexpr std::size_t blockCount = 8192;  // 32 MiB
+        std::vector<char*> blocks;
+        blocks.reserve(blockCount);
+        std::thread([&blocks] {
+          for (std::size_t index = 0; index < blockCount; ++index) {
+            auto* block = static_cast<char*>(std::malloc(blockBytes));
+            if (block == nullptr) std::_Exit(2);
+            std::memset(block, 1, blockBytes);
+            blocks.push_back(block);
+          }
+        }).join();
+        for (char* block : blocks) std::free(block);
+        const std::size_t withFreeBlocks = residentBytes();
+        ProcessHeap::returnFreeMemory();
+        const std::size_t returned = residentBytes();
+        std::fprintf(stderr, "resident %zu bytes before, %zu after\n", withFreeBlocks, returned);
+        std::_Exit(withFreeBlocks > 0 && returned + (blockCount * blockBytes) / 2 < withFreeBlocks ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

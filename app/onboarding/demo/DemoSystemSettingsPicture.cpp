@@ -53,6 +53,11 @@ QColor DemoSystemSettingsPicture::trackColor(double progress) {
 }
 
 void DemoSystemSettingsPicture::paint(QPainter& painter) const {
+  paintWindow(painter);
+  paintPointer(painter);
+}
+
+void DemoSystemSettingsPicture::paintWindow(QPainter& painter) const {
   const DemoSystemSettingsLayout layout(current);
   DemoCanvas canvas(painter, DemoSystemSettingsLayout::height);
   const bool dark = Colors::byAppearance(Qt::white, Qt::black) == Qt::black;
@@ -135,14 +140,24 @@ void DemoSystemSettingsPicture::paint(QPainter& painter) const {
     canvas.text(sheet.openLabel, open_, rowFont, Qt::white, Qt::AlignCenter);
   }
 
+  canvas.endWindow(window, 14, separator);
+}
+
+// Inside the window's outline, above everything else in it. The pointer never reaches the
+// window's border, which paintWindow has drawn.
+void DemoSystemSettingsPicture::paintPointer(QPainter& painter) const {
+  const DemoSystemSettingsLayout layout(current);
+  DemoCanvas canvas(painter, DemoSystemSettingsLayout::height);
+  const ShelfRect window{0, 0, DemoSystemSettingsLayout::width, DemoSystemSettingsLayout::height};
+  canvas.beginWindow(window, 14);
   if (layout.clickOpacity > 0) {
     painter.save();
     painter.setOpacity(layout.clickOpacity);
-    canvas.stroke(layout.clickRing, blue, 2.5, 16);
+    canvas.stroke(layout.clickRing, Colors::blue().resolved(), 2.5, 16);
     painter.restore();
   }
-  canvas.image(layout.pointer, pointer_, label);
-  canvas.endWindow(window, 14, separator);
+  canvas.image(layout.pointer, pointer_, SystemColor::label().resolved());
+  painter.restore();
 }
 
 }  // namespace trovane

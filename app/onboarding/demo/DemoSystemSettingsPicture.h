@@ -34,8 +34,12 @@ class DemoSystemSettingsPicture {
   const std::array<Item, 5>& sidebarItems() const { return sidebarItems_; }
   const std::array<Item, 5>& privacyItems() const { return privacyItems_; }
 
-  // Draws `current` in the 640 × 420 design space (the painter's coordinates, top-left origin).
+  // Draws `current` in the 640 × 420 design space (the painter's coordinates, top-left origin):
+  // the window, then the pointer and its click ring over it.
   void paint(QPainter& painter) const;
+  // The two layers on their own: everything but the pointer and its click ring, and those two.
+  void paintWindow(QPainter& painter) const;
+  void paintPointer(QPainter& painter) const;
 
   // The track's colour for a switch progress in the appearance in force.
   static QColor trackColor(double progress);

@@ -10,6 +10,7 @@
 #include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfSystemSymbols.h"
 #include "app/items/AuxiliaryTheme.h"
+#include "app/onboarding/demo/DemoSpriteEffect.h"
 #include "app/onboarding/demo/DemoSystemColors.h"
 #include "app/onboarding/demo/DemoViewport.h"
 #include "app/onboarding/demo/WalkthroughView.h"
@@ -29,11 +30,10 @@
 #include "platform/qt/QtScreenSpace.h"
 
 #include <QBuffer>
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QImage>
-#include <QPainter>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWindow>
 
 #include <cerrno>
@@ -77,7 +77,22 @@ class DemonstrationSilentAnnouncer final : public Announcer {
 
 namespace {
 
-// A circle drawn around the pointer at clicks; decoration only.
+// True when the picture kept for a widget must be drawn again: `changed` says what it shows
+// changed, or it no longer has the widget's size and pixel ratio. It is then made anew,
+// transparent, in the widget's size and pixel ratio.
+bool renewPicture(QPixmap& picture, const QWidget& widget, bool changed) {
+  const double ratio = widget.devicePixelRatioF();
+  if (!changed && !picture.isNull() && picture.size() == widget.size() * ratio && picture.devicePixelRatio() == ratio) {
+    return false;
+  }
+  picture = QPixmap(widget.size() * ratio);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  return true;
+}
+
+// A circle drawn around the pointer at clicks; decoration only. The circle is drawn once for its
+// size and colour and copied at each opacity.
 class ClickRing final : public QWidget {
  public:
   explicit ClickRing(QWidget* parent) : QWidget(parent) {
@@ -91,12 +106,22 @@ class ClickRing final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     if (opacity <= 0) return;
+    const QColor resolved = color.resolved();
+    if (renewPicture(circle_, *this, circleColor_ != resolved)) {
+      QPainter circle(&circle_);
+      circle.setRenderHint(QPainter::Antialiasing);
+      circle.setPen(QPen(resolved, 2));
+      circle.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+      circleColor_ = resolved;
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity);
-    painter.setPen(QPen(color.resolved(), 2));
-    painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    painter.drawPixmap(QPoint(0, 0), circle_);
   }
+
+ private:
+  QPixmap circle_;
+  QColor circleColor_;
 };
 
 double monotonicSeconds() {
@@ -190,14 +215,12 @@ FeatureDemonstrationView::FeatureDemonstrationView(QWidget* parent)
 
   menuIcon_->setImage(ShelfSystemSymbols::image("basket.fill", 18));
   pointer_->setImage(ShelfSystemSymbols::image("cursorarrow", 26));
-  auto* shadow = new QGraphicsDropShadowEffect(pointer_);
-  shadow->setBlurRadius(6);
-  shadow->setOffset(0, 1);
-  shadow->setColor(QColor(0, 0, 0, 56));
+  auto* shadow = new DemoSpriteEffect(pointer_);
+  shadow->setShadow({.blurRadius = 6, .offset = QPointF(0, 1), .color = QColor(0, 0, 0, 56)});
   pointer_->setGraphicsEffect(shadow);
   draggedFile_->setImage(ShelfApprovedArtwork::fileIcon("/Trovane Example/Notes.txt"));
-  auto* fade = new QGraphicsOpacityEffect(draggedFile_);
-  fade->setOpacity(0.85);
+  auto* fade = new DemoSpriteEffect(draggedFile_);
+  fade->setSpriteOpacity(0.85);
   draggedFile_->setGraphicsEffect(fade);
   nextScene_->setSymbol("arrow.right", QString::fromStdString(L("다음 장면")));
   nextScene_->action = [this] { advance(); };
@@ -395,6 +418,7 @@ void FeatureDemonstrationView::renderScene() {
       // The chip shows its confirmation and later takes it back: draw the shelf again each time.
       connect(&chip->copyFlashReset(), &QTimer::timeout, this, [this] {
         shelfPictureStale_ = true;
+        shelfPictureKey_.reset();
         viewport_->invalidate();
       });
     }
@@ -404,18 +428,27 @@ void FeatureDemonstrationView::renderScene() {
 
 // The shelf is laid out and drawn without ever being shown: it has no window, so no click, drop or
 // screen reader reaches it.
+// Scenes that show the same entries and clips in the same look keep the picture drawn for the
+// first of them (most of page 0's, two pairs of page 1's, all of page 3's).
 void FeatureDemonstrationView::renderShelfPicture() {
   shelfPictureStale_ = false;
   const QSize size(static_cast<int>(FeatureDemonstrationLayout::shelfDesign.width),
                    static_cast<int>(FeatureDemonstrationLayout::shelfDesign.height));
+  const double ratio = std::max(1.0, devicePixelRatioF()) * std::max(1.0, viewport_->width() / FeatureDemonstrationLayout::shelfDesign.width);
+  const Timeline::Scene scene = Timeline::content(mode(), phase_);
+  const bool chips = step_ == 2;
+  const ShelfPictureKey key{scene.files, chips && scene.textClip, chips && scene.imageClip, scene.pressesFirstClip,
+                            appliedLook_, ratio};
+  if (!shelfPicture_.isNull() && shelfPictureKey_ == key) return;
   if (shelf_->size() != size) shelf_->resize(size);
   shelf_->layoutIfNeeded();
-  const double ratio = std::max(1.0, devicePixelRatioF()) * std::max(1.0, viewport_->width() / FeatureDemonstrationLayout::shelfDesign.width);
   QPixmap picture(size * ratio);
   picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::transparent);
   shelf_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
   shelfPicture_ = picture;
+  shelfPictureKey_ = key;
+  ++shelfPictureDrawings_;
 }
 
 void FeatureDemonstrationView::updateMotion() {
@@ -429,6 +462,10 @@ void FeatureDemonstrationView::updateMotion() {
   }
   const auto motion = Timeline::motion(mode(), elapsed_, phase_, layout.keyPoints());
   const auto decorations = layout.decorations(motion);
+  // Most frames pose the parts exactly as the last one did: nothing is moved, shown or drawn.
+  if (decorations == posed_) return;
+  posed_ = decorations;
+  ++poseChanges_;
   viewport_->setContentOpacity(decorations.shelfAlpha);
   place(*pointer_, decorations.pointer);
   place(*draggedFile_, decorations.draggedFile);
@@ -450,19 +487,35 @@ void FeatureDemonstrationView::layoutParts() {
   ChildFrame::place(*walkthrough_, layout.walkthrough);
   shelfPictureStale_ = true;
   viewport_->invalidate();
+  // The frames are placed anew in the new layout.
+  posed_.reset();
   updateMotion();
 }
 
 // A rounded card in the theme's header colour (its body colour where the header is clear), with a
 // faint ink border.
-void FeatureDemonstrationView::paintEvent(QPaintEvent*) {
+// It is drawn once for its size and colours; a moving part repaints only the rectangles it
+// leaves and enters, copied from that drawing.
+void FeatureDemonstrationView::paintEvent(QPaintEvent* event) {
   const ShelfThemePalette palette = themePalette();
   const QColor header = palette.headerSurface.resolved();
+  const QColor border = palette.ink.withAlpha(0.14).resolved();
+  const QColor fill = header.alpha() == 0 ? palette.surface.resolved() : header;
+  if (renewPicture(card_, *this, cardBorder_ != border || cardFill_ != fill)) {
+    QPainter card(&card_);
+    card.setRenderHint(QPainter::Antialiasing);
+    card.setPen(QPen(border, 1));
+    card.setBrush(fill);
+    card.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    cardBorder_ = border;
+    cardFill_ = fill;
+    ++cardDrawings_;
+  }
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(palette.ink.withAlpha(0.14).resolved(), 1));
-  painter.setBrush(header.alpha() == 0 ? palette.surface.resolved() : header);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+  const double ratio = devicePixelRatioF();
+  for (const QRect& area : event->region()) {
+    painter.drawPixmap(area, card_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect());
+  }
 }
 
 void FeatureDemonstrationView::resizeEvent(QResizeEvent* event) {
@@ -473,8 +526,17 @@ void FeatureDemonstrationView::resizeEvent(QResizeEvent* event) {
 void FeatureDemonstrationView::applyTheme() {
   AuxiliarySurfaceView::applyTheme();
   const ShelfThemePalette palette = themePalette();
+  // The theme is applied again at every layout pass, and a part shown or hidden asks for one: the
+  // pictures are drawn again only when the look really changed.
+  const AppliedLook look{palette, DesktopPreferencesCenter::current(), AuxiliaryTheme::current()};
+  if (look == appliedLook_) return;
+  appliedLook_ = look;
   pointer_->setContentTint(palette.ink);
   menuIcon_->setContentTint(palette.ink);
+  // The same tint may resolve to another colour now: the kept pictures of the moving parts go.
+  for (QWidget* part : {static_cast<QWidget*>(pointer_), static_cast<QWidget*>(draggedFile_)}) {
+    if (auto* sprite = qobject_cast<DemoSpriteEffect*>(part->graphicsEffect())) sprite->redraw();
+  }
   static_cast<ClickRing*>(clickRing_)->color = palette.accent;
   clickRing_->update();
   if (shelf_ && shelf_->theme() != AuxiliaryTheme::current()) shelf_->setTheme(AuxiliaryTheme::current());

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/items/AuxiliarySurfaceView.h"
+#include "app/items/ShelfThemePalette.h"
+#include "platform/DesktopSettings.h"
 #include "app/onboarding/demo/DemoFinderPicture.h"
 #include "core/model/ClipboardHistory.h"
 #include "core/model/ShelfEntry.h"
 #include "core/policy/onboarding/FeatureDemonstrationLayout.h"
 #include "core/policy/onboarding/FeatureDemonstrationTimeline.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -96,6 +99,13 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
   double clickRingOpacity() const;
   const DemoFinderPicture& finder() const { return finder_; }
   FeatureDemonstrationLayout currentLayout() const;
+  // How often the pointer, the dragged file, the click ring or the shelf's opacity took a new
+  // pose, and how often the card behind them was drawn (not copied): a frame that changes
+  // nothing adds to neither.
+  int poseChanges() const { return poseChanges_; }
+  int cardDrawings() const { return cardDrawings_; }
+  // How often the demo shelf itself was drawn (scenes showing the same reuse one drawing).
+  int shelfPictureDrawings() const { return shelfPictureDrawings_; }
 
   void applyTheme() override;
 
@@ -145,6 +155,31 @@ class FeatureDemonstrationView final : public AuxiliarySurfaceView {
   double elapsed_ = 0;
   bool showsPermissionWalkthrough_ = false;
   std::optional<std::string> imageClipTiff_;
+  struct AppliedLook {
+    ShelfThemePalette palette;
+    DesktopPreferences preferences;
+    ShelfTheme theme;
+    bool operator==(const AppliedLook&) const = default;
+  };
+  std::optional<AppliedLook> appliedLook_;
+  // What the shelf's picture shows: the scene's entries and clips, the look and the pixel ratio.
+  struct ShelfPictureKey {
+    std::vector<Timeline::ExampleFile> files;
+    bool textClip = false;
+    bool imageClip = false;
+    bool pressedClip = false;
+    std::optional<AppliedLook> look;
+    double ratio = 1;
+    bool operator==(const ShelfPictureKey&) const = default;
+  };
+  std::optional<ShelfPictureKey> shelfPictureKey_;
+  int shelfPictureDrawings_ = 0;
+  std::optional<FeatureDemonstrationLayout::Decorations> posed_;
+  int poseChanges_ = 0;
+  QPixmap card_;
+  QColor cardBorder_;
+  QColor cardFill_;
+  int cardDrawings_ = 0;
 };
 
 }  // namespace trovane

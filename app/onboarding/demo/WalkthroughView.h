@@ -3,7 +3,9 @@
 #include "app/onboarding/demo/DemoSystemSettingsPicture.h"
 #include "core/policy/onboarding/WalkthroughFrame.h"
 #include "foundation/ShelfRect.h"
+#include "platform/DesktopSettings.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstddef>
@@ -23,8 +25,13 @@ class WalkthroughView final : public QWidget {
   explicit WalkthroughView(QWidget* parent = nullptr);
 
   double time() const { return time_; }
-  // Poses the picture for the time (already wrapped into the loop by the caller) and repaints.
+  // Poses the picture for the time (already wrapped into the loop by the caller) and repaints
+  // when the pose differs from the one shown.
   void setTime(double time);
+  // How often a new pose was taken (and the picture asked to be drawn again).
+  int poseChanges() const { return poseChanges_; }
+  // How often the window (not the pointer over it) was drawn so far.
+  int windowDrawings() const { return windowDrawings_; }
   // The last resting moment reached by the time; 0 before the first.
   std::size_t keyframeIndex() const { return WalkthroughKeyframes::index(time_); }
 
@@ -37,8 +44,16 @@ class WalkthroughView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Where the frame's pointer and click ring lie in the view, with a margin.
+  QRect pointerArea(const WalkthroughFrame& frame) const;
+
   DemoSystemSettingsPicture picture_;
   double time_ = 0;
+  int poseChanges_ = 0;
+  QPixmap window_;
+  WalkthroughFrame windowFrame_;
+  DesktopPreferences windowLook_;
+  int windowDrawings_ = 0;
 };
 
 }  // namespace trovane

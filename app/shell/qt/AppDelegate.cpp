@@ -268,6 +268,8 @@ void AppDelegate::makeOnboarding() {
     return state;
   };
   application.inputMonitoringAccess = [this] { return inputMonitoringAccess(); };
+  // The answer comes from the session type and the display server's extensions: fixed for the run.
+  application.inputMonitoringAccessCanChange = [] { return false; };
   application.hideShelf = [this] { shelfController_->window()->hide(); };
   application.openShelf = [this] { openShelfFromStatusMenu(); };
   application.restartMonitor = [this](bool request, bool surface) { restartMonitor(request, surface); };

@@ -132,6 +132,22 @@ TEST_F(OnboardingCoordinatorTest, OpeningTheGuideTwiceKeepsOnePollAndThePage) {
       << "the page the user reached is kept for the next launch";
 }
 
+TEST_F(OnboardingCoordinatorTest, AnAccessThatCannotChangeIsNotPolled) {
+  application.access = false;
+  auto hooks = application.hooks();
+  hooks.inputMonitoringAccessCanChange = [] { return false; };
+  coordinator.emplace(preferences, false, OnboardingCoordinator::Configuration{}, hooks,
+                      FeatureOnboardingPanel::Services{[this] { return buttons; }, [this] { return now; },
+                                                       guideTimers.factory()},
+                      pollTimers.factory());
+  coordinator->showFeatureOnboarding(std::nullopt);
+  ASSERT_TRUE(guide().content());
+  EXPECT_FALSE(coordinator->isPolling());
+  EXPECT_EQ(pollTimers.madeCount(), 0u);
+  EXPECT_TRUE(guide().content()->settings().shakeReadiness.needsPermissionWalkthrough())
+      << "the guide still shows the access it lacks";
+}
+
 TEST_F(OnboardingCoordinatorTest, FinishingTheFirstRunStopsThePollAndStartsCollecting) {
   make(false);
   coordinator->beginFirstRun();

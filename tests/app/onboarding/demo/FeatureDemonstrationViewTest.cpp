@@ -5,6 +5,7 @@
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfClipboardChipView.h"
 #include "app/items/ShelfIconButton.h"
+#include "app/onboarding/demo/DemoSpriteEffect.h"
 #include "app/onboarding/demo/DemoViewport.h"
 #include "app/onboarding/demo/WalkthroughView.h"
 #include "app/shelf/ShelfView.h"
@@ -18,6 +19,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWindow>
@@ -397,6 +400,179 @@ TEST(FeatureDemonstrationView, MovingDecorationsDoNotRedrawThePictures) {
   demo.view.render(&image);
   EXPECT_GT(demo.view.viewport().contentDrawings(), drawn) << "a new scene is drawn";
   EXPECT_NE(image, before);
+}
+
+// The areas the view and its parts were asked to paint, as their paint events arrive.
+class PaintRecorder final : public QObject {
+ public:
+  explicit PaintRecorder(QWidget& view) : view_(view) {
+    view.installEventFilter(this);
+    for (QObject* child : view.children()) child->installEventFilter(this);
+  }
+  void clear() {
+    painted = {};
+    paints = 0;
+  }
+  // In the view's coordinates.
+  QRegion painted;
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* widget = static_cast<QWidget*>(watched);
+      painted += static_cast<QPaintEvent*>(event)->region().translated(widget == &view_ ? QPoint() : widget->pos());
+      ++paints;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget& view_;
+};
+
+std::string describe(const QRegion& region) {
+  std::string text;
+  for (const QRect& rect : region) {
+    text += "(" + std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
+            std::to_string(rect.height()) + ")";
+  }
+  return text;
+}
+
+// Between its motions a page rests: a frame that poses everything as the last one moves, shows
+// and draws nothing. A moving pointer and dragged file repaint only the places they leave and
+// reach, copying the pictures under them.
+TEST(FeatureDemonstrationView, RestingFramesCostNothingAndMovesRepaintOnlyWhereThePartsGo) {
+  Demo demo;
+  demo.view.showStep(1);
+  // The test poses the picture itself; the frame timer stays out of its way.
+  demo.view.stopDemo();
+  demo.view.show();
+  ASSERT_TRUE(processEventsUntil([&] { return demo.view.windowHandle() && demo.view.windowHandle()->isExposed(); }));
+  PaintRecorder recorder(demo.view);
+  // Delivers every repaint asked for so far, and those the repaints ask for in turn.
+  const auto settle = [&recorder] {
+    int paints = 0;
+    do {
+      paints = recorder.paints;
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    } while (recorder.paints != paints);
+  };
+
+  // Scene 0 after its ring has faded: the pointer rests on the pin.
+  demo.view.setTime(1.0);
+  settle();
+  const int poses = demo.view.poseChanges();
+  recorder.clear();
+  for (const double t : {1.2, 1.6, 2.0, 2.3}) {
+    demo.view.setTime(t);
+    settle();
+  }
+  EXPECT_EQ(demo.view.poseChanges(), poses);
+  EXPECT_EQ(recorder.paints, 0);
+
+  // Scene 2: the pointer carries the file back.
+  demo.view.setTime(5.0);
+  settle();
+  const auto* pointerLook = qobject_cast<const DemoSpriteEffect*>(demo.view.pointer().graphicsEffect());
+  const auto* fileLook = qobject_cast<const DemoSpriteEffect*>(demo.view.draggedFile().graphicsEffect());
+  ASSERT_TRUE(pointerLook && fileLook);
+  const int pointerDrawings = pointerLook->drawings();
+  const int fileDrawings = fileLook->drawings();
+  const int cardDrawings = demo.view.cardDrawings();
+  const int shelfDrawings = demo.view.viewport().contentDrawings();
+  const QRect pointerBefore = demo.view.pointer().geometry();
+  const QRect fileBefore = demo.view.draggedFile().geometry();
+  const QRect ringBefore = demo.view.clickRing().geometry();
+  recorder.clear();
+  demo.view.setTime(5.2);
+  settle();
+  EXPECT_GT(demo.view.poseChanges(), poses);
+  ASSERT_NE(demo.view.pointer().geometry(), pointerBefore);
+  ASSERT_GT(recorder.paints, 0);
+  // The places left and reached (the click ring, clear in this scene, goes with the pointer),
+  // with room for the pointer's shadow.
+  QRegion expected;
+  for (const QRect& place : {pointerBefore, fileBefore, ringBefore, demo.view.pointer().geometry(),
+                             demo.view.draggedFile().geometry(), demo.view.clickRing().geometry()}) {
+    expected += place.adjusted(-8, -8, 8, 8);
+  }
+  const QRect area = recorder.painted.boundingRect();
+  EXPECT_TRUE(recorder.painted.subtracted(expected).isEmpty())
+      << "painted " << describe(recorder.painted) << "; expected within " << describe(expected);
+  EXPECT_LT(area.width() * area.height(), demo.view.width() * demo.view.height() / 8);
+  EXPECT_EQ(pointerLook->drawings(), pointerDrawings) << "the pointer and its shadow are copied, not drawn";
+  EXPECT_EQ(fileLook->drawings(), fileDrawings);
+  EXPECT_EQ(demo.view.cardDrawings(), cardDrawings);
+  EXPECT_EQ(demo.view.viewport().contentDrawings(), shelfDrawings);
+}
+
+// A part shown or hidden asks the view for a layout pass, which applies the theme again: with
+// the same look the pictures are kept.
+TEST(FeatureDemonstrationView, ALayoutPassWithTheSameLookKeepsThePictures) {
+  Demo demo;
+  demo.view.showStep(1);
+  // How often the shelf's picture was drawn once the view is pictured.
+  const auto drawings = [&demo] {
+    QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+    demo.view.render(&image);
+    return demo.view.viewport().contentDrawings();
+  };
+  const int drawn = drawings();
+  QEvent layoutRequest(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(&demo.view, &layoutRequest);
+  EXPECT_EQ(drawings(), drawn);
+  DesktopPreferencesCenter::instance().setCurrent({DesktopAppearance::dark, false, false});
+  const int inDark = drawings();
+  DesktopPreferencesCenter::instance().setCurrent({});
+  EXPECT_GT(inDark, drawn) << "a new appearance is drawn";
+}
+
+// The pointer is copied from what was drawn of it while its look stays; in a new appearance it
+// takes the new ink.
+TEST(FeatureDemonstrationView, ThePointerIsDrawnAgainInANewAppearance) {
+  Demo demo;
+  demo.view.showStep(1);
+  const auto* look = qobject_cast<const DemoSpriteEffect*>(demo.view.pointer().graphicsEffect());
+  ASSERT_TRUE(look);
+  QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+  demo.view.render(&image);
+  demo.view.render(&image);
+  const int drawn = look->drawings();
+  EXPECT_GE(drawn, 1);
+  DesktopPreferencesCenter::instance().setCurrent({DesktopAppearance::dark, false, false});
+  demo.view.render(&image);
+  DesktopPreferencesCenter::instance().setCurrent({});
+  EXPECT_GT(look->drawings(), drawn);
+}
+
+// A scene that shows the same entries and clips as the one before reuses its shelf drawing.
+TEST(FeatureDemonstrationView, ScenesShowingTheSameShelfShareOneDrawing) {
+  Demo demo;
+  QImage image(demo.view.size(), QImage::Format_ARGB32_Premultiplied);
+  const auto drawingsAt = [&](double time) {
+    demo.view.setTime(time);
+    demo.view.render(&image);
+    return demo.view.shelfPictureDrawings();
+  };
+  demo.view.showStep(3);
+  const int menuPage = drawingsAt(0.1);
+  EXPECT_EQ(drawingsAt(2.5), menuPage);
+  EXPECT_EQ(drawingsAt(5.0), menuPage);
+  EXPECT_EQ(drawingsAt(7.3), menuPage);
+  EXPECT_EQ(demo.view.phase(), 3u);
+
+  // The pin page: Notes.txt, then pinned twice, then not pinned again.
+  demo.view.showStep(1);
+  const int unpinned = drawingsAt(0.1);
+  EXPECT_GT(unpinned, menuPage);
+  const int pinned = drawingsAt(2.5);
+  EXPECT_GT(pinned, unpinned);
+  EXPECT_EQ(drawingsAt(5.0), pinned);
+  EXPECT_GT(drawingsAt(7.3), pinned);
+  EXPECT_EQ(demo.shelfFiles(), (std::vector<std::pair<std::string, bool>>{{"Notes.txt", false}}));
 }
 
 TEST(FeatureDemonstrationView, ShelfPictureFollowsTheAppearance) {

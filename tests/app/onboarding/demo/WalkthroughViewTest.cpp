@@ -3,6 +3,7 @@
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/onboarding/demo/DemoSystemColors.h"
 #include "app/onboarding/demo/DemoSystemSettingsLayout.h"
+#include "tests/support/ProcessEventsUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -220,6 +224,70 @@ TEST(WalkthroughView, IsOneLabelledImageThatTakesNoClicks) {
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &press);
   EXPECT_FALSE(press.isAccepted());
+}
+
+}  // namespace
+
+namespace {
+
+// The areas a widget was asked to paint, as its paint events arrive.
+class PaintRecorder final : public QObject {
+ public:
+  QRegion painted;
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(event)->region();
+      ++paints;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+TEST(WalkthroughView, RestingFramesAreNotDrawnAgainAndAGlideOnlyWhereThePointerGoesOverAKeptWindow) {
+  WalkthroughView view;
+  view.resize(640, 420);
+  view.setTime(0.8);
+  view.show();
+  ASSERT_TRUE(trovane::testing::processEventsUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }));
+  PaintRecorder recorder;
+  view.installEventFilter(&recorder);
+
+  // Past its last motion the picture rests: the same frame, nothing asked to paint.
+  view.setTime(11.0);
+  QCoreApplication::processEvents();
+  const int changes = view.poseChanges();
+  recorder.paints = 0;
+  recorder.painted = {};
+  view.setTime(11.5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.poseChanges(), changes);
+  EXPECT_EQ(recorder.paints, 0);
+
+  // Between its clicks only the pointer glides: only the pointer's old and new places are drawn.
+  WalkthroughFrame from(0.8);
+  WalkthroughFrame to(0.9);
+  ASSERT_NE(from.pointer, to.pointer);
+  to.pointer = from.pointer;
+  ASSERT_EQ(from, to) << "the pointer alone moves between these times";
+  view.setTime(0.8);
+  QCoreApplication::processEvents();
+  const int windowDrawings = view.windowDrawings();
+  EXPECT_GE(windowDrawings, 1);
+  recorder.paints = 0;
+  recorder.painted = {};
+  view.setTime(0.9);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.windowDrawings(), windowDrawings) << "the window under the pointer is copied, not drawn";
+  EXPECT_EQ(view.poseChanges(), changes + 2);
+  ASSERT_GT(recorder.paints, 0);
+  const QRect area = recorder.painted.boundingRect();
+  EXPECT_LT(area.width() * area.height(), view.width() * view.height() / 10) << area.width() << " x " << area.height();
+  const Layout layout(WalkthroughFrame(0.9));
+  EXPECT_TRUE(area.contains(QPoint(int(layout.pointer.midX()), int(Layout::height - layout.pointer.midY()))))
+      << "the pointer's new place is drawn";
 }
 
 }  // namespace
