@@ -70,6 +70,9 @@ void XEmbedStatusItem::release() {
 }
 
 void XEmbedStatusItem::popUpMenu(QMenu& menu) {
+  // The tray maps the icon before its word that the icon is embedded reaches us, so a click can
+  // come first. Shown only then, from that word, the icon would close the menu it had opened.
+  if (view_ && !view_->isVisible()) view_->show();
   const auto frame = iconFrame();
   menu.exec(frame ? frame->bottomLeft() + QPoint(0, 1) : QCursor::pos());
 }
