@@ -138,6 +138,13 @@ TEST_F(X11ClipboardCaptureSourceTest, ANewerCaptureReplacesOneStillWaitingOnAHun
   const auto hung = clipboardOwner({"--never-answer", "--text", "UTF8_STRING", "x"});
   bool firstAnswered = false;
   source->capture(ClipboardCapturePolicy::maximumCaptureByteCount, [&](ClipboardCapture) { firstAnswered = true; });
+  // The first read is waiting on the hung owner before anyone else copies; otherwise it could read
+  // the next owner itself and answer before the newer capture is asked for.
+  QByteArray said;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    said += hung->process().readAllStandardOutput();
+    return said.contains("ignored TARGETS");
+  }, deadlineMilliseconds)) << said.toStdString();
   const auto answering = clipboardOwner({"--text", "UTF8_STRING", "after the hang"});
   const auto [capture, eventLoopTurned] = captureNow(*source, ClipboardCapturePolicy::maximumCaptureByteCount);
   ASSERT_EQ(capture.outcome, Outcome::captured);
