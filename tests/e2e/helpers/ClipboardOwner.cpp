@@ -21,11 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -140,16 +140,21 @@ class Owner {
     } else if (const Target* target = find(request.target)) {
       if (!answersData_) return report(request.target, "ignored");
       // --delay plays a slow owner on purpose: the reader under test must wait for it (with its
-      // own deadline), not the scenario.
-      std::this_thread::sleep_for(delay);
-      served = true;
-      if (target->data.size() <= pieceSize) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, target->atom, 8,
-                            static_cast<std::uint32_t>(target->data.size()), target->data.data());
-      } else {
-        startTransfer(request.requestor, property, *target);
-      }
+      // own deadline), not the scenario. The owner keeps serving other requests meanwhile.
+      return later([this, request, property, target] {
+        if (target->data.size() <= pieceSize) {
+          xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, target->atom, 8,
+                              static_cast<std::uint32_t>(target->data.size()), target->data.data());
+        } else {
+          startTransfer(request.requestor, property, *target);
+        }
+        notify(request, property, true);
+      });
     }
+    notify(request, property, served);
+  }
+
+  void notify(const xcb_selection_request_event_t& request, xcb_atom_t property, bool served) {
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
     notify.time = request.time;
@@ -188,13 +193,14 @@ class Owner {
         transfers_.erase(it);
         return;
       }
-      std::this_thread::sleep_for(delay);
-      const std::size_t length = std::min(pieceSize, it->data->size() - it->offset);
-      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8,
-                          static_cast<std::uint32_t>(length), it->data->data() + it->offset);
-      it->offset += length;
-      it->finished = length == 0;
-      xcb_flush(connection_);
+      later([this, it] {
+        const std::size_t length = std::min(pieceSize, it->data->size() - it->offset);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8,
+                            static_cast<std::uint32_t>(length), it->data->data() + it->offset);
+        it->offset += length;
+        it->finished = length == 0;
+        xcb_flush(connection_);
+      });
       return;
     }
   }
@@ -203,7 +209,26 @@ class Owner {
   // How long each answer for data and each INCR piece waits.
   std::chrono::milliseconds delay{0};
 
+  // Carries out the answers whose delay is over; says how long until the next is due (-1: none).
+  int runDue() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!due_.empty() && due_.front().first <= now) {
+      auto action = std::move(due_.front().second);
+      due_.pop_front();
+      action();
+    }
+    if (due_.empty()) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due_.front().first - now);
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+  }
+
  private:
+  // After `delay`; at once without one. Every delay is the same, so the queue stays in time order.
+  void later(std::function<void()> action) {
+    if (delay.count() == 0) return action();
+    due_.emplace_back(std::chrono::steady_clock::now() + delay, std::move(action));
+  }
+
   const Target* find(xcb_atom_t atom) const {
     for (const auto& target : targets_) {
       if (target.atom == atom) return &target;
@@ -222,6 +247,7 @@ class Owner {
   xcb_atom_t timestampAtom_ = XCB_ATOM_NONE;
   xcb_atom_t incrAtom_ = XCB_ATOM_NONE;
   std::list<Transfer> transfers_;
+  std::list<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> due_;
 };
 
 }  // namespace
@@ -280,7 +306,8 @@ int main(int argc, char** argv) {
       }
     }
     if (xcb_connection_has_error(connection)) fail("the X connection broke");
-    if (poll(watched, 2, -1) < 0) continue;
+    if (poll(watched, 2, owner.runDue()) < 0) continue;
+    owner.runDue();
     if (watched[1].revents & POLLIN) break;
   }
   xcb_disconnect(connection);
