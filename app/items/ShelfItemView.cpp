@@ -384,7 +384,7 @@ void ShelfItemView::mousePressEvent(QMouseEvent* event) {
 void ShelfItemView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() != Qt::LeftButton) return;
-  if (!item_.entry.snapshot.fileURLs().empty()) {
+  if (item_.entry.snapshot.hasFileURLs()) {
     // A double click opens; the press is not recorded and the selection stays.
     mouseDownLocation_.reset();
     openItem();
@@ -647,7 +647,7 @@ void ShelfItemView::applyTag(FinderColorTag tag, const std::vector<Url>& urls) {
 
 std::unique_ptr<QMenu> ShelfItemView::buildContextMenu() {
   auto menu = std::make_unique<QMenu>();
-  const int fileCount = int(item_.entry.snapshot.fileURLs().size());
+  const int fileCount = int(item_.entry.snapshot.fileURLCount());
   for (const Verb verb : ShelfItemContextMenuPresentation(fileCount).verbs()) {
     if (verb == Verb::removeFromShelf && !menu->actions().isEmpty()) menu->addSeparator();
     if (verb == Verb::tag) {
@@ -729,7 +729,7 @@ std::optional<std::vector<Url>> ShelfItemView::fileURLsForAction(FileActionIdent
 }
 
 void ShelfItemView::configureAccessibilityActions() {
-  const int fileCount = int(item_.entry.snapshot.fileURLs().size());
+  const int fileCount = int(item_.entry.snapshot.fileURLCount());
   std::vector<ShelfAccessibility::CustomAction> actions;
   for (const std::string& name : ShelfAccessibilityActionPresentation(fileCount).customActionNames()) {
     actions.push_back({qt(name), [self = QPointer<ShelfItemView>(this), name] {

@@ -27,9 +27,9 @@ namespace {
 
 // The first file URL of an entry, standardized: what tells two entries for the same file apart.
 std::optional<Url> restoredEntryFile(const ShelfEntry& entry) {
-  const auto urls = entry.snapshot.fileURLs();
-  if (urls.empty()) return std::nullopt;
-  return urls.front().standardized();
+  const auto url = entry.snapshot.firstFileURL();
+  if (!url) return std::nullopt;
+  return url->standardized();
 }
 
 }  // namespace
@@ -198,9 +198,9 @@ ShelfFileStateStore::RestoredState ShelfFileStateStore::merged(RestoredState res
   std::vector<ShelfEntry> taken;
   std::vector<ShelfEntry> overflow;
   for (auto& entry : restored.entries) {
+    const auto file = restoredEntryFile(entry);
     const auto sameEntry = std::find_if(liveEntries.begin(), liveEntries.end(), [&](const ShelfEntry& liveEntry) {
       if (liveEntry.id == entry.id) return true;
-      const auto file = restoredEntryFile(entry);
       return file && restoredEntryFile(liveEntry) == file;
     });
     if (sameEntry != liveEntries.end()) {
