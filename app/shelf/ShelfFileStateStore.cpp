@@ -9,18 +9,32 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
 namespace trovane {
 
-// A restore read on the store's thread, waiting to be applied on the GUI thread.
+// A restore read and probed on the store's thread, waiting to be applied on the GUI thread.
 struct ShelfFileStateStore::PendingRestore {
+  // GUI thread only.
   std::function<void(RestoredState)> apply;
   std::function<RestoredState()> current;
+  // Store's thread only: the stored state as the file holds it, which saves merge the live state
+  // into until the restore is applied.
+  RestoredState stored;
+  // Set when the restore is given up or the store goes: the probing stops at the next entry.
+  std::atomic<bool> cancelled = false;
   std::mutex mutex;
+  std::condition_variable changed;
+  // Under the mutex: the document decoded (for the probing thread), the probed state once every
+  // entry has been probed, and whether the probing thread has ended.
+  bool decoded = false;
+  std::optional<ShelfFilePersistenceState> document;
+  bool probed = false;
   RestoredState state;
   std::vector<ShelfStateFile::Report> reports;
+  bool proberEnded = false;
 };
 
 namespace {
@@ -31,6 +45,9 @@ std::optional<Url> restoredEntryFile(const ShelfEntry& entry) {
   if (!url) return std::nullopt;
   return url->standardized();
 }
+
+// How long the store, when it goes, waits for a probe of a file that is slow to answer.
+constexpr auto proberEndBound = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -48,7 +65,32 @@ ShelfFileStateStore::ShelfFileStateStore(std::optional<std::filesystem::path> st
 ShelfFileStateStore::ShelfFileStateStore(std::vector<ShelfEntry> ephemeralEntries)
     : ephemeralState_{std::move(ephemeralEntries), {}}, isEphemeral_(true), context_(new QObject) {}
 
-ShelfFileStateStore::~ShelfFileStateStore() { queue_.reset(); }
+ShelfFileStateStore::~ShelfFileStateStore() {
+  // The probes still to come are pointless now; the saves queued are not.
+  if (pendingRestore_) {
+    pendingRestore_->cancelled = true;
+    pendingRestore_->changed.notify_all();
+  }
+  queue_.reset();
+  endProber();
+}
+
+void ShelfFileStateStore::endProber() {
+  if (!prober_.joinable()) return;
+  bool ended = true;
+  if (proberRestore_) {
+    std::unique_lock lock(proberRestore_->mutex);
+    ended = proberRestore_->changed.wait_for(lock, proberEndBound, [&] { return proberRestore_->proberEnded; });
+  }
+  // A file on a hung mount never answers: its thread is left to end with the process, holding
+  // only the restore it shares; nothing else waits on it.
+  if (ended) {
+    prober_.join();
+  } else {
+    prober_.detach();
+  }
+  proberRestore_.reset();
+}
 
 std::optional<std::filesystem::path> ShelfFileStateStore::defaultStateURL(const Environment& environment,
                                                                           const TrovaneAppIdentity& identity) {
@@ -79,8 +121,15 @@ void ShelfFileStateStore::reportUnsavableOnce(const LocalizedText& text) {
 
 void ShelfFileStateStore::save(const std::vector<ShelfEntry>& entries,
                                const std::vector<ClipboardHistory::Item>& clipboardItems) {
-  if (pendingRestore_) {
-    heldShelfSave_ = true;
+  if (pendingRestore_ && queue_) {
+    shelfSavedWhileRestoring_ = true;
+    // Queued behind the read, so the stored state is known when it runs.
+    queue_->submit(ShelfStateWriteQueue::Kind::shelfSave,
+                   [this, pending = pendingRestore_, live = RestoredState{entries, clipboardItems}] {
+                     const RestoredState state = merged(pending->stored, live);
+                     deliver(file_->save(state.entries, state.clipboardItems), true);
+                     preservesOnDiskState_ = file_->preservesOnDiskState();
+                   });
     return;
   }
   if (!queue_) {
@@ -95,8 +144,14 @@ void ShelfFileStateStore::save(const std::vector<ShelfEntry>& entries,
 }
 
 void ShelfFileStateStore::saveClipboardItems(const std::vector<ClipboardHistory::Item>& clipboardItems) {
-  if (pendingRestore_) {
-    heldClipboardSave_ = true;
+  if (pendingRestore_ && queue_) {
+    clipboardSavedWhileRestoring_ = true;
+    queue_->submit(ShelfStateWriteQueue::Kind::clipboardSave,
+                   [this, pending = pendingRestore_, live = RestoredState{{}, clipboardItems}] {
+                     RestoredState stored{{}, pending->stored.clipboardItems};
+                     deliver(file_->saveClipboardItems(merged(std::move(stored), live).clipboardItems), true);
+                     preservesOnDiskState_ = file_->preservesOnDiskState();
+                   });
     return;
   }
   if (!queue_) {
@@ -138,33 +193,107 @@ void ShelfFileStateStore::restoreInBackground(std::function<void(RestoredState)>
     apply(ephemeralState_);
     return;
   }
+  endProber();
   auto pending = std::make_shared<PendingRestore>();
   pending->apply = std::move(apply);
   pending->current = std::move(current);
   pendingRestore_ = pending;
-  queue_->submit(ShelfStateWriteQueue::Kind::other, [this, pending] {
-    std::vector<ShelfStateFile::Report> reports;
-    RestoredState state = readRestoredState(reports);
+  // The file is read in the saves' order; its files are probed on a thread of their own, so a
+  // slow or hung folder never holds up a save.
+  queue_->submit(ShelfStateWriteQueue::Kind::other, [this, pending] { decodeForRestore(*pending); });
+  proberRestore_ = pending;
+  prober_ = std::thread([this, pending] { probeForRestore(pending); });
+}
+
+void ShelfFileStateStore::decodeForRestore(PendingRestore& pending) {
+  auto read = file_->restore();
+  preservesOnDiskState_ = file_->preservesOnDiskState();
+  if (read.document) {
+    pending.stored.entries = ShelfFileRestorationPolicy::unprobedEntries(*read.document);
+    pending.stored.clipboardItems = ShelfFileRestorationPolicy::restorableClipboardItems(*read.document);
+  }
+  {
+    const std::lock_guard lock(pending.mutex);
+    pending.reports = std::move(read.reports);
+    pending.document = std::move(read.document);
+    pending.decoded = true;
+  }
+  pending.changed.notify_all();
+}
+
+void ShelfFileStateStore::probeForRestore(const std::shared_ptr<PendingRestore>& pending) {
+  const auto end = [&] {
     {
       const std::lock_guard lock(pending->mutex);
-      pending->state = std::move(state);
-      pending->reports = std::move(reports);
+      pending->proberEnded = true;
     }
-    // Dropped with the context when the store goes first.
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this, weak = std::weak_ptr<PendingRestore>(pending)] {
-          if (weak.lock() == pendingRestore_ && pendingRestore_) applyRestore();
-        },
-        Qt::QueuedConnection);
-  });
+    pending->changed.notify_all();
+  };
+  {
+    std::unique_lock lock(pending->mutex);
+    pending->changed.wait(lock, [&] { return pending->decoded || pending->cancelled; });
+  }
+  std::vector<ShelfEntry> entries;
+  if (pending->document) {
+    for (const auto& stored : pending->document->entries()) {
+      if (pending->cancelled) return end();
+      if (auto entry = ShelfFileRestorationPolicy::restorableEntry(stored, *probe_, *bookmarks_)) {
+        entries.push_back(std::move(*entry));
+      }
+    }
+  }
+  if (pending->cancelled) return end();
+  {
+    const std::lock_guard lock(pending->mutex);
+    pending->state = RestoredState{std::move(entries), pending->stored.clipboardItems};
+    pending->probed = true;
+  }
+  pending->changed.notify_all();
+  // Dropped with the context when the store goes first.
+  QMetaObject::invokeMethod(
+      context_.get(),
+      [this, weak = std::weak_ptr<PendingRestore>(pending)] {
+        const auto restore = weak.lock();
+        if (restore && restore == pendingRestore_ && !restore->cancelled) applyRestore();
+      },
+      Qt::QueuedConnection);
+  end();
 }
 
 void ShelfFileStateStore::finishRestore() {
-  if (!pendingRestore_) return;
-  // Nothing is queued behind the read but work that does not wait on the GUI thread.
-  queue_->waitUntilIdle();
+  if (!pendingRestore_ || pendingRestore_->cancelled) return;
+  {
+    std::unique_lock lock(pendingRestore_->mutex);
+    pendingRestore_->changed.wait(lock, [&] { return pendingRestore_->probed; });
+  }
   applyRestore();
+}
+
+bool ShelfFileStateStore::finishRestore(std::chrono::milliseconds bound) {
+  if (!pendingRestore_) return true;
+  if (pendingRestore_->cancelled) return false;
+  bool probed = false;
+  {
+    std::unique_lock lock(pendingRestore_->mutex);
+    probed = pendingRestore_->changed.wait_for(lock, bound, [&] { return pendingRestore_->probed; });
+  }
+  if (probed) {
+    applyRestore();
+    return true;
+  }
+  // Given up, but kept: the saves still to come merge into the stored state as the file holds it.
+  pendingRestore_->cancelled = true;
+  pendingRestore_->changed.notify_all();
+  std::vector<ShelfStateFile::Report> reports;
+  {
+    const std::lock_guard lock(pendingRestore_->mutex);
+    reports = std::move(pendingRestore_->reports);
+  }
+  deliver(reports, false);
+  if (logger_) {
+    logger_->info("default", LogMessage("The stored shelf was still being checked; it stays as stored"));
+  }
+  return false;
 }
 
 void ShelfFileStateStore::applyRestore() {
@@ -179,8 +308,8 @@ void ShelfFileStateStore::applyRestore() {
   }
   deliver(reports, false);
   pending->apply(std::move(state));
-  const bool shelfSave = std::exchange(heldShelfSave_, false);
-  const bool clipboardSave = std::exchange(heldClipboardSave_, false);
+  const bool shelfSave = std::exchange(shelfSavedWhileRestoring_, false);
+  const bool clipboardSave = std::exchange(clipboardSavedWhileRestoring_, false);
   if (!shelfSave && !clipboardSave) return;
   const RestoredState current = pending->current();
   if (shelfSave) {
@@ -192,31 +321,38 @@ void ShelfFileStateStore::applyRestore() {
 
 ShelfFileStateStore::RestoredState ShelfFileStateStore::merged(RestoredState restored, const RestoredState& live) {
   RestoredState result;
-  // Entries: each restored one in stored order fits while there is room, or in place of a live
-  // entry for the same file (which the shelf would have refused as a duplicate).
-  std::vector<ShelfEntry> liveEntries = live.entries;
-  std::vector<ShelfEntry> taken;
-  std::vector<ShelfEntry> overflow;
-  for (auto& entry : restored.entries) {
-    const auto file = restoredEntryFile(entry);
-    const auto sameEntry = std::find_if(liveEntries.begin(), liveEntries.end(), [&](const ShelfEntry& liveEntry) {
-      if (liveEntry.id == entry.id) return true;
-      return file && restoredEntryFile(liveEntry) == file;
-    });
-    if (sameEntry != liveEntries.end()) {
-      liveEntries.erase(sameEntry);
-      taken.push_back(std::move(entry));
-    } else if (taken.size() + liveEntries.size() < ShelfQueue::maximumEntryCount) {
-      taken.push_back(std::move(entry));
-    } else {
-      overflow.push_back(std::move(entry));
-    }
+  // Entries: the restored ones in stored order, each taking the place of the live entry that
+  // duplicates it; then the live entries that duplicate none. Each entry's file is worked out once.
+  struct LiveEntry {
+    const ShelfEntry* entry;
+    std::optional<Url> file;
+    bool taken = false;
+  };
+  std::vector<LiveEntry> liveEntries;
+  liveEntries.reserve(live.entries.size());
+  bool liveHasFiles = false;
+  for (const auto& entry : live.entries) {
+    liveEntries.push_back({&entry, restoredEntryFile(entry)});
+    liveHasFiles = liveHasFiles || liveEntries.back().file.has_value();
   }
-  result.entries = std::move(taken);
-  result.entries.insert(result.entries.end(), std::make_move_iterator(liveEntries.begin()),
-                        std::make_move_iterator(liveEntries.end()));
-  result.entries.insert(result.entries.end(), std::make_move_iterator(overflow.begin()),
-                        std::make_move_iterator(overflow.end()));
+  result.entries.reserve(restored.entries.size() + live.entries.size());
+  for (auto& entry : restored.entries) {
+    const auto file = liveHasFiles ? restoredEntryFile(entry) : std::nullopt;
+    const auto same = std::find_if(liveEntries.begin(), liveEntries.end(), [&](const LiveEntry& candidate) {
+      if (candidate.taken) return false;
+      return candidate.entry->id == entry.id || (file && candidate.file == file);
+    });
+    if (same != liveEntries.end()) {
+      same->taken = true;
+      // The same entry: the user's pin or unpin stands. A duplicate: a pin the user gave it stands.
+      if (same->entry->id == entry.id || same->entry->isPinned()) entry.pinnedAt = same->entry->pinnedAt;
+      entry.id = same->entry->id;
+    }
+    result.entries.push_back(std::move(entry));
+  }
+  for (const auto& candidate : liveEntries) {
+    if (!candidate.taken) result.entries.push_back(*candidate.entry);
+  }
   // Clipboard items, newest first: what was captured since launch is newer than anything stored.
   result.clipboardItems = live.clipboardItems;
   for (auto& item : restored.clipboardItems) {

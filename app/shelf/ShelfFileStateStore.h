@@ -8,11 +8,13 @@
 #include "platform/Logger.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QObject;
@@ -63,21 +65,28 @@ class ShelfFileStateStore {
   // Failure texts reach `onPersistenceFailure` before it returns.
   RestoredState restore();
   // Reads the same state as `restore` on the store's own thread and hands it to `apply` on the
-  // GUI thread once read (its failure texts first); returns at once. Until `apply` has run, saves
-  // are held, not written: a shelf the user changed before the state arrived never replaces the
-  // stored one. Once it has run, the held saves are made once, of the state `current` answers
-  // then. A store without a file applies its state before this returns.
+  // GUI thread once every stored file has been probed (its failure texts first); returns at once.
+  // Until then, every save writes the live state merged into the stored one as the file holds it
+  // (`merged`), so a shelf the user changed meanwhile never replaces the stored one, and what the
+  // user did is on disk as soon as the document has been read, however long the probes take.
+  // Once `apply` has run, a save asked for meanwhile is made once more, of the state `current`
+  // answers then. A store without a file applies its state before this returns.
   void restoreInBackground(std::function<void(RestoredState)> apply, std::function<RestoredState()> current);
-  // True from `restoreInBackground` until its `apply` has run.
+  // True from `restoreInBackground` until its `apply` has run (or for good once given up).
   bool isRestoring() const { return pendingRestore_ != nullptr; }
-  // Waits for a restore still being read and applies it now (before quitting, so the held saves
-  // are made).
+  // Waits for a restore still being read and probed and applies it now.
   void finishRestore();
-  // What the shelf holds once a restored state arrives after the user changed the live one: every
-  // live entry stays, after as many restored ones (in stored order) as the shelf's capacity
-  // leaves room for; a restored entry for a file a live entry holds takes that entry's place.
-  // The restored entries that do not fit follow, so that the shelf counts them as not restored.
-  // Clipboard items: the live ones (newer) first, then the restored ones not captured again.
+  // The same, waiting at most `bound` (before quitting). When the probes take longer they are
+  // given up: nothing is applied, and every save from now on still merges the live state into
+  // the stored one, so the file keeps every stored entry. True when the restore was applied.
+  bool finishRestore(std::chrono::milliseconds bound);
+  // What the shelf holds once a restored state arrives after the user changed the live one, as
+  // if the stored shelf had been restored before anything the user did: the restored entries in
+  // stored order, then the live ones. A live entry for the file (or with the id) of a restored
+  // one was a duplicate: it is not kept apart, but the restored entry takes its id and, where the
+  // user pinned it, its pin, so that whatever holds the live entry still finds it. Nothing is cut
+  // here: the shelf refuses what does not fit (live additions last). Clipboard items: the live
+  // ones (newer) first, then the restored ones not captured again.
   static RestoredState merged(RestoredState restored, const RestoredState& live);
   // Waits until every save asked for so far is on disk (or has failed). Its failure texts are
   // then queued for the GUI thread.
@@ -96,6 +105,12 @@ class ShelfFileStateStore {
   void deliver(const std::vector<ShelfStateFile::Report>& reports, bool queued);
   // On the store's thread: reads the file and probes its entries.
   RestoredState readRestoredState(std::vector<ShelfStateFile::Report>& reports);
+  // On the store's thread: reads and decodes the file for a background restore.
+  void decodeForRestore(PendingRestore& pending);
+  // On the probing thread: probes the decoded entries and hands them to the GUI thread.
+  void probeForRestore(const std::shared_ptr<PendingRestore>& pending);
+  // Ends the probing thread of the last restore (see the destructor).
+  void endProber();
   void applyRestore();
   void reportUnsavableOnce(const LocalizedText& text);
 
@@ -106,14 +121,18 @@ class ShelfFileStateStore {
   RestoredState ephemeralState_;
   bool isEphemeral_ = false;
   bool reportedUnsavable_ = false;
-  // While a restore is read: the saves asked for meanwhile.
+  // While a restore is read and probed, and for good once it was given up.
   std::shared_ptr<PendingRestore> pendingRestore_;
-  bool heldShelfSave_ = false;
-  bool heldClipboardSave_ = false;
+  // Saves asked for while restoring, made again of the state once it has been applied.
+  bool shelfSavedWhileRestoring_ = false;
+  bool clipboardSavedWhileRestoring_ = false;
   std::atomic<bool> preservesOnDiskState_ = false;
   // Receives the queued failure texts; its going drops those not yet delivered.
   std::unique_ptr<QObject> context_;
   std::unique_ptr<ShelfStateFile> file_;
+  // The last restore's probing thread, and the restore it works on.
+  std::thread prober_;
+  std::shared_ptr<PendingRestore> proberRestore_;
   // Declared last: destroyed first, finishing its work while the file and context still exist.
   std::unique_ptr<ShelfStateWriteQueue> queue_;
 };

@@ -1,9 +1,13 @@
 // The real trovane program as a whole process under its own Xvfb: how long from starting it to
 // its ready line, and how much memory it keeps resident when ready and once idle (QA mode); and
 // how long a user's normal launch takes until its icon is docked in a tray, with no stored shelf
-// and with a stored shelf of 10,000 file references, and until that shelf has been restored.
+// and with a stored shelf of 10,000 file references, and until that shelf has been restored; and,
+// with a slow home folder (each look at a stored file 50 ms late), how long after the ready line
+// a copy made at once is on disk, beside how long the stored shelf takes to arrive.
 
 #include "bench/support/ResidentMemory.h"
+#include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/SlowFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/WindowTree.h"
@@ -16,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,6 +138,65 @@ void StartToTrayIcon(benchmark::State& state, int storedReferences) {
   state.counters["icon_up_ms"] = median(iconUp);
   state.counters["restored_ms"] = median(restored);
 }
+
+// A copy made as soon as the program is ready, while 100 stored files are probed in a folder that
+// answers each look 50 ms late: from the ready line until the copy is in the state file
+// ("capture_on_disk_ms"), and until the stored shelf has been applied ("restored_ms").
+void ReadyToCaptureOnDiskInASlowFolder(benchmark::State& state) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path()});
+  std::vector<std::filesystem::path> files;
+  for (int i = 0; i < 100; ++i) files.push_back(folder.write("slow/file-" + std::to_string(i) + ".txt", "stored"));
+  const std::string document = storedShelf(files);
+  const bool development = std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev");
+  const auto statePath = folder.path() / "home/.local/share" / (development ? "Trovane Dev" : "Trovane") / "shelf-files.json";
+  const auto slow = SlowFolder{folder.path() / "slow", std::chrono::milliseconds(50), std::nullopt}.environment();
+  // The copied text stands in the state file as it was copied (a JSON string without escapes).
+  const auto holdsCopy = [&](const std::string& copied) {
+    std::ifstream file(statePath, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.find('"' + copied + '"') != std::string::npos;
+  };
+  std::vector<double> onDisk;
+  std::vector<double> restored;
+  int run = 0;
+  for (auto _ : state) {
+    std::filesystem::create_directories(statePath.parent_path());
+    std::ofstream(statePath, std::ios::binary | std::ios::trunc) << document;
+    TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = slow});
+    if (!trovane.waitForReady() || !trovane.process().waitForErrorOutput("Clipboard watcher started", programDeadline)) {
+      state.SkipWithError("the program did not become ready");
+      break;
+    }
+    const auto ready = std::chrono::steady_clock::now();
+    const std::string copied = "copied at launch " + std::to_string(++run);
+    ChildProcess owner({{BuiltPrograms::helper("clipboard-owner").string(), "--text", "UTF8_STRING", copied},
+                        {{"DISPLAY", x.display()}},
+                        folder / "owner.out",
+                        folder / "owner.err"});
+    std::optional<double> onDiskAt, restoredAt;
+    const auto deadline = ready + std::chrono::seconds(60);
+    while ((!onDiskAt || !restoredAt) && std::chrono::steady_clock::now() < deadline) {
+      const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ready).count();
+      if (!onDiskAt && holdsCopy(copied)) onDiskAt = elapsed;
+      if (!restoredAt && trovane.process().standardError().find("Stored shelf applied") != std::string::npos) {
+        restoredAt = elapsed;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!onDiskAt || !restoredAt) {
+      state.SkipWithError(("the copy or the stored shelf never arrived: " + trovane.process().standardError()).c_str());
+      break;
+    }
+    state.SetIterationTime(*onDiskAt / 1000);
+    onDisk.push_back(*onDiskAt);
+    restored.push_back(*restoredAt);
+  }
+  state.counters["capture_on_disk_ms"] = median(onDisk);
+  state.counters["restored_ms"] = median(restored);
+}
+
+BENCHMARK(ReadyToCaptureOnDiskInASlowFolder)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(StartToTrayIcon, empty, 0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartToTrayIcon, references_10000, 10'000)

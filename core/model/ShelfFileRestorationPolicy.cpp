@@ -4,15 +4,21 @@ namespace trovane {
 
 namespace {
 
-std::optional<ShelfEntry> restoredEntry(const ShelfFilePersistenceState::Entry& stored, const FileProbe& probe,
-                                        const Bookmarks& bookmarks) {
-  if (!stored.reference) {
-    if (!stored.scrap) return std::nullopt;
-    PasteboardSnapshot snapshot = stored.scrap->snapshot();
-    if (snapshot.items.empty()) return std::nullopt;
-    // A restored scrap never holds a file URL, so no reference is derived from it.
-    return ShelfEntry(stored.id, std::move(snapshot), std::nullopt, ShelfSourceState::verified, stored.pinnedAt);
-  }
+// A stored entry without a reference: its scrap, when that still holds content.
+std::optional<ShelfEntry> scrapEntry(const ShelfFilePersistenceState::Entry& stored) {
+  if (!stored.scrap) return std::nullopt;
+  PasteboardSnapshot snapshot = stored.scrap->snapshot();
+  if (snapshot.items.empty()) return std::nullopt;
+  // A restored scrap never holds a file URL, so no reference is derived from it.
+  return ShelfEntry(stored.id, std::move(snapshot), std::nullopt, ShelfSourceState::verified, stored.pinnedAt);
+}
+
+}  // namespace
+
+std::optional<ShelfEntry> ShelfFileRestorationPolicy::restorableEntry(const ShelfFilePersistenceState::Entry& stored,
+                                                                      const FileProbe& probe,
+                                                                      const Bookmarks& bookmarks) {
+  if (!stored.reference) return scrapEntry(stored);
 
   // A scrap stored beside a reference is ignored. Only a pinned entry follows a move.
   const bool pinned = stored.pinnedAt.has_value();
@@ -28,14 +34,26 @@ std::optional<ShelfEntry> restoredEntry(const ShelfFilePersistenceState::Entry& 
   return ShelfEntry(stored.id, std::move(snapshot), chosen, state, stored.pinnedAt);
 }
 
-}  // namespace
+std::vector<ShelfEntry> ShelfFileRestorationPolicy::unprobedEntries(const ShelfFilePersistenceState& state) {
+  std::vector<ShelfEntry> entries;
+  entries.reserve(state.entries().size());
+  for (const auto& stored : state.entries()) {
+    if (!stored.reference) {
+      if (auto entry = scrapEntry(stored)) entries.push_back(std::move(*entry));
+      continue;
+    }
+    entries.emplace_back(stored.id, PasteboardSnapshot(stored.reference->lastKnownURL), *stored.reference,
+                         ShelfSourceState::verified, stored.pinnedAt);
+  }
+  return entries;
+}
 
 std::vector<ShelfEntry> ShelfFileRestorationPolicy::restorableEntries(const ShelfFilePersistenceState& state,
                                                                       const FileProbe& probe, const Bookmarks& bookmarks) {
   std::vector<ShelfEntry> entries;
   entries.reserve(state.entries().size());
   for (const auto& stored : state.entries()) {
-    if (auto entry = restoredEntry(stored, probe, bookmarks)) entries.push_back(std::move(*entry));
+    if (auto entry = restorableEntry(stored, probe, bookmarks)) entries.push_back(std::move(*entry));
   }
   return entries;
 }

@@ -6,6 +6,7 @@
 #include "core/model/ShelfFilePersistenceState.h"
 #include "platform/Bookmarks.h"
 
+#include <optional>
 #include <vector>
 
 namespace trovane {
@@ -18,6 +19,13 @@ struct ShelfFileRestorationPolicy {
   // pin dates. No limit on their number: the shelf stops at its own.
   static std::vector<ShelfEntry> restorableEntries(const ShelfFilePersistenceState& state, const FileProbe& probe,
                                                    const Bookmarks& bookmarks);
+  // One stored entry as `restorableEntries` brings it back; none when it is given up.
+  static std::optional<ShelfEntry> restorableEntry(const ShelfFilePersistenceState::Entry& stored,
+                                                   const FileProbe& probe, const Bookmarks& bookmarks);
+  // The stored entries as the file holds them, without touching any file: a file entry keeps its
+  // reference and shows its last known place. Saving these writes the same entries back, so they
+  // stand for the stored shelf while its files are still being probed.
+  static std::vector<ShelfEntry> unprobedEntries(const ShelfFilePersistenceState& state);
   // The clipboard items whose scrap still holds content, in stored order, with their stored ids.
   static std::vector<ClipboardHistory::Item> restorableClipboardItems(const ShelfFilePersistenceState& state);
 };

@@ -75,6 +75,9 @@ constexpr const char* loginItemsSettingsURL = "x-apple.systempreferences:com.app
 // "record" makes the drag monitor watch the pointer through RECORD; read once, at start.
 constexpr const char* pointerWatcherVariable = "TROVANE_POINTER_WATCHER";
 
+// How long quitting waits for the stored shelf's files to be probed.
+constexpr std::chrono::milliseconds quitRestoreBound{2000};
+
 // The keys whose presence tells of an earlier installation, in the order the hot-key migration
 // takes them.
 const std::vector<std::string> previousLaunchEvidenceKeys{
@@ -375,8 +378,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationWillTerminate() {
   qaSnapshotTimer_.reset();
-  // A state still being read arrives now, so the saves held for it are made.
-  shelfFileStateStore_->finishRestore();
+  // A state still being probed arrives now if it is nearly done; a slow one is left as stored
+  // (every save already merged into it), so quitting never waits long on a slow folder.
+  shelfFileStateStore_->finishRestore(quitRestoreBound);
   onboarding_->terminate();
   if (dragMonitor_) dragMonitor_->stop();
   if (hotkeyMonitor_) hotkeyMonitor_->stop();

@@ -1,6 +1,7 @@
 // The state file store against real files: where the file goes and with which modes, what is
 // written, merged, removed, read and set aside, what the user is told, and that saving never
 // makes the caller wait for the disk.
+#include "app/shelf/ShelfContents.h"
 #include "app/shelf/ShelfFileStateStore.h"
 #include "app/shelf/ShelfStateFile.h"
 #include "app/shelf/ShelfStateWriteQueue.h"
@@ -8,6 +9,7 @@
 #include "core/model/ShelfQueue.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/fake/FakeLogger.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "tests/core/model/ShelfFixtures.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -58,11 +62,55 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 
 ClipboardHistory::Item clip(const std::string& text) { return {Uuid::random(), textSnapshot(text)}; }
 
+// The real file system, made slow on demand: each question waits `delay` first, and waits while
+// the gate is closed. It plays a home folder on a slow or hung mount for the store's probes.
+class SlowFileSystem final : public FileSystem {
+ public:
+  FileAttributes attributesOfItem(const std::string& path) const override {
+    pause();
+    return real_.attributesOfItem(path);
+  }
+  LinkStatus linkStatus(const std::string& path) const override {
+    pause();
+    return real_.linkStatus(path);
+  }
+  bool fileExists(const std::string& path) const override {
+    pause();
+    return real_.fileExists(path);
+  }
+  bool isMountPoint(const std::string& path) const override { return real_.isMountPoint(path); }
+
+  void setGateOpen(bool open) {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = open;
+    }
+    changed_.notify_all();
+  }
+  std::atomic<int> delayMilliseconds = 0;
+
+ private:
+  void pause() const {
+    if (const int delay = delayMilliseconds) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return open_; });
+  }
+
+  const FileSystem& real_ = PosixFileSystem::shared();
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool open_ = true;
+};
+
 // A store over a file in a private folder of its own, with the texts it showed.
 class StoreFixture {
  public:
   explicit StoreFixture(fs::path path) : path_(std::move(path)) { reopen(); }
 
+  ~StoreFixture() {
+    slowFileSystem.setGateOpen(true);
+    store_.reset();
+  }
   void reopen() {
     store_.reset();
     store_ = std::make_unique<ShelfFileStateStore>(path_, probe, files.bookmarks, logger);
@@ -77,7 +125,8 @@ class StoreFixture {
   const fs::path& path() const { return path_; }
 
   testing::RealFileServices files;
-  FileProbe probe{files.fileSystem};
+  SlowFileSystem slowFileSystem;
+  FileProbe probe{slowFileSystem};
   FakeLogger logger;
   std::vector<std::string> messages;
 
@@ -92,7 +141,13 @@ class ShelfFileStateStoreTest : public ::testing::Test {
   void TearDown() override { AppLocalization::configure(AppLanguage::system); }
 
   TemporaryFolder folder;
+  testing::RealFileServices fixtureFiles;
   fs::path statePath() const { return folder.path() / "data" / "Trovane Dev" / "shelf-files.json"; }
+  // An entry for a new file in the folder, with its reference captured as a drop captures it.
+  ShelfEntry referencedFile(const std::string& name) {
+    const auto url = Url::fileUrl(folder.write(name, "x"), false);
+    return ShelfEntry(Uuid::random(), *url, fixtureFiles.fileSystem, fixtureFiles.bookmarks);
+  }
 };
 
 TEST_F(ShelfFileStateStoreTest, SavesTheShelfAndClipboardPrivatelyAndRestoresThem) {
@@ -609,45 +664,192 @@ TEST_F(ShelfFileStateStoreTest, AStoreWithoutAFileAppliesItsStateAtOnce) {
   EXPECT_EQ(applied, std::vector<ShelfEntry>{seeded});
 }
 
-TEST_F(ShelfFileStateStoreTest, MergingKeepsEveryLiveEntryAndFillsTheRestOfTheShelfWithRestoredOnes) {
-  ShelfFileStateStore::RestoredState restored;
-  for (std::size_t i = 0; i < ShelfQueue::maximumEntryCount; ++i) restored.entries.push_back(textEntry("stored " + std::to_string(i)));
-  ShelfFileStateStore::RestoredState live;
-  live.entries = {textEntry("live 1"), textEntry("live 2")};
-  const auto merged = ShelfFileStateStore::merged(restored, live);
-  ASSERT_EQ(merged.entries.size(), restored.entries.size() + 2);
-  const std::size_t room = ShelfQueue::maximumEntryCount - 2;
-  for (std::size_t i = 0; i < room; ++i) EXPECT_EQ(merged.entries[i].id, restored.entries[i].id) << i;
-  EXPECT_EQ(merged.entries[room].id, live.entries[0].id);
-  EXPECT_EQ(merged.entries[room + 1].id, live.entries[1].id);
-  // The two that do not fit follow, for the shelf to count as not restored.
-  EXPECT_EQ(merged.entries[room + 2].id, restored.entries[room].id);
-  EXPECT_EQ(merged.entries[room + 3].id, restored.entries[room + 1].id);
-
-  // Nothing live: the restored state as it is.
-  EXPECT_EQ(ShelfFileStateStore::merged(restored, {}), restored);
-}
-
-TEST_F(ShelfFileStateStoreTest, MergingKeepsTheRestoredEntryForAFileTheUserAddedAgain) {
+// The merge must leave the shelf as if the stored shelf had been restored before the user did
+// anything: stored entries keep their places, the user's additions follow, duplicates of stored
+// files are not kept apart, and what does not fit is the user's additions, said as not added.
+TEST_F(ShelfFileStateStoreTest, MergingActsAsIfTheStoredShelfCameBeforeEverythingTheUserDid) {
   const auto a = folder.write("a.txt", "a");
   const auto b = folder.write("b.txt", "b");
   const auto c = folder.write("c.txt", "c");
-  ShelfFileStateStore::RestoredState restored;
-  for (std::size_t i = 0; i + 1 < ShelfQueue::maximumEntryCount; ++i) restored.entries.push_back(textEntry(std::to_string(i)));
-  // The last restored entry is the file the user added again; a full shelf still takes it, in
-  // place of the user's duplicate.
-  restored.entries.push_back(fileEntry(b));
-  ShelfFileStateStore::RestoredState live;
-  live.entries = {fileEntry(a), fileEntry(b), fileEntry(c)};
-  const auto merged = ShelfFileStateStore::merged(restored, live);
-  std::vector<Uuid> expected;
-  for (std::size_t i = 0; i + 3 < ShelfQueue::maximumEntryCount; ++i) expected.push_back(restored.entries[i].id);
-  expected.push_back(restored.entries.back().id);
-  expected.push_back(live.entries[0].id);
-  expected.push_back(live.entries[2].id);
-  expected.push_back(restored.entries[ShelfQueue::maximumEntryCount - 3].id);
-  expected.push_back(restored.entries[ShelfQueue::maximumEntryCount - 2].id);
-  EXPECT_EQ(idsOf(merged.entries), expected);
+  const auto texts = [](const std::string& prefix, std::size_t count) {
+    std::vector<ShelfEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) entries.push_back(textEntry(prefix + std::to_string(i)));
+    return entries;
+  };
+  const Date pinDate{700'000'000};
+  // One stored file entry whose file the user dropped again while the stored shelf was read.
+  const auto storedB = fileEntry(b);
+  auto pinnedLiveB = fileEntry(b);
+  pinnedLiveB.pinnedAt = pinDate;
+  auto pinnedStoredB = storedB;
+  pinnedStoredB.pinnedAt = pinDate.addingSeconds(-10);
+  // The entry itself, unpinned by the user meanwhile.
+  auto unpinnedSame = pinnedStoredB;
+  unpinnedSame.pinnedAt.reset();
+
+  struct Case {
+    const char* name;
+    std::vector<ShelfEntry> restored;
+    std::vector<ShelfEntry> live;
+    // Indices into restored (r) and live (l) entries, in the merged order; for a duplicate, the
+    // restored entry's place with the live entry's id.
+    std::vector<std::pair<char, std::size_t>> order;
+    std::optional<Date> pinOfDuplicate;
+    int notAdded;
+  };
+  const std::vector<ShelfEntry> fiveStored = texts("stored ", 5);
+  const std::vector<ShelfEntry> fullStored = texts("stored ", ShelfQueue::maximumEntryCount);
+  const std::vector<ShelfEntry> twentyDropped = texts("dropped ", ShelfQueue::maximumEntryCount);
+  std::vector<ShelfEntry> storedWithB = texts("stored ", 3);
+  storedWithB.insert(storedWithB.begin() + 1, storedB);
+  std::vector<ShelfEntry> storedWithPinnedB = {pinnedStoredB};
+  const std::vector<ShelfEntry> liveABC = {fileEntry(a), fileEntry(b), fileEntry(c)};
+
+  const auto all = [](char side, std::size_t count, std::size_t from = 0) {
+    std::vector<std::pair<char, std::size_t>> order;
+    for (std::size_t i = from; i < from + count; ++i) order.emplace_back(side, i);
+    return order;
+  };
+  const auto concat = [](std::vector<std::pair<char, std::size_t>> first,
+                         const std::vector<std::pair<char, std::size_t>>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const std::vector<Case> cases = {
+      {"a full stored shelf: the two additions are what does not fit", fullStored, texts("live ", 2),
+       concat(all('r', ShelfQueue::maximumEntryCount), all('l', 2)), std::nullopt, 2},
+      {"five stored, twenty dropped: fifteen of the drop fit", fiveStored, twentyDropped,
+       concat(all('r', 5), all('l', ShelfQueue::maximumEntryCount)), std::nullopt, 5},
+      {"a dropped file already stored stays at its stored place under the live id", storedWithB, liveABC,
+       {{'r', 0}, {'d', 1}, {'r', 2}, {'r', 3}, {'l', 0}, {'l', 2}}, std::nullopt, 0},
+      {"the user's pin on the dropped duplicate stands", storedWithPinnedB, {pinnedLiveB}, {{'d', 0}}, pinDate, 0},
+      {"the same entry unpinned by the user stays unpinned", storedWithPinnedB, {unpinnedSame}, {{'d', 0}},
+       std::nullopt, 0},
+      {"nothing live: the stored shelf as it is", fiveStored, {}, all('r', 5), std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto merged = ShelfFileStateStore::merged({c.restored, {}}, {c.live, {}});
+    ASSERT_EQ(merged.entries.size(), c.order.size());
+    for (std::size_t i = 0; i < c.order.size(); ++i) {
+      const auto [side, index] = c.order[i];
+      const ShelfEntry& got = merged.entries[i];
+      if (side == 'r') {
+        EXPECT_EQ(got, c.restored[index]) << i;
+        continue;
+      }
+      if (side == 'l') {
+        EXPECT_EQ(got, c.live[index]) << i;
+        continue;
+      }
+      // The duplicate: the restored entry's content, the live entry's id and the resulting pin.
+      const ShelfEntry& restoredEntry = c.restored[index];
+      const auto liveDuplicate = std::find_if(c.live.begin(), c.live.end(), [&](const ShelfEntry& live) {
+        return live.snapshot.firstFileURL() == restoredEntry.snapshot.firstFileURL();
+      });
+      ASSERT_NE(liveDuplicate, c.live.end());
+      EXPECT_EQ(got.id, liveDuplicate->id) << i;
+      EXPECT_EQ(got.snapshot, restoredEntry.snapshot) << i;
+      EXPECT_EQ(got.pinnedAt, c.pinOfDuplicate) << i;
+    }
+    // The shelf takes the merge in order and says what it refused as not added.
+    ShelfContents contents(fixtureFiles.fileSystem, fixtureFiles.bookmarks);
+    contents.restoreEntries(merged.entries);
+    EXPECT_EQ(contents.queue().entries().size(), std::min(merged.entries.size(), ShelfQueue::maximumEntryCount));
+    if (c.notAdded > 0) {
+      EXPECT_EQ(contents.statusLine().capacityStatus(), ShelfStatusLine::capacityOverflowMessage(c.notAdded));
+    } else {
+      EXPECT_FALSE(contents.statusLine().capacityStatus().has_value());
+    }
+  }
+}
+
+// What the user did while a slow home folder is still being probed is on disk long before the
+// probes end, merged into every stored entry; the restore then applies and saves once more.
+TEST_F(ShelfFileStateStoreTest, ACaptureDuringASlowRestoreIsOnDiskBeforeTheProbesEnd) {
+  StoreFixture fixture(statePath());
+  std::vector<ShelfEntry> stored;
+  for (int i = 0; i < 30; ++i) stored.push_back(referencedFile("stored-" + std::to_string(i) + ".txt"));
+  const auto storedClip = clip("stored copy");
+  fixture.store().save(stored, {storedClip});
+  fixture.settle();
+  fixture.reopen();
+
+  // The probes hang until the gate opens.
+  fixture.slowFileSystem.setGateOpen(false);
+  LiveShelf shelf;
+  shelf.restoreFrom(fixture.store());
+  const auto copied = clip("copied at launch");
+  const auto dropped = referencedFile("dropped.txt");
+  shelf.state.clipboardItems.insert(shelf.state.clipboardItems.begin(), copied);
+  fixture.store().saveClipboardItems(shelf.state.clipboardItems);
+  shelf.state.entries.push_back(dropped);
+  fixture.store().save(shelf.state.entries, shelf.state.clipboardItems);
+
+  const auto onDisk = [&] {
+    try {
+      const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+      return document.entries().size() == stored.size() + 1 && document.clipboard().size() == 2;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  ASSERT_TRUE(processEventsUntil(onDisk)) << contentsOf(statePath());
+  EXPECT_EQ(shelf.applied, 0) << "the probes are still held";
+  const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(document.entries()[i].id, stored[i].id) << i;
+  EXPECT_EQ(document.entries().back().id, dropped.id);
+  EXPECT_EQ(document.clipboard()[0].id, copied.id);
+  EXPECT_EQ(document.clipboard()[1].id, storedClip.id);
+
+  fixture.slowFileSystem.setGateOpen(true);
+  ASSERT_TRUE(processEventsUntil([&] { return shelf.applied == 1; }));
+  EXPECT_EQ(shelf.state.entries.size(), stored.size() + 1);
+  fixture.settle();
+  EXPECT_EQ(ShelfFilePersistenceState::decoded(contentsOf(statePath())).entries().size(), stored.size() + 1);
+}
+
+// Quitting waits only briefly for slow probes; the file then holds every stored entry and what
+// the user added, and the store goes without waiting for the rest of the probes.
+TEST_F(ShelfFileStateStoreTest, QuittingDuringASlowRestoreWaitsBrieflyAndKeepsTheMergedState) {
+  StoreFixture fixture(statePath());
+  std::vector<ShelfEntry> stored;
+  for (int i = 0; i < 200; ++i) stored.push_back(referencedFile("stored-" + std::to_string(i) + ".txt"));
+  fixture.store().save(stored, {});
+  fixture.settle();
+  fixture.reopen();
+
+  // Several seconds of probes in all.
+  fixture.slowFileSystem.delayMilliseconds = 25;
+  LiveShelf shelf;
+  shelf.restoreFrom(fixture.store());
+  const auto added = textEntry("added before quitting");
+  shelf.state.entries.push_back(added);
+  fixture.store().save(shelf.state.entries, {});
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(fixture.store().finishRestore(std::chrono::milliseconds(300)));
+  // A save after giving up still merges into the stored entries.
+  fixture.store().save(shelf.state.entries, {});
+  fixture.reopen();  // the store goes, finishing its saves
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(shelf.applied, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shelf.applied, 0) << "a given-up restore is never applied";
+
+  const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+  ASSERT_EQ(document.entries().size(), stored.size() + 1);
+  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(document.entries()[i].id, stored[i].id) << i;
+  EXPECT_EQ(document.entries().back().id, added.id);
+
+  // A restore that ends within the bound is applied.
+  fixture.slowFileSystem.delayMilliseconds = 0;
+  LiveShelf next;
+  next.restoreFrom(fixture.store());
+  EXPECT_TRUE(fixture.store().finishRestore(std::chrono::seconds(10)));
+  EXPECT_EQ(next.applied, 1);
+  EXPECT_EQ(next.state.entries.size(), stored.size() + 1);
 }
 
 TEST_F(ShelfFileStateStoreTest, MergingPutsClipboardItemsCopiedSinceLaunchFirst) {

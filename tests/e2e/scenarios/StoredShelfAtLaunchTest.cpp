@@ -1,15 +1,21 @@
 // A user's normal launch with a large stored shelf: the icon docks and the program answers before
 // the stored shelf has been read, the shelf's entries arrive afterwards, and a copy made while the
 // program starts is kept beside the stored entries without any of them being written over.
+// With a slow home folder (played by a preloaded library that slows every look at the stored
+// files), what the user drops or copies during start is on disk at once, no stored entry leaves
+// the file, and quitting does not wait for the rest of the probes.
 
 #include "core/model/ShelfFilePersistenceState.h"
+#include "tests/e2e/support/SlowFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XTestInput.h"
 #include "tests/e2e/support/XvfbSession.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -28,22 +34,66 @@ std::string contentsOf(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-TEST(StoredShelfAtLaunchTest, TheIconComesUpBeforeALargeStoredShelfArrivesAndACopyMeanwhileIsKept) {
-  const ScenarioFolder folder;
-  const XvfbSession x({.folder = folder.path(), .tray = true});
+// The document as the file holds it now; none while it is missing or half written.
+std::optional<ShelfFilePersistenceState> documentAt(const fs::path& path) {
+  try {
+    return ShelfFilePersistenceState::decoded(contentsOf(path));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The id of the stored entry `index`.
+Uuid storedID(int index) {
+  char id[64];
+  std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012X", index + 1);
+  return *Uuid::parse(id);
+}
+
+// A user's state file of `count` file entries under `subfolder`, ids from `storedID`.
+fs::path writeStoredShelf(const ScenarioFolder& folder, const std::string& subfolder, int count) {
   std::string document = R"({"version":2,"entries":[)";
-  for (int i = 0; i < storedReferences; ++i) {
-    const fs::path file = folder.write("files/stored-" + std::to_string(i) + ".txt", "stored");
-    char id[64];
-    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012X", i + 1);
+  for (int i = 0; i < count; ++i) {
+    const fs::path file = folder.write(subfolder + "/stored-" + std::to_string(i) + ".txt", "stored");
     if (i > 0) document += ',';
-    document += std::string(R"({"id":")") + id + R"(","reference":{"lastKnownURL":"file://)" + file.string() + R"("}})";
+    document += R"({"id":")" + storedID(i).uuidString() + R"(","reference":{"lastKnownURL":"file://)" + file.string() +
+                R"("}})";
   }
   document += "]}";
   const bool development = std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev");
-  const fs::path statePath =
-      folder.write(std::string("home/.local/share/") + (development ? "Trovane Dev" : "Trovane") + "/shelf-files.json",
-                   document);
+  return folder.write(std::string("home/.local/share/") + (development ? "Trovane Dev" : "Trovane") + "/shelf-files.json",
+                      document);
+}
+
+// Slows every look at the files under `slowFolder`, in English.
+std::map<std::string, std::optional<std::string>> slowFolderEnvironment(const fs::path& slowFolder, int delayMilliseconds,
+                                                                         const std::optional<fs::path>& gate) {
+  auto environment = SlowFolder{slowFolder, std::chrono::milliseconds(delayMilliseconds), gate}.environment();
+  environment["LANGUAGE"] = "en";
+  return environment;
+}
+
+// Another program copies "copied at launch".
+std::unique_ptr<ChildProcess> copyAtLaunch(const ScenarioFolder& folder, const XvfbSession& x) {
+  return std::make_unique<ChildProcess>(ChildProcess::Launch{
+      {BuiltPrograms::helper("clipboard-owner").string(), "--text", "UTF8_STRING", "copied at launch"},
+      {{"DISPLAY", x.display()}},
+      folder / "owner.out",
+      folder / "owner.err"});
+}
+
+bool storedEntriesLead(const ShelfFilePersistenceState& document, int stored) {
+  if (document.entries().size() < static_cast<std::size_t>(stored)) return false;
+  for (int i = 0; i < stored; ++i) {
+    if (document.entries()[static_cast<std::size_t>(i)].id != storedID(i)) return false;
+  }
+  return true;
+}
+
+TEST(StoredShelfAtLaunchTest, TheIconComesUpBeforeALargeStoredShelfArrivesAndACopyMeanwhileIsKept) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  const fs::path statePath = writeStoredShelf(folder, "files", storedReferences);
 
   TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = {{"LANGUAGE", "ko"}}});
   ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
@@ -52,11 +102,8 @@ TEST(StoredShelfAtLaunchTest, TheIconComesUpBeforeALargeStoredShelfArrivesAndACo
       << trovane.process().standardError();
   // Another program copies while the stored shelf may still be read.
   ASSERT_TRUE(trovane.process().waitForErrorOutput("Clipboard watcher started", programDeadline));
-  ChildProcess owner({{BuiltPrograms::helper("clipboard-owner").string(), "--text", "UTF8_STRING", "copied at launch"},
-                      {{"DISPLAY", x.display()}},
-                      folder / "owner.out",
-                      folder / "owner.err"});
-  ASSERT_TRUE(owner.waitForOutput("ready", programDeadline)) << owner.standardError();
+  const auto owner = copyAtLaunch(folder, x);
+  ASSERT_TRUE(owner->waitForOutput("ready", programDeadline)) << owner->standardError();
 
   // The shelf keeps its first 20 stored entries, after the launch had returned to the event loop.
   ASSERT_TRUE(trovane.process().waitForErrorOutput("Stored shelf applied: 20 entries", programDeadline))
@@ -74,7 +121,107 @@ TEST(StoredShelfAtLaunchTest, TheIconComesUpBeforeALargeStoredShelfArrivesAndACo
   })) << trovane.process().standardError();
   const auto saved = ShelfFilePersistenceState::decoded(contentsOf(statePath));
   ASSERT_EQ(saved.entries().size(), static_cast<std::size_t>(storedReferences));
-  EXPECT_EQ(saved.entries().front().id, *Uuid::parse("00000000-0000-4000-8000-000000000001"));
+  EXPECT_EQ(saved.entries().front().id, storedID(0));
+}
+
+TEST(StoredShelfAtLaunchTest, ADropWhileTheStoredShelfIsProbedKeepsEveryStoredEntryAcrossARestart) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  constexpr int stored = 5;
+  constexpr int dropped = 20;
+  const fs::path statePath = writeStoredShelf(folder, "stored", stored);
+  // The stored files cannot be looked at until the drop has landed.
+  const fs::path gate = folder.path() / "probes-may-go";
+  std::vector<std::string> source = {BuiltPrograms::helper("drag-source").string(), "--geometry", "600,400,240,200"};
+  for (int i = 0; i < dropped; ++i) {
+    source.push_back("--url");
+    source.push_back("file://" + folder.write("dropped/dropped-" + std::to_string(i) + ".txt", "dropped").string());
+  }
+
+  auto trovane = std::make_unique<TrovaneProgram>(
+      folder, TrovaneProgram::Options{.display = x.display(),
+                                      .qa = false,
+                                      .environment = slowFolderEnvironment(folder.path() / "stored", 0, gate)});
+  ASSERT_TRUE(trovane->waitForReady()) << trovane->process().standardError();
+  ChildProcess dragSource({source, {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}}, folder / "source.out",
+                           folder / "source.err"});
+  ASSERT_TRUE(dragSource.waitForOutput("ready", programDeadline)) << dragSource.standardError();
+  const WindowTree windows(x.display());
+  std::optional<ClientWindow> icon;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (icon = windows.dockedIcon("Trovane")).has_value(); }));
+  const auto from = windows.waitForViewableTitle("trovane-test-drag-source");
+  ASSERT_TRUE(from);
+  XTestInput input(x.display());
+  input.moveTo(from->centerX(), from->centerY());
+  input.press(1);
+  input.glideBy(12, 0, 4);
+  input.glideBy(icon->centerX() - from->centerX() - 12, icon->centerY() - from->centerY(), 20);
+  input.glideBy(1, 1, 1);
+  ASSERT_TRUE(dragSource.waitForOutput("accepted copy", programDeadline)) << dragSource.standardOutput();
+  input.release(1);
+  ASSERT_TRUE(trovane->process().waitForErrorOutput("Dropped on the status icon: 20 items", programDeadline))
+      << trovane->process().standardError();
+
+  // While the stored files are still being probed, the drop is on disk after every stored entry.
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    const auto document = documentAt(statePath);
+    return document && document->entries().size() == stored + dropped && storedEntriesLead(*document, stored);
+  })) << contentsOf(statePath);
+  EXPECT_EQ(trovane->process().standardError().find("Stored shelf applied"), std::string::npos);
+
+  // The probes end: the stored entries come first, and the drop's last five do not fit.
+  folder.write("probes-may-go", "");
+  ASSERT_TRUE(trovane->process().waitForErrorOutput("Stored shelf applied: 20 entries", programDeadline))
+      << trovane->process().standardError();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    const auto document = documentAt(statePath);
+    return document && document->entries().size() == 20 && storedEntriesLead(*document, stored);
+  })) << contentsOf(statePath);
+
+  trovane->process().signal(SIGTERM);
+  ASSERT_TRUE(trovane->process().waitForExit(programDeadline));
+  trovane.reset();
+  TrovaneProgram again(folder, {.display = x.display(), .qa = false, .name = "again", .environment = {{"LANGUAGE", "en"}}});
+  ASSERT_TRUE(again.waitForReady()) << again.process().standardError();
+  ASSERT_TRUE(again.process().waitForErrorOutput("Stored shelf applied: 20 entries", programDeadline))
+      << again.process().standardError();
+  const auto document = documentAt(statePath);
+  ASSERT_TRUE(document);
+  EXPECT_TRUE(storedEntriesLead(*document, stored)) << contentsOf(statePath);
+}
+
+TEST(StoredShelfAtLaunchTest, ACopyDuringASlowStartIsSavedAtOnceAndQuittingDoesNotWaitForTheProbes) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path()});
+  constexpr int stored = 30;
+  const fs::path statePath = writeStoredShelf(folder, "stored", stored);
+  // A quarter second for each look at a stored file: far more than a minute for the whole shelf.
+  TrovaneProgram trovane(folder, {.display = x.display(),
+                                  .qa = false,
+                                  .environment = slowFolderEnvironment(folder.path() / "stored", 250, std::nullopt)});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  ASSERT_TRUE(trovane.process().waitForErrorOutput("Clipboard watcher started", programDeadline));
+  const auto owner = copyAtLaunch(folder, x);
+  ASSERT_TRUE(owner->waitForOutput("ready", programDeadline)) << owner->standardError();
+
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    const auto document = documentAt(statePath);
+    return document && document->clipboard().size() == 1;
+  })) << trovane.process().standardError();
+  EXPECT_EQ(trovane.process().standardError().find("Stored shelf applied"), std::string::npos);
+
+  const auto asked = std::chrono::steady_clock::now();
+  trovane.process().signal(SIGTERM);
+  const auto status = trovane.process().waitForExit(programDeadline);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->description(), "exit status 0");
+  // Two seconds of waiting for probes at most, then the quit itself.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+  const auto document = documentAt(statePath);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->entries().size(), static_cast<std::size_t>(stored));
+  EXPECT_TRUE(storedEntriesLead(*document, stored));
+  EXPECT_EQ(document->clipboard().size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// Preloaded into the program by scenarios and benchmarks (LD_PRELOAD) to play a slow home folder:
+// every open, stat, lstat and statx of a path under TROVANE_TEST_SLOW_PATHS first waits
+// TROVANE_TEST_SLOW_DELAY_MS milliseconds, and, while the file named by TROVANE_TEST_SLOW_GATE
+// does not exist, waits for it to appear (for at most two minutes). Other paths pass straight on.
+// Built without sanitizers: it must not pull a second runtime into the program.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void pauseMilliseconds(long milliseconds) {
+  timespec remaining{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
+  while (nanosleep(&remaining, &remaining) != 0) {
+  }
+}
+
+void slowDown(const char* path) {
+  const char* prefix = std::getenv("TROVANE_TEST_SLOW_PATHS");
+  if (!path || !prefix || !*prefix || std::strncmp(path, prefix, std::strlen(prefix)) != 0) return;
+  if (const char* delay = std::getenv("TROVANE_TEST_SLOW_DELAY_MS")) pauseMilliseconds(std::atol(delay));
+  const char* gate = std::getenv("TROVANE_TEST_SLOW_GATE");
+  if (!gate || !*gate) return;
+  static int (*realAccess)(const char*, int) = reinterpret_cast<int (*)(const char*, int)>(dlsym(RTLD_NEXT, "access"));
+  for (int waited = 0; waited < 120'000 && realAccess(gate, F_OK) != 0; waited += 10) pauseMilliseconds(10);
+}
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+mode_t modeArgument(int flags, va_list arguments) {
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  slowDown(path);
+  static auto real = next<int (*)(const char*, int, ...)>("open");
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  slowDown(path);
+  static auto real = next<int (*)(const char*, int, ...)>("open64");
+  return real(path, flags, mode);
+}
+
+int stat(const char* path, struct stat* status) {
+  slowDown(path);
+  static auto real = next<int (*)(const char*, struct stat*)>("stat");
+  return real(path, status);
+}
+
+int lstat(const char* path, struct stat* status) {
+  slowDown(path);
+  static auto real = next<int (*)(const char*, struct stat*)>("lstat");
+  return real(path, status);
+}
+
+int statx(int directory, const char* path, int flags, unsigned mask, struct statx* status) {
+  slowDown(path);
+  static auto real = next<int (*)(int, const char*, int, unsigned, struct statx*)>("statx");
+  return real(directory, path, flags, mask, status);
+}
+
+}  // extern "C"
