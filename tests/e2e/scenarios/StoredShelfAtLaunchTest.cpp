@@ -193,12 +193,12 @@ TEST(StoredShelfAtLaunchTest, ADropWhileTheStoredShelfIsProbedKeepsEveryStoredEn
 TEST(StoredShelfAtLaunchTest, ACopyDuringASlowStartIsSavedAtOnceAndQuittingDoesNotWaitForTheProbes) {
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path()});
-  constexpr int stored = 30;
+  constexpr int stored = 40;
   const fs::path statePath = writeStoredShelf(folder, "stored", stored);
-  // A quarter second for each look at a stored file: far more than a minute for the whole shelf.
+  // Half a second for each look at a stored file: twenty seconds or more for the whole shelf.
   TrovaneProgram trovane(folder, {.display = x.display(),
                                   .qa = false,
-                                  .environment = slowFolderEnvironment(folder.path() / "stored", 250, std::nullopt)});
+                                  .environment = slowFolderEnvironment(folder.path() / "stored", 500, std::nullopt)});
   ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
   ASSERT_TRUE(trovane.process().waitForErrorOutput("Clipboard watcher started", programDeadline));
   const auto owner = copyAtLaunch(folder, x);
@@ -215,8 +215,8 @@ TEST(StoredShelfAtLaunchTest, ACopyDuringASlowStartIsSavedAtOnceAndQuittingDoesN
   const auto status = trovane.process().waitForExit(programDeadline);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->description(), "exit status 0");
-  // Two seconds of waiting for probes at most, then the quit itself.
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+  // Two seconds of waiting for probes at most, the probe under way, then the quit itself.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(6));
   const auto document = documentAt(statePath);
   ASSERT_TRUE(document);
   EXPECT_EQ(document->entries().size(), static_cast<std::size_t>(stored));
