@@ -32,7 +32,8 @@ SummonShortcutPicker::SummonShortcutPicker(const ShelfSummonHotKey& current,
   keyPicker_->setAccessibleName(QString::fromStdString(L("키")));
   keyPicker_->setGeometry(0, 115 - 78 - 28, 150, 28);
   for (std::size_t i = 0; i < modifierButtons_.size(); ++i) {
-    auto* box = new QCheckBox(QString::fromUtf8(SummonShortcutChoice::modifierOptions[i].title), accessory);
+    const std::string_view title = SummonShortcutChoice::modifierOptions[i].name;
+    auto* box = new QCheckBox(QString::fromUtf8(title.data(), qsizetype(title.size())), accessory);
     const int x = i % 2 == 1 ? 170 : 0;
     const int y = 40 - 32 * int(i / 2);
     box->setGeometry(x, 115 - y - 24, 170, 24);

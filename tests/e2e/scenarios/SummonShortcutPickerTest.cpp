@@ -97,15 +97,15 @@ TEST(SummonShortcutPickerTest, TheChosenKeySummonsAtTheNextPress) {
     return [role, name](const AccessibleNode& node) { return node.showing && node.role == role && node.name == name; };
   };
   const auto picker = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
-    return application.find(named("check box", "⌃ Control")) && application.find(named("push button", "적용"));
+    return application.find(named("check box", "Ctrl")) && application.find(named("push button", "적용"));
   });
-  ASSERT_TRUE(picker && picker->find(named("check box", "⌃ Control"))) << (picker ? picker->describe() : "");
-  click(input, *picker->find(named("check box", "⌃ Control")));
+  ASSERT_TRUE(picker && picker->find(named("check box", "Ctrl"))) << (picker ? picker->describe() : "");
+  click(input, *picker->find(named("check box", "Ctrl")));
   const auto checked = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
-    const auto box = application.find(named("check box", "⌃ Control"));
+    const auto box = application.find(named("check box", "Ctrl"));
     return box && box->checked;
   });
-  ASSERT_TRUE(checked && checked->find(named("check box", "⌃ Control"))->checked) << (checked ? checked->describe() : "");
+  ASSERT_TRUE(checked && checked->find(named("check box", "Ctrl"))->checked) << (checked ? checked->describe() : "");
   const auto apply = checked->find(named("push button", "적용"));
   ASSERT_TRUE(apply && apply->enabled) << checked->describe();
   click(input, *apply);
@@ -182,17 +182,17 @@ TEST(SummonShortcutPickerTest, OpenedFromTheGuideItStaysAboveTheGuideAndTakesCli
 
   // It takes a click: a modifier box turns on.
   const auto boxes = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
-    return application.find(named("check box", "⌃ Control")).has_value();
+    return application.find(named("check box", "Ctrl")).has_value();
   });
-  ASSERT_TRUE(boxes && boxes->find(named("check box", "⌃ Control"))) << (boxes ? boxes->describe() : "");
-  const bool wasChecked = boxes->find(named("check box", "⌃ Control"))->checked;
-  click(input, *boxes->find(named("check box", "⌃ Control")));
+  ASSERT_TRUE(boxes && boxes->find(named("check box", "Ctrl"))) << (boxes ? boxes->describe() : "");
+  const bool wasChecked = boxes->find(named("check box", "Ctrl"))->checked;
+  click(input, *boxes->find(named("check box", "Ctrl")));
   const auto clicked = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
-    const auto box = application.find(named("check box", "⌃ Control"));
+    const auto box = application.find(named("check box", "Ctrl"));
     return box && box->checked != wasChecked;
   });
   ASSERT_TRUE(clicked) << trovane.process().standardError();
-  EXPECT_NE(clicked->find(named("check box", "⌃ Control"))->checked, wasChecked) << clicked->describe();
+  EXPECT_NE(clicked->find(named("check box", "Ctrl"))->checked, wasChecked) << clicked->describe();
 }
 
 }  // namespace
