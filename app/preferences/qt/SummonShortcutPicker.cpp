@@ -1,6 +1,7 @@
 #include "app/preferences/qt/SummonShortcutPicker.h"
 
 #include "core/model/LocalizedText.h"
+#include "platform/qt/FrontWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,16 +88,10 @@ void SummonShortcutPicker::present(QWidget* window, const ShelfSummonHotKey& cur
                                    const std::function<void(const ShelfSummonHotKey&)>& onSelect) {
   QWidget* owner = window ? window->window() : nullptr;
   SummonShortcutPicker picker(current, keyTitles, owner);
-  if (owner) {
-    // A dialog with a parent is transient for it; a parent that stays on top would still cover
-    // a dialog that does not.
-    if (owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-      picker.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    }
-    picker.setWindowModality(Qt::WindowModal);
-  } else {
-    picker.setWindowModality(Qt::ApplicationModal);
-  }
+  picker.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+  // A dialog with a parent is transient for it, yet a parent that stays on top (the guide), or
+  // the shelf, would still cover a dialog that does not.
+  FrontWindow::prepare(picker);
   if (subscribe) {
     QPointer<SummonShortcutPicker> guarded(&picker);
     subscribe([guarded] {

@@ -1,5 +1,6 @@
 // The summon hot key chosen in the shortcut picker, opened from the status menu of a normal run:
 // the next key press summons with the new combination, and the old key is given back to the desktop.
+// The windows the menu opens come up above the shelf when it shows, with the keyboard focus.
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/StatusMenuDriver.h"
@@ -193,6 +194,55 @@ TEST(SummonShortcutPickerTest, OpenedFromTheGuideItStaysAboveTheGuideAndTakesCli
   });
   ASSERT_TRUE(clicked) << trovane.process().standardError();
   EXPECT_NE(clicked->find(named("check box", "Ctrl"))->checked, wasChecked) << clicked->describe();
+}
+
+TEST(SummonShortcutPickerTest, WindowsOpenedFromTheMenuComeAboveTheShownShelfWithTheFocus) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> path;  // key to type, row to reach with it
+    std::string title;
+  } cases[] = {
+      {"the shortcut picker", {{"Down", "선반 소환 단축키"}, {"Right", ""}, {"Down", "키 조합 설정…"}}, "선반 단축키 설정"},
+      {"the problem report", {{"Down", "문제 신고…"}}, "문제 신고"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScenarioFolder folder;
+    const XvfbSession x({.folder = folder.path(), .tray = true});
+    const AccessibilitySession accessibility(folder.path(), x.display());
+    auto environment = accessibility.environment();
+    environment["LANGUAGE"] = "ko";
+    // A QA run with its shelf open.
+    TrovaneProgram trovane(folder, {.display = x.display(), .environment = environment});
+    ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+    const WindowTree windows(x.display());
+    std::optional<ClientWindow> shelf;
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return (shelf = shownWindow(windows, "Trovane 선반")).has_value(); }));
+
+    AccessibilityTree tree(accessibility);
+    ASSERT_TRUE(tree.listenForFocus("Trovane"));
+    StatusMenuDriver menu(x.display(), tree);
+    ASSERT_TRUE(menu.open()) << trovane.process().standardError();
+    for (const auto& [key, row] : c.path) {
+      ASSERT_TRUE(row.empty() ? menu.press(key).has_value() : menu.moveTo(key, row).has_value()) << row;
+    }
+    menu.type({"Return"});
+
+    std::optional<ClientWindow> opened;
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return (opened = shownWindow(windows, c.title)).has_value(); }))
+        << trovane.process().standardError();
+    ASSERT_TRUE(shownWindow(windows, "Trovane 선반")) << "the shelf went away";
+    std::vector<xcb_window_t> order;
+    EXPECT_TRUE(waitUntil(programDeadline, [&] {
+      order = stackingOrder(x.display());
+      const auto shelfAt = std::find(order.begin(), order.end(), shelf->id);
+      const auto openedAt = std::find(order.begin(), order.end(), opened->id);
+      return shelfAt != order.end() && openedAt != order.end() && openedAt > shelfAt;
+    })) << "the window is below the shelf";
+    const XDisplayConnection connection(x.display());
+    EXPECT_TRUE(waitUntil(programDeadline, [&] { return connection.hasKeyboardFocus(opened->id); }))
+        << "the window has no keyboard focus";
+  }
 }
 
 }  // namespace
