@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace trovane::e2e {
 namespace {
@@ -123,17 +122,6 @@ TEST(SummonShortcutPickerTest, TheChosenKeySummonsAtTheNextPress) {
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return shelfIsShown(windows); })) << trovane.process().standardError();
 }
 
-// The desktop's stacking order of client windows, bottom to top.
-std::vector<xcb_window_t> stackingOrder(const std::string& display) {
-  const XDisplayConnection x(display);
-  std::vector<xcb_window_t> windows;
-  if (const auto bytes = x.property(x.root(), x.atom("_NET_CLIENT_LIST_STACKING"))) {
-    windows.resize(bytes->size() / sizeof(xcb_window_t));
-    std::memcpy(windows.data(), bytes->data(), windows.size() * sizeof(xcb_window_t));
-  }
-  return windows;
-}
-
 // The shown window with this title (Qt also keeps hidden windows of the same title).
 std::optional<ClientWindow> shownWindow(const WindowTree& windows, const std::string& title) {
   for (const auto& client : windows.clientWindows()) {
@@ -172,14 +160,8 @@ TEST(SummonShortcutPickerTest, OpenedFromTheGuideItStaysAboveTheGuideAndTakesCli
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return (picker = shownWindow(windows, "선반 단축키 설정")).has_value(); }))
       << trovane.process().standardError();
   // Above the guide, which itself stays above ordinary windows.
-  std::vector<xcb_window_t> order;
-  const auto above = [&] {
-    order = stackingOrder(x.display());
-    const auto guideAt = std::find(order.begin(), order.end(), guide->id);
-    const auto pickerAt = std::find(order.begin(), order.end(), picker->id);
-    return guideAt != order.end() && pickerAt != order.end() && pickerAt > guideAt;
-  };
-  ASSERT_TRUE(waitUntil(programDeadline, above)) << "the picker is below the guide";
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return windows.isStackedAbove(picker->id, guide->id); }))
+      << "the picker is below the guide";
 
   // It takes a click: a modifier box turns on.
   const auto boxes = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
@@ -232,13 +214,8 @@ TEST(SummonShortcutPickerTest, WindowsOpenedFromTheMenuComeAboveTheShownShelfWit
     ASSERT_TRUE(waitUntil(programDeadline, [&] { return (opened = shownWindow(windows, c.title)).has_value(); }))
         << trovane.process().standardError();
     ASSERT_TRUE(shownWindow(windows, "Trovane 선반")) << "the shelf went away";
-    std::vector<xcb_window_t> order;
-    EXPECT_TRUE(waitUntil(programDeadline, [&] {
-      order = stackingOrder(x.display());
-      const auto shelfAt = std::find(order.begin(), order.end(), shelf->id);
-      const auto openedAt = std::find(order.begin(), order.end(), opened->id);
-      return shelfAt != order.end() && openedAt != order.end() && openedAt > shelfAt;
-    })) << "the window is below the shelf";
+    EXPECT_TRUE(waitUntil(programDeadline, [&] { return windows.isStackedAbove(opened->id, shelf->id); }))
+        << "the window is below the shelf";
     const XDisplayConnection connection(x.display());
     EXPECT_TRUE(waitUntil(programDeadline, [&] { return connection.hasKeyboardFocus(opened->id); }))
         << "the window has no keyboard focus";
