@@ -48,7 +48,8 @@ int registerItem(sd_bus_message* message, void* data, sd_bus_error*) {
   const char* service = nullptr;
   if (sd_bus_message_read(message, "s", &service) < 0 || !service) return -EINVAL;
   // An item may give its object path instead of a name: then the caller is the item.
-  host->item = service[0] == '/' ? sd_bus_message_get_sender(message) : service;
+  const char* sender = sd_bus_message_get_sender(message);
+  host->item = service[0] != '/' ? service : sender ? sender : "";
   sd_bus_emit_signal(host->bus, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
                      "StatusNotifierItemRegistered", "s", host->item.c_str());
   return sd_bus_reply_method_return(message, "");
