@@ -15,17 +15,8 @@ namespace trovane {
 // of the current keyboard layout with their titles, the chosen key and the four modifiers.
 class SummonShortcutChoice {
  public:
-  struct ModifierOption {
-    const char* title;
-    ShelfSummonHotKey::Modifiers modifier;
-  };
-  // The check boxes' titles are shown as written, in every language.
-  static constexpr std::array<ModifierOption, 4> modifierOptions{{
-      {"⌃ Control", ShelfSummonHotKey::Modifiers::control},
-      {"⌥ Option", ShelfSummonHotKey::Modifiers::option},
-      {"⇧ Shift", ShelfSummonHotKey::Modifiers::shift},
-      {"⌘ Command", ShelfSummonHotKey::Modifiers::command},
-  }};
+  // The check boxes, titled with the modifiers' names as the menu writes them, in every language.
+  static constexpr const auto& modifierOptions = ShelfSummonHotKey::modifierNames;
   // F6, chosen when the preset is no hot key.
   static constexpr std::uint32_t defaultKeyCode = 97;
 
@@ -38,6 +29,8 @@ class SummonShortcutChoice {
   // (no key is chosen when it lost its title).
   void refreshKeyTitles();
 
+  // The keys with a title, in reading order: letters and digits by title, F1 to F12, then the
+  // other keys as they sit on the keyboard, Space last.
   const std::vector<std::uint32_t>& keyCodes() const { return keyCodes_; }
   // The titles as the layout gives them, in the order of `keyCodes`.
   const std::vector<std::string>& keyTitles() const { return titles_; }

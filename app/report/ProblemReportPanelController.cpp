@@ -5,6 +5,7 @@
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
 #include "platform/PasteboardType.h"
+#include "platform/qt/FrontWindow.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -32,9 +33,8 @@ void ProblemReportPanelController::show() {
     const QRect available = screen->availableGeometry();
     panel_->move(available.center() - QPoint(panel_->width() / 2, panel_->height() / 2));
   }
-  panel_->show();
-  panel_->raise();
-  panel_->activateWindow();
+  // In front of the shelf when it shows, with the keyboard focus in the report.
+  FrontWindow::present(*panel_);
 }
 
 void ProblemReportPanelController::makePanel() {

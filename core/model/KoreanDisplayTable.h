@@ -6,9 +6,9 @@
 namespace trovane {
 
 // The Korean texts of the keys whose source wording describes another desktop (its menu bar,
-// settings app, file manager or search index). The keys stay as they are, since they identify
-// the texts; Korean users read these Linux wordings of the same meaning instead, as English
-// users read theirs from the English table.
+// settings app and permissions, file manager, search index or key symbols). The keys stay as
+// they are, since they identify the texts; Korean users read these Linux wordings of the same
+// meaning instead, as English users read theirs from the English table.
 struct KoreanDisplayTable {
   struct Entry {
     std::string_view key;

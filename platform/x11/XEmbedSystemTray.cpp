@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace trovane {
 
@@ -59,8 +60,7 @@ bool XEmbedSystemTray::isLeftButtonDown() {
   return pointer && (pointer->mask & XCB_BUTTON_MASK_1) != 0;
 }
 
-void XEmbedSystemTray::watch(xcb_window_t window) {
-  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+void XEmbedSystemTray::watch(xcb_window_t window, std::uint32_t mask) {
   xcb_change_window_attributes(connection_->raw(), window, XCB_CW_EVENT_MASK, &mask);
   connection_->flush();
 }
@@ -71,8 +71,8 @@ std::optional<xcb_window_t> XEmbedSystemTray::manager() {
       connection_->reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(connection_->raw(), selection_));
   if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
   if (watchedManager_ != owner->owner) {
-    // Its DestroyNotify says the tray went away.
-    watch(owner->owner);
+    // Its DestroyNotify says the tray went away; a PropertyNotify, that its colours changed.
+    watch(owner->owner, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
     watchedManager_ = owner->owner;
   }
   return owner->owner;
@@ -134,6 +134,72 @@ std::optional<xcb_rectangle_t> XEmbedSystemTray::rootFrame(xcb_window_t icon) {
   return xcb_rectangle_t{translated->dst_x, translated->dst_y, geometry->width, geometry->height};
 }
 
+std::optional<XEmbedSystemTray::Color> XEmbedSystemTray::colorAround(xcb_window_t icon) {
+  const auto frame = rootFrame(icon);
+  if (!frame) return std::nullopt;
+  const xcb_screen_t& screen = connection_->screen();
+  if (screen.root_depth != 24) return std::nullopt;
+  // The ring's box, cut to the screen.
+  constexpr int gap = 2;
+  const int left = std::max(0, frame->x - gap);
+  const int top = std::max(0, frame->y - gap);
+  const int right = std::min<int>(screen.width_in_pixels, frame->x + frame->width + gap);
+  const int bottom = std::min<int>(screen.height_in_pixels, frame->y + frame->height + gap);
+  if (right - left < 3 || bottom - top < 3) return std::nullopt;
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0 && !visual; xcb_depth_next(&depths)) {
+    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+      if (visuals.data->visual_id == screen.root_visual) visual = visuals.data;
+    }
+  }
+  if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return std::nullopt;
+  const auto image = connection_->reply(
+      xcb_get_image_reply, xcb_get_image(connection_->raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, std::int16_t(left),
+                                         std::int16_t(top), std::uint16_t(right - left), std::uint16_t(bottom - top), ~0u));
+  const int width = right - left;
+  const int height = bottom - top;
+  if (!image || xcb_get_image_data_length(image.reply.get()) < width * height * 4) return std::nullopt;
+  // 24-bit pixels travel as 32 bits each, rows without padding at this width.
+  const std::uint8_t* data = xcb_get_image_data(image.reply.get());
+  const bool bigEndian = xcb_get_setup(connection_->raw())->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+  const auto pixel = [&](int x, int y) {
+    const std::uint8_t* p = data + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return bigEndian ? std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]
+                     : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+  };
+  std::vector<std::uint32_t> ring;
+  for (int x = 0; x < width; ++x) {
+    if (frame->y - gap >= 0) ring.push_back(pixel(x, 0));
+    if (frame->y + frame->height + gap <= screen.height_in_pixels) ring.push_back(pixel(x, height - 1));
+  }
+  for (int y = 1; y + 1 < height; ++y) {
+    if (frame->x - gap >= 0) ring.push_back(pixel(0, y));
+    if (frame->x + frame->width + gap <= screen.width_in_pixels) ring.push_back(pixel(width - 1, y));
+  }
+  if (ring.empty()) return std::nullopt;
+  // The panel's colour is the one most of the ring shows (neighbouring icons take the rest).
+  std::sort(ring.begin(), ring.end());
+  std::uint32_t most = ring.front();
+  std::size_t mostCount = 0;
+  for (std::size_t i = 0; i < ring.size();) {
+    std::size_t j = i;
+    while (j < ring.size() && ring[j] == ring[i]) ++j;
+    if (j - i > mostCount) {
+      mostCount = j - i;
+      most = ring[i];
+    }
+    i = j;
+  }
+  const auto channel = [most](std::uint32_t mask) {
+    if (mask == 0) return std::uint16_t(0);
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    const std::uint32_t maximum = mask >> shift;
+    return static_cast<std::uint16_t>(((most & mask) >> shift) * 0xFFFFu / maximum);
+  };
+  return Color{channel(visual->red_mask), channel(visual->green_mask), channel(visual->blue_mask)};
+}
+
 void XEmbedSystemTray::handle(const xcb_generic_event_t& event) {
   if (dragWatchWindow_ != XCB_WINDOW_NONE && (event.response_type & 0x7f) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
     const auto& notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
@@ -149,6 +215,14 @@ void XEmbedSystemTray::handle(const xcb_generic_event_t& event) {
       if (message.window != connection_->root() || message.format != 32) return;
       if (message.type != connection_->atom("MANAGER") || message.data.data32[1] != selection_) return;
       if (manager() && onManagerAppeared) onManagerAppeared();
+      return;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto& changed = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+      if (watchedManager_ && changed.window == *watchedManager_ &&
+          changed.atom == connection_->atom("_NET_SYSTEM_TRAY_COLORS") && onColorsChanged) {
+        onColorsChanged();
+      }
       return;
     }
     case XCB_DESTROY_NOTIFY: {

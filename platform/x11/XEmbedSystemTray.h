@@ -38,11 +38,17 @@ class XEmbedSystemTray {
   bool requestDock(xcb_window_t icon);
   // The icon's frame on the root window; none when it is not on screen.
   std::optional<xcb_rectangle_t> rootFrame(xcb_window_t icon);
+  // The colour the screen shows most in a one-pixel ring two pixels outside the icon: the
+  // panel's own where the tray gives no colour (8-bit channels widened to 16 bits); none when the
+  // icon is not on screen or the screen's pixel format is not 24-bit true colour.
+  std::optional<Color> colorAround(xcb_window_t icon);
 
   // A manager took the tray (after none, or after the last one went away).
   std::function<void()> onManagerAppeared;
   // The manager window was destroyed.
   std::function<void()> onManagerGone;
+  // The manager's _NET_SYSTEM_TRAY_COLORS changed (a panel that changed its theme).
+  std::function<void()> onColorsChanged;
   // The docked icon was reparented into an embedder, or back to the root (the tray let it go).
   std::function<void(xcb_window_t icon)> onIconEmbedded;
   std::function<void(xcb_window_t icon)> onIconReleased;
@@ -57,7 +63,7 @@ class XEmbedSystemTray {
 
  private:
   void handle(const xcb_generic_event_t& event);
-  void watch(xcb_window_t window);
+  void watch(xcb_window_t window, std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 
   X11Connection* connection_;
   X11Connection::HandlerId handler_ = 0;

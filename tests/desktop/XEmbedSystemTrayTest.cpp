@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -33,7 +35,6 @@ class TrayManager {
     xcb_aux_sync();
   }
 
- private:
   xcb_atom_t atom(const char* name) {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
@@ -41,6 +42,20 @@ class TrayManager {
         &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
+  // A window of one colour on the screen, mapped above the others, placed by itself.
+  xcb_window_t paint(int x, int y, int width, int height, std::uint32_t rgb) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const xcb_window_t window = xcb_generate_id(connection_);
+    const std::uint32_t values[] = {rgb, 1u};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(x), std::int16_t(y),
+                      std::uint16_t(width), std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection_, window);
+    xcb_aux_sync();
+    return window;
+  }
+
+ private:
   // A round trip: the server has handled every request so far.
   void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
@@ -48,23 +63,57 @@ class TrayManager {
   xcb_window_t window_ = XCB_WINDOW_NONE;
 };
 
-TEST(XEmbedSystemTrayTest, ReadsThePanelsForegroundColourWhereTheTrayGivesIt) {
+// A tray manager and our side of it, on a connection of our own.
+class XEmbedSystemTrayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(connection);
+    tray = std::make_unique<XEmbedSystemTray>(*connection);
+  }
+
   TrayManager manager;
-  const auto connection = X11Connection::open(std::string());
-  ASSERT_TRUE(connection);
-  XEmbedSystemTray tray(*connection);
-  ASSERT_TRUE(tray.manager());
+  const std::unique_ptr<X11Connection> connection = X11Connection::open(std::string());
+  std::unique_ptr<XEmbedSystemTray> tray;
+};
+
+TEST_F(XEmbedSystemTrayTest, ReadsThePanelsForegroundColourWhereTheTrayGivesIt) {
+  ASSERT_TRUE(tray->manager());
   // Not given: the desktop's appearance decides.
-  EXPECT_FALSE(tray.foregroundColor());
+  EXPECT_FALSE(tray->foregroundColor());
 
   // xfce4-panel's dark theme: a light foreground, then error, warning and success colours.
   manager.setColors({0xEEEE, 0xEEEE, 0xECEC, 0xFFFF, 0, 0, 0xFFFF, 0xFFFF, 0, 0, 0xFFFF, 0});
-  EXPECT_EQ(tray.foregroundColor(), (XEmbedSystemTray::Color{0xEEEE, 0xEEEE, 0xECEC}));
+  EXPECT_EQ(tray->foregroundColor(), (XEmbedSystemTray::Color{0xEEEE, 0xEEEE, 0xECEC}));
   // Out of range values are clamped; a property too short to hold a colour is none.
   manager.setColors({0x1FFFF, 0x10, 0x20});
-  EXPECT_EQ(tray.foregroundColor(), (XEmbedSystemTray::Color{0xFFFF, 0x10, 0x20}));
+  EXPECT_EQ(tray->foregroundColor(), (XEmbedSystemTray::Color{0xFFFF, 0x10, 0x20}));
   manager.setColors({0x10, 0x20});
-  EXPECT_FALSE(tray.foregroundColor());
+  EXPECT_FALSE(tray->foregroundColor());
+}
+
+TEST_F(XEmbedSystemTrayTest, SaysWhenTheTraysColoursChange) {
+  ASSERT_TRUE(tray->manager());
+  int changes = 0;
+  tray->onColorsChanged = [&] { ++changes; };
+  manager.setColors({0xEEEE, 0xEEEE, 0xECEC});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 1; }, 5000));
+  EXPECT_EQ(tray->foregroundColor(), (XEmbedSystemTray::Color{0xEEEE, 0xEEEE, 0xECEC}));
+  manager.setColors({0xFFFF, 0xC000, 0});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return changes == 2; }, 5000));
+  EXPECT_EQ(tray->foregroundColor(), (XEmbedSystemTray::Color{0xFFFF, 0xC000, 0}));
+}
+
+TEST_F(XEmbedSystemTrayTest, ReadsThePanelsColourAroundAnIcon) {
+  // A dark panel, a neighbouring icon touching the left of the ring, and the icon in the middle.
+  manager.paint(100, 100, 200, 40, 0x111111);
+  manager.paint(120, 105, 19, 30, 0xE0E0E0);
+  const xcb_window_t icon = manager.paint(140, 108, 24, 24, 0xFF0000);
+  EXPECT_EQ(tray->colorAround(icon), (XEmbedSystemTray::Color{0x1111, 0x1111, 0x1111}));
+  // At the screen's corner only the sides on the screen count.
+  manager.paint(0, 0, 60, 40, 0x7F7F7F);
+  const xcb_window_t corner = manager.paint(0, 0, 24, 24, 0x00FF00);
+  EXPECT_EQ(tray->colorAround(corner), (XEmbedSystemTray::Color{0x7F7F, 0x7F7F, 0x7F7F}));
+  EXPECT_FALSE(tray->colorAround(XCB_WINDOW_NONE));
 }
 
 }  // namespace

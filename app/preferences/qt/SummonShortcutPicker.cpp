@@ -1,6 +1,7 @@
 #include "app/preferences/qt/SummonShortcutPicker.h"
 
 #include "core/model/LocalizedText.h"
+#include "platform/qt/FrontWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,8 @@ SummonShortcutPicker::SummonShortcutPicker(const ShelfSummonHotKey& current,
   keyPicker_->setAccessibleName(QString::fromStdString(L("키")));
   keyPicker_->setGeometry(0, 115 - 78 - 28, 150, 28);
   for (std::size_t i = 0; i < modifierButtons_.size(); ++i) {
-    auto* box = new QCheckBox(QString::fromUtf8(SummonShortcutChoice::modifierOptions[i].title), accessory);
+    const std::string_view title = SummonShortcutChoice::modifierOptions[i].name;
+    auto* box = new QCheckBox(QString::fromUtf8(title.data(), qsizetype(title.size())), accessory);
     const int x = i % 2 == 1 ? 170 : 0;
     const int y = 40 - 32 * int(i / 2);
     box->setGeometry(x, 115 - y - 24, 170, 24);
@@ -86,16 +88,10 @@ void SummonShortcutPicker::present(QWidget* window, const ShelfSummonHotKey& cur
                                    const std::function<void(const ShelfSummonHotKey&)>& onSelect) {
   QWidget* owner = window ? window->window() : nullptr;
   SummonShortcutPicker picker(current, keyTitles, owner);
-  if (owner) {
-    // A dialog with a parent is transient for it; a parent that stays on top would still cover
-    // a dialog that does not.
-    if (owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-      picker.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    }
-    picker.setWindowModality(Qt::WindowModal);
-  } else {
-    picker.setWindowModality(Qt::ApplicationModal);
-  }
+  picker.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+  // A dialog with a parent is transient for it, yet a parent that stays on top (the guide), or
+  // the shelf, would still cover a dialog that does not.
+  FrontWindow::prepare(picker);
   if (subscribe) {
     QPointer<SummonShortcutPicker> guarded(&picker);
     subscribe([guarded] {

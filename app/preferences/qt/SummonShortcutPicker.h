@@ -29,9 +29,9 @@ class SummonShortcutPicker final : public QDialog {
   void refreshKeyTitles();
 
   // Runs the dialog: `onSelect` gets the chosen key, at most once, only when apply was pressed
-  // with an allowed combination. With a `window`, the dialog belongs to it (transient for it,
-  // modal to it and kept above it, even above a window that stays on top); without one it is
-  // application-modal and brought to the front. `subscribe` connects the layout changes to the
+  // with an allowed combination. With a `window`, the dialog belongs to it (transient for it and
+  // modal to it); without one it is application-modal. Either way it comes up in front, above
+  // the shelf or the guide when they show, and takes the keyboard focus. `subscribe` connects the layout changes to the
   // open dialog (may be empty).
   static void present(QWidget* window, const ShelfSummonHotKey& current,
                       const SummonShortcutChoice::KeyTitleSource& keyTitles, const LayoutChangeSubscription& subscribe,

@@ -1,7 +1,6 @@
 #include "app/shell/qt/StatusItemDropView.h"
 
-#include "app/items/DesktopPreferencesCenter.h"
-#include "app/items/ShelfSystemSymbols.h"
+#include "app/shell/qt/TrayGlyph.h"
 #include "platform/qt/MimeDataPasteboard.h"
 #include "platform/qt/QtScreenSpace.h"
 
@@ -18,21 +17,6 @@
 namespace trovane {
 
 namespace {
-
-// The tray's own look is unknown: the icon fills its square with the desktop's window colour of
-// the appearance in force and draws the glyph in contrast to it.
-// A panel that names its foreground colour decides: a light foreground means a dark panel.
-bool drawsDark(const std::optional<QColor>& panelForeground) {
-  if (panelForeground) return panelForeground->lightnessF() > 0.5;
-  return DesktopPreferencesCenter::appearance() == DesktopAppearance::dark;
-}
-QColor background(const std::optional<QColor>& panelForeground) {
-  return drawsDark(panelForeground) ? QColor(0x2b, 0x2b, 0x2b) : QColor(0xef, 0xef, 0xef);
-}
-QColor glyphColor(const std::optional<QColor>& panelForeground) {
-  if (panelForeground) return *panelForeground;
-  return drawsDark(panelForeground) ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x20, 0x20, 0x20);
-}
 
 ShelfPoint shelfPointAt(const QPoint& global) {
   QtScreenSpace screens;
@@ -52,20 +36,19 @@ StatusItemDropView::StatusItemDropView(StatusItemDropController& controller, Pro
   // Trays size an icon from its minimum size hint; without one some give it a single pixel.
   setMinimumSize(22, 22);
   resize(sizeHint());
-  connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, this,
-          qOverload<>(&QWidget::update));
 }
 
 void StatusItemDropView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (!testAttribute(Qt::WA_TranslucentBackground)) painter.fillRect(rect(), background(panelForeground_));
-  // The basket, else the tray glyph; the square is the icon's shorter side.
+  // The square is the icon's shorter side; a translucent icon has no background of its own.
   const qreal side = std::min(width(), height());
-  const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
-  auto image = ShelfSystemSymbols::image("basket.fill", 15);
-  if (!image) image = ShelfSystemSymbols::image("tray.fill", 15);
-  if (image) image->paintFitted(painter, square.adjusted(side * 0.15, side * 0.15, -side * 0.15, -side * 0.15), glyphColor(panelForeground_));
+  TrayIconPalette palette = palette_;
+  if (palette.background && !testAttribute(Qt::WA_TranslucentBackground)) {
+    painter.fillRect(rect(), TrayGlyph::color(*palette.background));
+  }
+  palette.background.reset();
+  TrayGlyph::paint(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), palette);
   if (controller_->dragIsOver()) {
     QColor accent = QGuiApplication::palette().color(QPalette::Highlight);
     accent.setAlphaF(0.25);
@@ -75,9 +58,9 @@ void StatusItemDropView::paintEvent(QPaintEvent*) {
   }
 }
 
-void StatusItemDropView::setPanelForeground(std::optional<QColor> color) {
-  if (color == panelForeground_) return;
-  panelForeground_ = color;
+void StatusItemDropView::setIconPalette(const TrayIconPalette& palette) {
+  if (palette == palette_) return;
+  palette_ = palette;
   update();
 }
 

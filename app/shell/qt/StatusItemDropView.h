@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/shell/StatusItemDropController.h"
+#include "app/shell/TrayIconPalette.h"
 
 #include <QMimeData>
-#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -11,8 +11,7 @@
 
 namespace trovane {
 
-// The icon in an XEmbed tray: draws our basket artwork for the panel's light or dark
-// appearance, opens the menu on a click and takes drops through the drop controller, which
+// The icon in an XEmbed tray: draws our basket artwork in the colours chosen for its panel, opens the menu on a click and takes drops through the drop controller, which
 // decides what is taken and what a drop does.
 class StatusItemDropView final : public QWidget {
  public:
@@ -25,9 +24,9 @@ class StatusItemDropView final : public QWidget {
   // A drag over the view was dropped or left it; called after the event was handled.
   std::function<void()> onDragDone;
 
-  // The tray panel's own foreground colour, when it gives one: the glyph takes it, on a square
-  // in contrast to it. Without it the desktop's appearance decides.
-  void setPanelForeground(std::optional<QColor> color);
+  // The colours the icon is drawn in, chosen for the panel it sits on.
+  void setIconPalette(const TrayIconPalette& palette);
+  const TrayIconPalette& iconPalette() const { return palette_; }
 
   QSize sizeHint() const override { return {24, 24}; }
 
@@ -42,7 +41,7 @@ class StatusItemDropView final : public QWidget {
  private:
   StatusItemDropController* controller_;
   PromiseIngestionFactory ingestPromises_;
-  std::optional<QColor> panelForeground_;
+  TrayIconPalette palette_ = TrayIconPalette::forPanel({});
 };
 
 }  // namespace trovane

@@ -1,9 +1,10 @@
 #include "app/shell/qt/SystemTrayStatusItem.h"
 
 #include "app/items/DesktopPreferencesCenter.h"
-#include "app/items/ShelfSystemSymbols.h"
+#include "app/shell/qt/TrayGlyph.h"
 
 #include <QCursor>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 
@@ -11,15 +12,14 @@ namespace trovane {
 
 namespace {
 
+// The host draws the icon on a panel whose colour we never learn, light or dark: the glyph has
+// an outline of the opposite lightness, so it reads on either.
 QIcon trayIcon() {
   const bool dark = DesktopPreferencesCenter::appearance() == DesktopAppearance::dark;
   QPixmap pixmap(64, 64);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  auto image = ShelfSystemSymbols::image("basket.fill", 15);
-  if (!image) image = ShelfSystemSymbols::image("tray.fill", 15);
-  if (image) image->paintFitted(painter, QRectF(6, 6, 52, 52), dark ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x20, 0x20, 0x20));
+  TrayGlyph::paint(painter, QRectF(0, 0, 64, 64), TrayIconPalette::forUnknownBackground(dark));
   return QIcon(pixmap);
 }
 
@@ -30,8 +30,16 @@ SystemTrayStatusItem::SystemTrayStatusItem() {
   icon_.setToolTip(QStringLiteral("Trovane"));
   icon_.setContextMenu(&keptMenu_);
   QObject::connect(&keptMenu_, &QMenu::aboutToShow, &keptMenu_, [this] { menuStateChanged(); });
+  // A StatusNotifier host's Activate call waits for its reply, and the menu runs a loop of its
+  // own until it closes: the call is answered first, and the menu opens on the next turn.
   QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger && onOpenMenu) onOpenMenu();
+    if (reason != QSystemTrayIcon::Trigger) return;
+    QMetaObject::invokeMethod(
+        &icon_,
+        [this] {
+          if (onOpenMenu) onOpenMenu();
+        },
+        Qt::QueuedConnection);
   });
   QObject::connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, &icon_,
                    [this] { icon_.setIcon(trayIcon()); });

@@ -28,6 +28,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,12 +115,19 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration, const Environ
   if (!SessionBus::address(environment)) ::setenv("DBUS_SESSION_BUS_ADDRESS", SessionBus::noBusAddress, 1);
 }
 
-// True when the toolkit would open an X11 connection and there is no display to open: the
-// toolkit would abort with a message about plug-ins, and leave a crash report behind.
-bool lacksXDisplay(const Environment& environment) {
+// Why the toolkit could not open its X11 connection, when it would open one: the toolkit would
+// abort with a message about plug-ins and leave a crash report behind. No value when it can, or
+// when it opens no X11 connection at all. The trial connection is closed at once.
+std::optional<std::string> missingXDisplayReason(const Environment& environment) {
   const auto platform = environment.value("QT_QPA_PLATFORM").value_or("");
+  if (!platform.empty() && platform != "xcb") return std::nullopt;
   const auto display = environment.value("DISPLAY").value_or("");
-  return (platform.empty() || platform == "xcb") && display.empty();
+  if (display.empty()) return std::string("no X11 display to show the shelf on (DISPLAY is not set)");
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  const bool failed = xcb_connection_has_error(connection) != 0;
+  xcb_disconnect(connection);
+  if (!failed) return std::nullopt;
+  return "cannot open the X11 display \"" + display + "\" to show the shelf on";
 }
 
 // Ends the event loop even while the shelf is shown: QApplication::quit() first asks every window
@@ -240,9 +249,8 @@ int TrovaneMain::main(int argc, char** argv) {
     return failedQARelaunchStatus;
   }
 
-  if (lacksXDisplay(services->environment())) {
-    writeToStandardError("trovane: no X11 display to show the shelf on (DISPLAY is not set); "
-                         "Trovane runs in an X11 session\n");
+  if (const auto reason = missingXDisplayReason(services->environment())) {
+    writeToStandardError("trovane: " + *reason + "; Trovane runs in an X11 session\n");
     return missingDisplayStatus;
   }
 

@@ -1,6 +1,7 @@
 #include "app/shell/qt/XEmbedStatusItem.h"
 
 #include "app/capture/GlobalDragMonitor.h"
+#include "app/items/DesktopPreferencesCenter.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -23,8 +24,14 @@ XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropCont
   tray_->onIconReleased = [this](xcb_window_t) { release(); };
   // Shown only once embedded: shown earlier it would flash as a window of its own.
   tray_->onIconEmbedded = [this](xcb_window_t icon) {
-    if (view_ && view_->winId() == icon) view_->show();
+    if (!view_ || view_->winId() != icon) return;
+    // The panel round the icon is on screen now: its colour decides the icon's.
+    refreshPalette();
+    view_->show();
   };
+  tray_->onColorsChanged = [this] { refreshPalette(); };
+  QObject::connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, &dragEndWatch_,
+                   [this] { refreshPalette(); });
   // Drags of other programs bring the drop catcher over the icon until the button goes up.
   tray_->onDragStarted = [this](xcb_window_t) {
     if (!GlobalDragMonitor::isSelfDragActive) foreignDragChanged(true);
@@ -48,16 +55,29 @@ void XEmbedStatusItem::dock() {
   auto* view = new StatusItemDropView(*controller_, ingestPromises_);
   // The tray composites an icon with an alpha channel; the window's depth is chosen at creation.
   if (tray_->prefersTranslucentIcons()) view->setAttribute(Qt::WA_TranslucentBackground);
-  // A dark panel that says so gets a light glyph.
-  panelForeground_.reset();
-  if (const auto color = tray_->foregroundColor()) panelForeground_ = QColor::fromRgba64(color->red, color->green, color->blue);
-  view->setPanelForeground(panelForeground_);
+  view->setIconPalette(palette_);
   view->onOpenMenu = [this] {
     if (onOpenMenu) onOpenMenu();
   };
   view_ = view;
   view->createWinId();
   tray_->requestDock(static_cast<xcb_window_t>(view->winId()));
+}
+
+void XEmbedStatusItem::refreshPalette() {
+  const auto rgb = [](const XEmbedSystemTray::Color& color) {
+    return TrayIconPalette::Rgb{std::uint8_t(color.red >> 8), std::uint8_t(color.green >> 8), std::uint8_t(color.blue >> 8)};
+  };
+  TrayIconPalette::Panel panel;
+  if (const auto foreground = tray_->foregroundColor()) panel.foreground = rgb(*foreground);
+  panel.translucent = view_ && view_->testAttribute(Qt::WA_TranslucentBackground);
+  panel.darkAppearance = DesktopPreferencesCenter::appearance() == DesktopAppearance::dark;
+  if (view_ && !panel.translucent) {
+    if (const auto around = tray_->colorAround(static_cast<xcb_window_t>(view_->winId()))) panel.background = rgb(*around);
+  }
+  palette_ = TrayIconPalette::forPanel(panel);
+  if (view_) view_->setIconPalette(palette_);
+  if (dropCatcher_) dropCatcher_->setIconPalette(palette_);
 }
 
 // A window the tray let go would stay on screen as a stray square: it is dropped, and the next
@@ -97,7 +117,7 @@ void XEmbedStatusItem::foreignDragChanged(bool active) {
   catcher->setAttribute(Qt::WA_ShowWithoutActivating);
   catcher->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   catcher->setWindowTitle(QStringLiteral("Trovane drop"));
-  catcher->setPanelForeground(panelForeground_);
+  catcher->setIconPalette(palette_);
   catcher->setMinimumSize(frame->size());
   catcher->setGeometry(*frame);
   catcher->onOpenMenu = [this] {

@@ -44,6 +44,8 @@ class XEmbedStatusItem final : public StatusItem {
  private:
   void dock();
   void release();
+  // Chooses the icon's colours afresh from what the tray and the screen say now.
+  void refreshPalette();
 
   StatusItemDropController* controller_;
   StatusItemDropView::PromiseIngestionFactory ingestPromises_;
@@ -52,7 +54,7 @@ class XEmbedStatusItem final : public StatusItem {
 
   QPointer<StatusItemDropView> view_;
   QPointer<StatusItemDropView> dropCatcher_;
-  std::optional<QColor> panelForeground_;
+  TrayIconPalette palette_ = TrayIconPalette::forPanel({});
   bool foreignDragActive_ = false;
   // While a drag of another program runs: asks the server whether the button is still down.
   QTimer dragEndWatch_;

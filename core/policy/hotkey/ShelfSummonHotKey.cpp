@@ -152,10 +152,9 @@ std::string ShelfSummonHotKey::displayTitle(const KeyTitles& titles) const {
   const auto title = carbonKeyCode ? keyTitle(*carbonKeyCode, titles) : std::nullopt;
   if (!title) return L(LocalizedText("없음"));
   std::string text;
-  if (modifiers.contains(Modifiers::control)) text += "⌃";
-  if (modifiers.contains(Modifiers::option)) text += "⌥";
-  if (modifiers.contains(Modifiers::shift)) text += "⇧";
-  if (modifiers.contains(Modifiers::command)) text += "⌘";
+  for (const auto& [modifier, name] : modifierNames) {
+    if (modifiers.contains(modifier)) text.append(name).append("+");
+  }
   return text + *title;
 }
 

@@ -74,8 +74,19 @@ struct ShelfSummonHotKey {
   static std::optional<std::string> keyTitle(std::uint32_t keyCode, const KeyTitles& titles);
   static std::optional<std::string> keyTitle(std::uint32_t keyCode) { return keyTitle(keyCode, keyTitles()); }
 
-  // The modifier glyphs (⌃⌥⇧⌘, in this order) followed by the key title; "없음" rendered when
-  // there is no key or it has no title.
+  // The names Linux desktops give the modifier keys, in the order their shortcut editors write
+  // them: Control, Option and Command are the keys marked Ctrl, Alt and Super there. The same in
+  // every language.
+  struct ModifierName {
+    Modifiers modifier;
+    std::string_view name;
+  };
+  static constexpr std::array<ModifierName, 4> modifierNames{
+      {{Modifiers{1}, "Ctrl"}, {Modifiers{2}, "Alt"}, {Modifiers{4}, "Shift"}, {Modifiers{8}, "Super"}}};
+
+  // The modifiers' names followed by the key title, joined with "+" ("Ctrl+Alt+Shift+Super+G",
+  // "F6"); "없음" rendered when there is no key or it has no title. Display only: the stored
+  // value keeps the modifier bits.
   std::string displayTitle(const KeyTitles& titles) const;
   std::string displayTitle() const { return displayTitle(keyTitles()); }
   std::string menuTitle(const KeyTitles& titles) const;

@@ -57,7 +57,7 @@ TEST_F(FeatureOnboardingViewTest, AFreshViewShowsTheFirstPageForAUserWithoutAcce
   EXPECT_EQ(view.step(), 0);
   EXPECT_EQ(view.titleText(), "파일을 잠깐 놓고, 다음 작업으로.");
   EXPECT_EQ(view.readinessCard()->readiness(), ShakeReadiness::notAllowed);
-  EXPECT_EQ(view.readinessCard()->actionTitles(), (std::vector<std::string>{"흔들기 설정…", "입력 모니터링 열기…"}));
+  EXPECT_EQ(view.readinessCard()->actionTitles(), (std::vector<std::string>{"흔들기 설정…", "흔들기에 필요한 것…"}));
   ASSERT_TRUE(view.hotkeyCheckBox());
   EXPECT_TRUE(view.hotkeyCheckBox()->isChecked());
   ASSERT_TRUE(view.hotkeyPopUp());
@@ -126,7 +126,7 @@ TEST_F(FeatureOnboardingViewTest, TheCardOffersWhatFitsTheReadiness) {
     std::vector<std::string> cardButtons;
     bool practiceRow;
   } cases[] = {
-      {"not allowed", ShakeReadiness::notAllowed, true, {"흔들기 설정…", "입력 모니터링 열기…"}, true},
+      {"not allowed", ShakeReadiness::notAllowed, true, {"흔들기 설정…", "흔들기에 필요한 것…"}, true},
       // Access is granted already: no settings command, which could only fail.
       {"relaunch", ShakeReadiness::needsRelaunch, true, {"Trovane 다시 열기"}, true},
       {"relaunch refused", ShakeReadiness::needsRelaunch, false, {}, true},
@@ -180,7 +180,10 @@ TEST_F(FeatureOnboardingViewTest, TheCapturePageShowsBothSwitchesAndTheCaptureSt
   EXPECT_TRUE(view.clipboardCheckBox()->isChecked());
   EXPECT_FALSE(view.screenshotsCheckBox()->isChecked());
   EXPECT_FALSE(view.hotkeyCheckBox()) << "nothing of the first page survives";
-  EXPECT_TRUE(view.statusText().ends_with("화면 녹화 권한은 필요하지 않습니다.\n\n클립보드: 켜짐 · 스크린샷: 꺼짐"));
+  // In an X11 session's words: nothing asks for access, to the clipboard or to screen recording.
+  EXPECT_TRUE(view.statusText().ends_with("화면 녹화 허용을 묻는 일은 없습니다.\n\n클립보드: 켜짐 · 스크린샷: 꺼짐"))
+      << view.statusText();
+  EXPECT_EQ(view.statusText().find("macOS"), std::string::npos);
   view.clipboardCheckBox()->click();
   view.screenshotsCheckBox()->click();
   ASSERT_EQ(actions.size(), 2u);

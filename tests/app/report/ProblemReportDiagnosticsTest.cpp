@@ -23,7 +23,7 @@ TEST(ProblemReportDiagnosticsTest, ReportWithoutACrashEndsAfterTheCrashLine) {
   const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
   EXPECT_EQ(sample(std::nullopt).formattedReport(),
             "문제 설명\n\n\n재현 단계\n1.\n\n진단 정보\n"
-            "시스템: Debian GNU/Linux 12 (bookworm), Linux 6.1.0\n프로세서: x86_64\nTrovane: 1.4 (212)\n입력 모니터링: 허용\n"
+            "시스템: Debian GNU/Linux 12 (bookworm), Linux 6.1.0\n프로세서: x86_64\nTrovane: 1.4 (212)\n흔들기 입력: 허용\n"
             "스크린샷 자동 담기: 꺼짐\n클립보드 자동 담기: 켜짐\n최근 크래시 로그: 없음\n");
 }
 
@@ -32,7 +32,7 @@ TEST(ProblemReportDiagnosticsTest, ReportWithACrashAddsTheExcerptVerbatim) {
   auto diagnostics = sample(RecentCrashReport{"frame {0} %1 {7}\n{x}"});
   diagnostics.inputMonitoringGranted = false;
   const auto report = diagnostics.formattedReport();
-  EXPECT_TRUE(report.ends_with("입력 모니터링: 허용 안 됨\n스크린샷 자동 담기: 꺼짐\n클립보드 자동 담기: 켜짐\n"
+  EXPECT_TRUE(report.ends_with("흔들기 입력: 허용 안 됨\n스크린샷 자동 담기: 꺼짐\n클립보드 자동 담기: 켜짐\n"
                                "최근 크래시 로그: 있음\n\n크래시 로그 일부\nframe {0} %1 {7}\n{x}"))
       << report;
 }
@@ -42,7 +42,7 @@ TEST(ProblemReportDiagnosticsTest, EnglishReportSaysSystemWhereTheKeySaysMacOS) 
   EXPECT_EQ(sample(RecentCrashReport{"frame"}).formattedReport(),
             "Problem description\n\n\nSteps to reproduce\n1.\n\nDiagnostics\n"
             "System: Debian GNU/Linux 12 (bookworm), Linux 6.1.0\nProcessor: x86_64\nTrovane: 1.4 (212)\n"
-            "Input Monitoring: Allowed\nAdd screenshots automatically: Off\nAdd clipboard automatically: On\n"
+            "Shake input: Allowed\nAdd screenshots automatically: Off\nAdd clipboard automatically: On\n"
             "Recent crash log: Yes\n\nCrash log excerpt\nframe");
 }
 

@@ -52,6 +52,25 @@ class ProblemReportPanelTest : public ::testing::Test {
   std::vector<ProblemReportPanelController::Completion> completions;
 };
 
+TEST_F(ProblemReportPanelTest, StaysOnTopExactlyWhileAWindowThatStaysOnTopShows) {
+  // The shelf's stand-in: a window of the program above ordinary windows.
+  QWidget shelf(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  shelf.resize(200, 100);
+  shelf.show();
+  controller.show();
+  ASSERT_TRUE(controller.panel());
+  EXPECT_TRUE(controller.panel()->isVisible());
+  EXPECT_TRUE(controller.panel()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "it would open behind the shelf";
+  EXPECT_TRUE(QTest::qWaitForWindowActive(controller.panel())) << "it has no keyboard focus";
+
+  // Opened again with the shelf hidden: an ordinary window.
+  shelf.hide();
+  controller.show();
+  EXPECT_TRUE(controller.panel()->isVisible());
+  EXPECT_FALSE(controller.panel()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  controller.close();
+}
+
 TEST_F(ProblemReportPanelTest, OpensLoadingThenTakesTheReportOfItsGeneration) {
   controller.show();
   ASSERT_TRUE(controller.view());

@@ -44,7 +44,7 @@ TEST_F(StatusMenuBuilderTest, ListsTheRowsInOrderWithTheirCommands) {
   EXPECT_EQ(titles(rows), (std::vector<std::string>{
                               "Trovane 1.4 베타", "감지: 감지 실행 중", "---", "선반", "선반 열기", "선반 비우기",
                               "마지막 제거 되돌리기", "기본 동작", "---", "환경설정", "감지 다시 시작",
-                              "입력 모니터링 권한 열기…", "선반 소환 단축키", "스크린샷 자동 담기", "클립보드 자동 담기",
+                              "흔들기에 필요한 것…", "선반 소환 단축키", "스크린샷 자동 담기", "클립보드 자동 담기",
                               "로그인 시 실행", "테마", "화면 모드", "언어", "사용법 다시 보기…", "---", "전송 기록", "---",
                               "업데이트", "업데이트 확인…", "---", "문제 신고…", "---", "Trovane 종료"}));
   EXPECT_FALSE(rows[0].isEnabled);
@@ -64,13 +64,13 @@ TEST_F(StatusMenuBuilderTest, ListsTheRowsInOrderWithTheirCommands) {
 TEST_F(StatusMenuBuilderTest, InputAccessShowsItsStateWhenGrantedAndSaysWhatIsNeededOtherwise) {
   StatusMenuState state = emptyState();
   state.inputMonitoringGranted = true;
-  const auto granted = row(StatusMenuBuilder::build(state), "입력 모니터링: 허용됨");
+  const auto granted = row(StatusMenuBuilder::build(state), "흔들기 입력: 이 X11 세션에서 사용 가능");
   EXPECT_FALSE(granted.isEnabled);
   EXPECT_FALSE(granted.command.has_value()) << "no command that cannot work";
-  for (const auto& shown : StatusMenuBuilder::build(state)) EXPECT_NE(shown.title, "입력 모니터링 권한 열기…");
+  for (const auto& shown : StatusMenuBuilder::build(state)) EXPECT_NE(shown.title, "흔들기에 필요한 것…");
 
   state.inputMonitoringGranted = false;
-  const auto denied = row(StatusMenuBuilder::build(state), "입력 모니터링 권한 열기…");
+  const auto denied = row(StatusMenuBuilder::build(state), "흔들기에 필요한 것…");
   EXPECT_TRUE(denied.isEnabled);
   EXPECT_EQ(denied.command, StatusMenuCommand(StatusMenuCommand::Action::openInputMonitoringSettings));
 }

@@ -37,9 +37,16 @@ std::string lowercased(std::string text) {
   return text;
 }
 
-// Place names of the desktop the source texts were first written for, in both languages.
-constexpr const char* foreignPlaceNames[] = {"macos",   "spotlight", "finder",    "system settings", "menu bar",
-                                             "시스템 설정", "메뉴 막대", "지구본"};
+// Place names, permission names and key symbols of the desktop the source texts were first
+// written for, in both languages.
+constexpr const char* foreignPlaceNames[] = {"macos",  "spotlight",     "finder",       "system settings", "menu bar",
+                                             "시스템 설정", "메뉴 막대",         "지구본",          "input monitoring",
+                                             "입력 모니터링", "privacy & security", "개인정보 보호 및 보안", "⌘",
+                                             "⌥",      "⌃",             "⇧"};
+
+// The labels drawn inside the guide's picture of that desktop's settings window, which shows
+// only where shaking cannot work at all (outside an X11 session): they name what the picture shows.
+const std::set<std::string> pictureLabels{"입력 모니터링", "개인정보 보호 및 보안"};
 
 std::vector<std::string> foreignPlaceNamesIn(const std::string& text) {
   std::vector<std::string> found;
@@ -86,6 +93,7 @@ TEST(KoreanDisplayTableTest, NoRenderedTextInEitherLanguageNamesAnotherDesktopsP
   ASSERT_FALSE(english.empty());
   ASSERT_FALSE(AppLocalization::english().empty()) << "English.json was not found next to the test program";
   for (const auto& [key, unused] : english) {
+    if (pictureLabels.count(key)) continue;
     const LocalizedText text(key, sampleArguments());
     for (const auto language : {AppLanguage::korean, AppLanguage::english}) {
       const auto rendered = AppLocalization::render(text, language);
@@ -102,7 +110,10 @@ TEST(KoreanDisplayTableTest, TheScanFindsEachPlaceNameInAnyCase) {
             (std::vector<std::string>{"system settings", "menu bar"}));
   EXPECT_EQ(foreignPlaceNamesIn("MACOS의 Spotlight, Finder"), (std::vector<std::string>{"macos", "spotlight", "finder"}));
   EXPECT_EQ(foreignPlaceNamesIn("메뉴 막대의 시스템 설정"), (std::vector<std::string>{"시스템 설정", "메뉴 막대"}));
+  EXPECT_EQ(foreignPlaceNamesIn("Input Monitoring: allowed"), (std::vector<std::string>{"input monitoring"}));
+  EXPECT_EQ(foreignPlaceNamesIn("⌃⌥⇧⌘G"), (std::vector<std::string>{"⌘", "⌥", "⌃", "⇧"}));
   EXPECT_TRUE(foreignPlaceNamesIn("The basket icon in the panel's tray").empty());
+  EXPECT_TRUE(foreignPlaceNamesIn("Ctrl+Alt+Shift+Super+G").empty());
 }
 
 }  // namespace

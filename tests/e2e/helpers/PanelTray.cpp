@@ -4,11 +4,13 @@
 // stops at the top-level window, Qt at the first XdndAware window) therefore talks to the panel,
 // never to the icon in it.
 //
-//   trovane-test-panel-tray [--geometry X,Y,W,H] [--colors R,G,B]
+//   trovane-test-panel-tray [--geometry X,Y,W,H] [--colors R,G,B] [--background RRGGBB]
 //
 // It owns _NET_SYSTEM_TRAY_S0 (announced with MANAGER), embeds every icon that asks (an embedder
 // window of the panel, reparented, EMBEDDED_NOTIFY), and with --colors puts the panel's
-// foreground colour (16-bit channels) into _NET_SYSTEM_TRAY_COLORS. Standard output: "ready" once
+// foreground colour (16-bit channels) into _NET_SYSTEM_TRAY_COLORS (tint2, trayer and lxpanel give
+// none). The panel and the icons' embedders are filled with the background colour (#303030
+// unless given), and the tray offers no visual of its own: icons are opaque, as in trayer. Standard output: "ready" once
 // the tray is owned, "docked" per icon, "panel entered" when a drag
 // enters the panel. It runs until stopped.
 
@@ -37,10 +39,13 @@ int main(int argc, char** argv) {
   int x = 0, y = 0, width = 400, height = 30;
   bool colors = false;
   std::uint32_t red = 0, green = 0, blue = 0;
+  std::uint32_t background = 0x303030u;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--geometry" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &width, &height) != 4) return 2;
+    } else if (argument == "--background" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%6x", &background) != 1) return 2;
     } else if (argument == "--colors" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%u,%u,%u", &red, &green, &blue) != 3) return 2;
       colors = true;
@@ -67,7 +72,7 @@ int main(int argc, char** argv) {
   const xcb_window_t panel = xcb_generate_id(c);
   // Placed by itself (override-redirect), so it stands where asked at once, whatever the window
   // manager makes of docks.
-  const std::uint32_t values[] = {0x303030u, 1u, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+  const std::uint32_t values[] = {background, 1u, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, screen->root, std::int16_t(x), std::int16_t(y),
                     std::uint16_t(width), std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
@@ -116,7 +121,8 @@ int main(int argc, char** argv) {
           const xcb_window_t embedder = xcb_generate_id(c);
           const std::int16_t left = std::int16_t(width - (docked + 1) * (iconSize + 4));
           xcb_create_window(c, XCB_COPY_FROM_PARENT, embedder, panel, left, std::int16_t((height - iconSize) / 2),
-                            iconSize, iconSize, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+                            iconSize, iconSize, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                            XCB_CW_BACK_PIXEL, &background);
           xcb_reparent_window(c, icon, embedder, 0, 0);
           const std::uint32_t size[] = {iconSize, iconSize};
           xcb_configure_window(c, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);

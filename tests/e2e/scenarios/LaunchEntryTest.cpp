@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,16 @@ class Installation {
  private:
   std::filesystem::path prefix_;
 };
+
+// A display name no X server answers to: no server holds its lock file or socket.
+std::string unreachableDisplay() {
+  for (int number = 77;; ++number) {
+    const std::string n = std::to_string(number);
+    if (!std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n)) {
+      return ":" + n;
+    }
+  }
+}
 
 class LaunchEntryTest : public ::testing::Test {
  protected:
@@ -81,13 +92,15 @@ TEST_F(LaunchEntryTest, DictionaryArgumentsThatGiveNoQARunEndTheLaunch) {
 }
 
 TEST_F(LaunchEntryTest, HelpVersionUnknownArgumentsAndAMissingDisplayEndBeforeAnythingStarts) {
-  // No display at all: a program that went on to open a window could not, and would not end 0.
+  // No display that answers: a program that went on to open a window could not, and would not end 0.
+  const std::string unreachable = unreachableDisplay();
   const struct {
     const char* name;
     std::vector<std::string> arguments;
     ExitStatus status;
     std::string output;  // what standard output starts with
     std::string error;   // what standard error starts with
+    std::optional<std::string> display = std::nullopt;
   } cases[] = {
       {"help", {"--help"}, {true, 0}, "Usage: trovane [--help | --version]\n", ""},
       {"short help", {"-h"}, {true, 0}, "Usage: trovane [--help | --version]\n", ""},
@@ -97,6 +110,10 @@ TEST_F(LaunchEntryTest, HelpVersionUnknownArgumentsAndAMissingDisplayEndBeforeAn
       {"a file name", {"notes.txt"}, {true, 2}, "", "trovane: unknown argument: notes.txt\n"},
       // A normal start with no display says so, rather than abort in the toolkit.
       {"a normal start without a display", {}, {true, 1}, "", "trovane: no X11 display to show the shelf on"},
+      // One whose server is not there ends the same way: one line, and no crash report.
+      {"a normal start on a display nobody serves", {}, {true, 1}, "",
+       "trovane: cannot open the X11 display \"" + unreachable + "\" to show the shelf on; Trovane runs in an X11 session\n",
+       unreachable},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -104,7 +121,7 @@ TEST_F(LaunchEntryTest, HelpVersionUnknownArgumentsAndAMissingDisplayEndBeforeAn
     arguments.insert(arguments.end(), testCase.arguments.begin(), testCase.arguments.end());
     const auto home = folder_.folder("home");
     ChildProcess trovane({arguments,
-                          {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"HOME", home.string()},
+                          {{"DISPLAY", testCase.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"HOME", home.string()},
                            {"QT_QPA_PLATFORM", "xcb"}, {"XDG_CONFIG_HOME", std::nullopt},
                            {"XDG_DATA_HOME", std::nullopt}, {"XDG_STATE_HOME", std::nullopt},
                            {"XDG_RUNTIME_DIR", std::nullopt}},
@@ -118,6 +135,10 @@ TEST_F(LaunchEntryTest, HelpVersionUnknownArgumentsAndAMissingDisplayEndBeforeAn
     }
     if (testCase.error.empty()) {
       EXPECT_EQ(trovane.standardError(), "");
+    }
+    if (testCase.status == ExitStatus{true, 1}) {
+      const std::string said = trovane.standardError();
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "not one line: " << said;
     }
     // Nothing was stored: no settings, data, state or crash folder in the home.
     EXPECT_TRUE(std::filesystem::is_empty(home)) << "the program wrote into its home";

@@ -368,6 +368,11 @@ TEST_F(ShelfInAndOutTest, AnEntryOpensInThePreviewWindow) {
     return preview.has_value();
   })) << log();
   EXPECT_EQ(preview->instanceName, "trovane");
+  // Above the shelf it was opened from, with the keyboard focus (its arrows page through).
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return windows.isStackedAbove(preview->id, shelf->id); }))
+      << "the preview is below the shelf";
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return display.hasKeyboardFocus(preview->id); }))
+      << "the preview has no keyboard focus";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The summon hot key chosen in the shortcut picker, opened from the status menu of a normal run:
 // the next key press summons with the new combination, and the old key is given back to the desktop.
+// The windows the menu opens come up above the shelf when it shows, with the keyboard focus.
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/StatusMenuDriver.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace trovane::e2e {
 namespace {
@@ -97,15 +97,15 @@ TEST(SummonShortcutPickerTest, TheChosenKeySummonsAtTheNextPress) {
     return [role, name](const AccessibleNode& node) { return node.showing && node.role == role && node.name == name; };
   };
   const auto picker = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
-    return application.find(named("check box", "⌃ Control")) && application.find(named("push button", "적용"));
+    return application.find(named("check box", "Ctrl")) && application.find(named("push button", "적용"));
   });
-  ASSERT_TRUE(picker && picker->find(named("check box", "⌃ Control"))) << (picker ? picker->describe() : "");
-  click(input, *picker->find(named("check box", "⌃ Control")));
+  ASSERT_TRUE(picker && picker->find(named("check box", "Ctrl"))) << (picker ? picker->describe() : "");
+  click(input, *picker->find(named("check box", "Ctrl")));
   const auto checked = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
-    const auto box = application.find(named("check box", "⌃ Control"));
+    const auto box = application.find(named("check box", "Ctrl"));
     return box && box->checked;
   });
-  ASSERT_TRUE(checked && checked->find(named("check box", "⌃ Control"))->checked) << (checked ? checked->describe() : "");
+  ASSERT_TRUE(checked && checked->find(named("check box", "Ctrl"))->checked) << (checked ? checked->describe() : "");
   const auto apply = checked->find(named("push button", "적용"));
   ASSERT_TRUE(apply && apply->enabled) << checked->describe();
   click(input, *apply);
@@ -120,17 +120,6 @@ TEST(SummonShortcutPickerTest, TheChosenKeySummonsAtTheNextPress) {
   EXPECT_FALSE(isGrabbedElsewhere(x.display(), f6, 0));
   pressKey(input, {leftControl, f6});
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return shelfIsShown(windows); })) << trovane.process().standardError();
-}
-
-// The desktop's stacking order of client windows, bottom to top.
-std::vector<xcb_window_t> stackingOrder(const std::string& display) {
-  const XDisplayConnection x(display);
-  std::vector<xcb_window_t> windows;
-  if (const auto bytes = x.property(x.root(), x.atom("_NET_CLIENT_LIST_STACKING"))) {
-    windows.resize(bytes->size() / sizeof(xcb_window_t));
-    std::memcpy(windows.data(), bytes->data(), windows.size() * sizeof(xcb_window_t));
-  }
-  return windows;
 }
 
 // The shown window with this title (Qt also keeps hidden windows of the same title).
@@ -171,28 +160,66 @@ TEST(SummonShortcutPickerTest, OpenedFromTheGuideItStaysAboveTheGuideAndTakesCli
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return (picker = shownWindow(windows, "선반 단축키 설정")).has_value(); }))
       << trovane.process().standardError();
   // Above the guide, which itself stays above ordinary windows.
-  std::vector<xcb_window_t> order;
-  const auto above = [&] {
-    order = stackingOrder(x.display());
-    const auto guideAt = std::find(order.begin(), order.end(), guide->id);
-    const auto pickerAt = std::find(order.begin(), order.end(), picker->id);
-    return guideAt != order.end() && pickerAt != order.end() && pickerAt > guideAt;
-  };
-  ASSERT_TRUE(waitUntil(programDeadline, above)) << "the picker is below the guide";
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return windows.isStackedAbove(picker->id, guide->id); }))
+      << "the picker is below the guide";
 
   // It takes a click: a modifier box turns on.
   const auto boxes = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
-    return application.find(named("check box", "⌃ Control")).has_value();
+    return application.find(named("check box", "Ctrl")).has_value();
   });
-  ASSERT_TRUE(boxes && boxes->find(named("check box", "⌃ Control"))) << (boxes ? boxes->describe() : "");
-  const bool wasChecked = boxes->find(named("check box", "⌃ Control"))->checked;
-  click(input, *boxes->find(named("check box", "⌃ Control")));
+  ASSERT_TRUE(boxes && boxes->find(named("check box", "Ctrl"))) << (boxes ? boxes->describe() : "");
+  const bool wasChecked = boxes->find(named("check box", "Ctrl"))->checked;
+  click(input, *boxes->find(named("check box", "Ctrl")));
   const auto clicked = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
-    const auto box = application.find(named("check box", "⌃ Control"));
+    const auto box = application.find(named("check box", "Ctrl"));
     return box && box->checked != wasChecked;
   });
   ASSERT_TRUE(clicked) << trovane.process().standardError();
-  EXPECT_NE(clicked->find(named("check box", "⌃ Control"))->checked, wasChecked) << clicked->describe();
+  EXPECT_NE(clicked->find(named("check box", "Ctrl"))->checked, wasChecked) << clicked->describe();
+}
+
+TEST(SummonShortcutPickerTest, WindowsOpenedFromTheMenuComeAboveTheShownShelfWithTheFocus) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> path;  // key to type, row to reach with it
+    std::string title;
+  } cases[] = {
+      {"the shortcut picker", {{"Down", "선반 소환 단축키"}, {"Right", ""}, {"Down", "키 조합 설정…"}}, "선반 단축키 설정"},
+      {"the problem report", {{"Down", "문제 신고…"}}, "문제 신고"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScenarioFolder folder;
+    const XvfbSession x({.folder = folder.path(), .tray = true});
+    const AccessibilitySession accessibility(folder.path(), x.display());
+    auto environment = accessibility.environment();
+    environment["LANGUAGE"] = "ko";
+    // A QA run with its shelf open.
+    TrovaneProgram trovane(folder, {.display = x.display(), .environment = environment});
+    ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+    const WindowTree windows(x.display());
+    std::optional<ClientWindow> shelf;
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return (shelf = shownWindow(windows, "Trovane 선반")).has_value(); }));
+
+    AccessibilityTree tree(accessibility);
+    ASSERT_TRUE(tree.listenForFocus("Trovane"));
+    StatusMenuDriver menu(x.display(), tree);
+    ASSERT_TRUE(menu.open()) << trovane.process().standardError();
+    for (const auto& [key, row] : c.path) {
+      ASSERT_TRUE(row.empty() ? menu.press(key).has_value() : menu.moveTo(key, row).has_value()) << row;
+    }
+    menu.type({"Return"});
+
+    std::optional<ClientWindow> opened;
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return (opened = shownWindow(windows, c.title)).has_value(); }))
+        << trovane.process().standardError();
+    ASSERT_TRUE(shownWindow(windows, "Trovane 선반")) << "the shelf went away";
+    EXPECT_TRUE(waitUntil(programDeadline, [&] { return windows.isStackedAbove(opened->id, shelf->id); }))
+        << "the window is below the shelf";
+    const XDisplayConnection connection(x.display());
+    EXPECT_TRUE(waitUntil(programDeadline, [&] { return connection.hasKeyboardFocus(opened->id); }))
+        << "the window has no keyboard focus";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "tests/e2e/support/WaitUntil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -125,6 +126,14 @@ std::optional<ClientWindow> WindowTree::waitForSettledClass(const std::string& c
     return settled.has_value();
   });
   return settled;
+}
+
+bool WindowTree::isStackedAbove(xcb_window_t upper, xcb_window_t lower) const {
+  const auto order = x_.cardinals(x_.root(), x_.atom("_NET_CLIENT_LIST_STACKING"));
+  if (!order) return false;
+  const auto upperAt = std::find(order->begin(), order->end(), upper);
+  const auto lowerAt = std::find(order->begin(), order->end(), lower);
+  return upperAt != order->end() && lowerAt != order->end() && upperAt > lowerAt;
 }
 
 }  // namespace trovane::e2e

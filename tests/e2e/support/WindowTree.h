@@ -46,6 +46,10 @@ class WindowTree {
   // the screen (a tray that is still making room for it shows it partly past the screen's edge).
   std::optional<ClientWindow> dockedIcon(const std::string& className) const;
 
+  // Whether the window manager stacks `upper` above `lower` now (both among its clients in
+  // _NET_CLIENT_LIST_STACKING, which runs bottom to top).
+  bool isStackedAbove(xcb_window_t upper, xcb_window_t lower) const;
+
   const XDisplayConnection& connection() const { return x_; }
 
  private:

@@ -216,8 +216,10 @@ TEST(WalkthroughView, IsOneLabelledImageThatTakesNoClicks) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->role(), QAccessible::Graphic);
-  EXPECT_TRUE(accessible->text(QAccessible::Name).startsWith(QString::fromUtf8("입력 모니터링")) ||
-              accessible->text(QAccessible::Name).contains("Input Monitoring"));
+  // Said in X11's words: what shaking needs, not another desktop's settings.
+  EXPECT_TRUE(accessible->text(QAccessible::Name).startsWith(QString::fromUtf8("흔들기에는")) ||
+              accessible->text(QAccessible::Name).startsWith("Shaking needs"))
+      << accessible->text(QAccessible::Name).toStdString();
   EXPECT_EQ(accessible->childCount(), 0);
   EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(400, 200), view->mapToGlobal(QPointF(400, 200)), Qt::LeftButton,

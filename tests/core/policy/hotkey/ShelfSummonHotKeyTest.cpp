@@ -195,18 +195,20 @@ TEST(ShelfSummonHotKeyTest, TitlesKeysFromTheLayoutWithFixedFunctionAndSpaceTitl
   for (const auto& c : cases) EXPECT_EQ(ShelfSummonHotKey::keyTitle(c.code, titles), c.expected) << c.code;
 }
 
-TEST(ShelfSummonHotKeyTest, DisplayTitlesPutModifierGlyphsInFixedOrder) {
+TEST(ShelfSummonHotKeyTest, DisplayTitlesNameTheLinuxModifiersInFixedOrderJoinedWithPlus) {
   const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
   const KeyTitles titles{{0, "A"}, {1, " "}};
   const struct {
     ShelfSummonHotKey hotKey;
     const char* expected;
   } cases[] = {
-      {key(0, command | option | control), "⌃⌥⌘A"},
-      {key(0, Modifiers::all), "⌃⌥⇧⌘A"},
-      {key(96, shift), "⇧F5"},
-      {key(49, option), "⌥Space"},
-      {key(1, command), "⌘사용자 지정 키"},
+      {key(0, command | option | control), "Ctrl+Alt+Super+A"},
+      {key(0, Modifiers::all), "Ctrl+Alt+Shift+Super+A"},
+      {key(96, shift), "Shift+F5"},
+      {key(49, option), "Alt+Space"},
+      {key(96, {}), "F5"},
+      {key(0, command | shift), "Shift+Super+A"},
+      {key(1, command), "Super+사용자 지정 키"},
       {ShelfSummonHotKey::none, "없음"},
       {key(36, command), "없음"},
       {ShelfSummonHotKey{std::nullopt, command}, "없음"},
@@ -219,19 +221,19 @@ TEST(ShelfSummonHotKeyTest, MenuAndFailureTextsInBothLanguages) {
   {
     const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
     EXPECT_EQ(ShelfSummonHotKey::none.menuTitle(titles), "선반 소환 단축키");
-    EXPECT_EQ(key(0, control).menuTitle(titles), "⌃A로 선반 열기");
+    EXPECT_EQ(key(0, control).menuTitle(titles), "Ctrl+A로 선반 열기");
     EXPECT_EQ(ShelfSummonHotKey::functionKey(6).registrationFailureMessage(),
               "F6 단축키를 등록하지 못했습니다 — 메뉴의 '선반 열기'로 여십시오.");
     EXPECT_EQ(ShelfSummonHotKey::none.registrationFailureMessage(), std::nullopt);
   }
   const AppLocalization::OverrideLanguage english(AppLanguage::english);
   EXPECT_EQ(ShelfSummonHotKey::none.menuTitle(titles), "Shelf Summon Shortcut");
-  EXPECT_EQ(key(0, control).menuTitle(titles), "Open Shelf with ⌃A");
+  EXPECT_EQ(key(0, control).menuTitle(titles), "Open Shelf with Ctrl+A");
   EXPECT_EQ(ShelfSummonHotKey::none.displayTitle(titles), "None");
-  EXPECT_EQ(key(1, command).displayTitle(titles), "⌘Custom Key");
+  EXPECT_EQ(key(1, command).displayTitle(titles), "Super+Custom Key");
   // The key keeps its ASCII quotes, so the English table finds it.
   EXPECT_EQ(key(49, command).registrationFailureMessage(),
-            "Couldn't register the ⌘Space shortcut — open the shelf with 'Open Shelf' in the menu.");
+            "Couldn't register the Super+Space shortcut — open the shelf with 'Open Shelf' in the menu.");
 }
 
 TEST(ShelfSummonHotKeyTest, KeyTitlesFollowTheCurrentLayout) {
@@ -246,17 +248,17 @@ TEST(ShelfSummonHotKeyTest, KeyTitlesFollowTheCurrentLayout) {
     EXPECT_EQ(titles.at(111), "F12");
     EXPECT_EQ(titles.at(49), "Space");
     EXPECT_EQ(titles.size(), 2u + 12u + 1u);
-    EXPECT_EQ(key(0, command).displayTitle(), "⌘A");
+    EXPECT_EQ(key(0, command).displayTitle(), "Super+A");
   }
   {
     const CurrentLayout layout(std::make_shared<FakeKeyboardLayout>(std::map<std::uint32_t, std::string>{{0, "q"}}));
-    EXPECT_EQ(key(0, command).displayTitle(), "⌘Q");
+    EXPECT_EQ(key(0, command).displayTitle(), "Super+Q");
     EXPECT_EQ(ShelfSummonHotKey::keyTitle(0), "Q");
   }
   // No layout can be had: fixed titles stay, other keys show the custom-key text.
   const CurrentLayout none(nullptr);
   EXPECT_EQ(ShelfSummonHotKey::keyTitles().size(), 13u);
-  EXPECT_EQ(key(0, command).displayTitle(), "⌘사용자 지정 키");
+  EXPECT_EQ(key(0, command).displayTitle(), "Super+사용자 지정 키");
   EXPECT_EQ(ShelfSummonHotKey::functionKey(5).displayTitle(), "F5");
 }
 

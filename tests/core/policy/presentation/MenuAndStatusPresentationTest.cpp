@@ -53,9 +53,9 @@ TEST(ShelfStatusMenuPresentationTest, CountsBadgeAndClearing) {
     bool canClear;
     std::optional<Strings> badge;
   } cases[] = {
-      {-3, std::nullopt, "⌃⌥Space", 0, 0, false, Strings{"⌃⌥Space", "⌃⌥Space"}},
+      {-3, std::nullopt, "Ctrl+Alt+Space", 0, 0, false, Strings{"Ctrl+Alt+Space", "Ctrl+Alt+Space"}},
       {0, std::nullopt, std::nullopt, 0, 0, false, none},
-      {4, std::nullopt, "⌘F1", 4, 4, true, Strings{"4개", "4 on shelf"}},
+      {4, std::nullopt, "Super+F1", 4, 4, true, Strings{"4개", "4 on shelf"}},
       {4, 0, std::nullopt, 4, 0, false, Strings{"4개", "4 on shelf"}},
       {4, -1, std::nullopt, 4, 0, false, Strings{"4개", "4 on shelf"}},
       {1, 1, std::nullopt, 1, 1, true, Strings{"1개", "1 on shelf"}},
@@ -292,8 +292,8 @@ TEST(ShakeReadinessTest, CardTextsAndFlagsOfEveryCase) {
         "Shake detection needs global mouse input, which an X11 session with the XInput or RECORD extension provides. Log in to such a session to use shaking. This screen changes by itself once the access is there."}},
       {ShakeReadiness::needsRelaunch, false, false,
        {"Trovane을 다시 열면 흔들기가 켜집니다", "Reopen Trovane to turn on shaking"},
-       {"입력 모니터링은 허용됐지만 이번 실행에서는 흔들기 감지를 시작하지 못했습니다. 다시 열면 이 안내가 같은 단계에서 이어집니다.",
-        "Input Monitoring is allowed, but shake detection could not start in this run. When you reopen Trovane, this guide continues at the same step."}},
+       {"이 X11 세션이 마우스 입력을 주지만 이번 실행에서는 흔들기 감지를 시작하지 못했습니다. 다시 열면 이 안내가 같은 단계에서 이어집니다.",
+        "This X11 session gives mouse input, but shake detection could not start in this run. When you reopen Trovane, this guide continues at the same step."}},
       {ShakeReadiness::ready, false, true, {"흔들기 준비 완료", "Shaking is ready"},
        {"흔들기 감지가 실행 중입니다. ‘직접 해보기’를 누른 뒤 파일 관리자에서 파일을 잡고 좌우로 흔들어 보십시오.",
         "Shake detection is running. Press ‘Try It Yourself’, then grab a file in your file manager and shake it from side to side."}},
