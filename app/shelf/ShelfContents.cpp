@@ -65,11 +65,48 @@ ShelfContents::AppendOutcome ShelfContents::appendUnlessDuplicateFile(ShelfEntry
 }
 
 ShelfContents::StoreOutcome ShelfContents::store(const PasteboardSnapshot& snapshot, int accumulatedCapacityOmissions) {
-  std::vector<ShelfEntry> entries;
-  for (auto& row : snapshot.shelfRowSnapshots()) {
-    entries.push_back(ShelfEntry::capturing(Uuid::random(), std::move(row), fileSystem_, bookmarks_));
+  return store(capture(snapshot), accumulatedCapacityOmissions);
+}
+
+ShelfStoreCapture::Shelf ShelfContents::captureShelf() const {
+  ShelfStoreCapture::Shelf shelf;
+  for (const auto& stored : queue_.entries()) {
+    const auto url = stored.snapshot.firstFileURL();
+    if (!url) continue;
+    auto standardized = url->standardized();
+    if (std::find(shelf.fileURLs.begin(), shelf.fileURLs.end(), standardized) == shelf.fileURLs.end()) {
+      shelf.fileURLs.push_back(std::move(standardized));
+    }
   }
-  return store(std::move(entries), snapshot.displayTitle(), accumulatedCapacityOmissions);
+  shelf.room = ShelfQueue::maximumEntryCount - std::min(queue_.entries().size(), ShelfQueue::maximumEntryCount);
+  return shelf;
+}
+
+ShelfStoreCapture ShelfContents::capture(const PasteboardSnapshot& snapshot) const {
+  return ShelfStoreCapture::capturing(snapshot, captureShelf(), fileSystem_, bookmarks_);
+}
+
+ShelfContents::StoreOutcome ShelfContents::store(ShelfStoreCapture capture, int accumulatedCapacityOmissions) {
+  pendingOrdinaryScrollToNewest_ = true;
+  std::vector<Url> taken = captureShelf().fileURLs;
+  int stored = 0;
+  std::size_t row = 0;
+  for (; row < capture.rowCount() && queue_.canAppend(); ++row) {
+    auto url = capture.standardizedFileURL(row);
+    if (url && std::find(taken.begin(), taken.end(), *url) != taken.end()) continue;
+    auto entry = capture.takeEntry(row);
+    // The shelf lost entries since the capture began: the row fits now.
+    if (!entry) entry = capture.captureEntry(row, fileSystem_, bookmarks_);
+    const Uuid id = entry->id;
+    queue_.append(std::move(*entry));
+    if (url) taken.push_back(std::move(*url));
+    pendingFileScrollID_ = id;
+    arrivals_.recordArrival(id);
+    ++stored;
+  }
+  // The shelf is full from here on: every later row is counted unless its file is on the shelf.
+  const int omitted = static_cast<int>(capture.rowCount() - row - capture.rowsAmong(row, taken));
+  return storedOutcome(stored, omitted, capture.snapshot().displayTitle(), accumulatedCapacityOmissions);
 }
 
 ShelfContents::StoreOutcome ShelfContents::store(std::vector<ShelfEntry> entries, const std::string& displayTitle,
@@ -92,6 +129,11 @@ ShelfContents::StoreOutcome ShelfContents::store(std::vector<ShelfEntry> entries
         break;
     }
   }
+  return storedOutcome(stored, omitted, displayTitle, accumulatedCapacityOmissions);
+}
+
+ShelfContents::StoreOutcome ShelfContents::storedOutcome(int stored, int omitted, const std::string& displayTitle,
+                                                         int accumulatedCapacityOmissions) {
   StoreOutcome outcome;
   outcome.change.endsDragHover = true;
   refreshRestartLossHint();

@@ -2,6 +2,7 @@
 
 #include "app/shelf/ShelfContentsChange.h"
 #include "app/shelf/ShelfStatusLine.h"
+#include "app/shelf/ShelfStoreCapture.h"
 #include "core/model/FileActionIdentityRequirement.h"
 #include "core/model/FileReference.h"
 #include "core/model/PasteboardSnapshot.h"
@@ -51,7 +52,15 @@ class ShelfContents {
     ShelfContentsChange change;
     int capacityOmissions = 0;
   };
+  // Reads the files of the rows that fit now and stores them: `capture(snapshot)` applied at once.
   StoreOutcome store(const PasteboardSnapshot& snapshot, int accumulatedCapacityOmissions);
+  // The shelf as a capture made now sees it.
+  ShelfStoreCapture::Shelf captureShelf() const;
+  ShelfStoreCapture capture(const PasteboardSnapshot& snapshot) const;
+  // Stores the capture's rows in order against the shelf as it is now, which may differ from the
+  // shelf the capture saw: a row whose file is here already is refused and takes no room, a row
+  // the capture did not read that fits now is read here, and what does not fit is counted.
+  StoreOutcome store(ShelfStoreCapture capture, int accumulatedCapacityOmissions);
   StoreOutcome store(std::vector<ShelfEntry> entries, const std::string& displayTitle,
                      int accumulatedCapacityOmissions);
   // The saved entries at launch, without the duplicate test; an empty list changes nothing.
@@ -126,6 +135,8 @@ class ShelfContents {
  private:
   enum class AppendOutcome { appended, duplicate, full };
   AppendOutcome appendUnlessDuplicateFile(ShelfEntry entry);
+  // The shared ending of the stores: status, log line and what the view must do.
+  StoreOutcome storedOutcome(int stored, int omitted, const std::string& displayTitle, int accumulatedCapacityOmissions);
   void setSelection(ShelfSelection selection);
   // The shared ending of removals that may have emptied the shelf.
   void emptiedShelfChange(ShelfContentsChange& change);

@@ -51,13 +51,17 @@ void ShelfDropCoordinator::setOver(bool over) {
 }
 
 bool ShelfDropCoordinator::draggingEntered(const Pasteboard& pasteboard, bool isOwnDrag) {
+  if (isOwnDrag) return draggingEntered(false, true);
+  return draggingEntered(PasteboardSnapshot(pasteboard).isReadable() || pasteboardCarriesPromises(pasteboard), false);
+}
+
+bool ShelfDropCoordinator::draggingEntered(bool offersReadableContent, bool isOwnDrag) {
   if (isOwnDrag) {
     enteredDragIsAcceptable_ = false;
     setOver(false);
     return false;
   }
-  bool accept = PasteboardSnapshot(pasteboard).isReadable();
-  if (!accept) accept = pasteboardCarriesPromises(pasteboard);
+  const bool accept = offersReadableContent;
   enteredDragIsAcceptable_ = accept;
   setOver(accept);
   if (logger_) {
@@ -101,6 +105,14 @@ bool ShelfDropCoordinator::performDragOperation(const Pasteboard& pasteboard, bo
   setOver(false);
   if (logger_) logger_->error("shelf", "Drop rejected: no readable pasteboard items");
   return false;
+}
+
+bool ShelfDropCoordinator::performCopiedDrop(bool isReadable, bool isOwnDrag) {
+  enteredDragIsAcceptable_ = false;
+  setOver(false);
+  if (isOwnDrag) return false;
+  if (!isReadable && logger_) logger_->error("shelf", "Drop rejected: no readable pasteboard items");
+  return isReadable;
 }
 
 void ShelfDropCoordinator::handleDropRejected(const std::vector<ShelfItem>& items, ShelfPoint point) {

@@ -48,6 +48,9 @@ class ShelfDropCoordinator {
 
   // True (copy) when the drag is taken. A drag of this program is refused without a log line.
   bool draggingEntered(const Pasteboard& pasteboard, bool isOwnDrag);
+  // The same, from a look already taken at the drag's data: whether it offers readable content
+  // or a promised file.
+  bool draggingEntered(bool offersReadableContent, bool isOwnDrag);
   // The same rule, answered from what was found when the drag entered: its data does not change
   // while it moves, and reading it again on every pointer event would stall the shelf.
   bool draggingUpdated(bool isOwnDrag);
@@ -55,6 +58,9 @@ class ShelfDropCoordinator {
   void draggingEnded();
   // True when the drop was taken.
   bool performDragOperation(const Pasteboard& pasteboard, bool isOwnDrag);
+  // A drop without promised files whose data was copied out of it, to be read after its event:
+  // taken when the copy is readable (the caller then stores it), refused otherwise.
+  bool performCopiedDrop(bool isReadable, bool isOwnDrag);
   // A drag out of the shelf ended at `point` (screen coordinates) with nothing taking it.
   void handleDropRejected(const std::vector<ShelfItem>& items, ShelfPoint point);
 

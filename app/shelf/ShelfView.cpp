@@ -17,6 +17,7 @@
 #include "app/shelf/DestinationProbe.h"
 #include "app/shelf/ShelfOverlayView.h"
 #include "app/shelf/ShelfResizeGrip.h"
+#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "core/model/LocalizedText.h"
 #include "core/policy/presentation/ShelfChromeButtonPresentation.h"
 #include "core/policy/selection/ShelfRecencyHighlight.h"
@@ -40,6 +41,9 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <future>
+#include <optional>
+#include <system_error>
 #include <utility>
 #include <cmath>
 #include <map>
@@ -127,7 +131,19 @@ ShelfView::ShelfView(const ShelfViewServices& services, QWidget* parent)
   layoutPass();
 }
 
-ShelfView::~ShelfView() = default;
+struct ShelfView::PendingDrop {
+  std::future<void> reading;
+  bool done = false;
+  // None when reading the drop failed.
+  std::optional<ShelfStoreCapture> capture;
+};
+
+// A capture still reading holds the services, which must outlive the view: it is waited for.
+ShelfView::~ShelfView() {
+  for (const auto& drop : pendingDrops_) {
+    if (drop->reading.valid()) drop->reading.wait();
+  }
+}
 
 void ShelfView::configureSubviews() {
   for (QFrame* divider : {sectionDivider_, headerDivider_}) {
@@ -206,7 +222,7 @@ void ShelfView::configureCollaborators() {
     return self->windowFrame();
   };
   dropCoordinator_.storeSnapshot = [self](const PasteboardSnapshot& snapshot) {
-    if (self) self->store(snapshot, 0);
+    if (self) self->storeDropped(snapshot);
   };
   dropCoordinator_.ingestPromises = [self](const PromiseDropSession& session, const PasteboardSnapshot& ordinary) {
     return self ? self->ingestPromises(session, ordinary) : false;
@@ -376,6 +392,67 @@ int ShelfView::store(const PasteboardSnapshot& snapshot, int accumulatedCapacity
   return outcome.capacityOmissions;
 }
 
+void ShelfView::storeDropped(const PasteboardSnapshot& snapshot) {
+  captureDropLater([snapshot] { return snapshot; });
+}
+
+void ShelfView::storeDropped(ShelfDropData data) {
+  captureDropLater([data = std::move(data)] { return data.snapshot(); });
+}
+
+void ShelfView::captureDropLater(std::function<PasteboardSnapshot()> read) {
+  // The drop is over: the glow goes now, not when its rows land.
+  dropCoordinator_.setDragOverShelf(false);
+  updateDropGlow();
+  auto drop = std::make_shared<PendingDrop>();
+  pendingDrops_.push_back(drop);
+  const QPointer<ShelfView> self(this);
+  const FileSystem& fileSystem = services_.fileSystem;
+  const Bookmarks& bookmarks = services_.bookmarks;
+  const auto capturing = [read, shelf = contents_.captureShelf(), &fileSystem, &bookmarks]() -> std::optional<ShelfStoreCapture> {
+    try {
+      return ShelfStoreCapture::capturing(read(), shelf, fileSystem, bookmarks);
+    } catch (const std::exception&) {
+      // Nothing of the drop lands, and the drops after it are not held up.
+      return std::nullopt;
+    }
+  };
+  try {
+    drop->reading = withoutBlockingCooperativePool(QualityOfService::userInitiated, [self, drop, capturing] {
+      auto capture = std::make_shared<std::optional<ShelfStoreCapture>>(capturing());
+      // The view waits for this work before it goes, so it is still here to be posted to.
+      QMetaObject::invokeMethod(
+          self.data(),
+          [self, drop, capture] {
+            drop->capture = std::move(*capture);
+            drop->done = true;
+            if (self) self->landCapturedDrops();
+          },
+          Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // No thread to read it on: read it here.
+    drop->capture = capturing();
+    drop->done = true;
+    landCapturedDrops();
+  }
+}
+
+void ShelfView::landCapturedDrops() {
+  QPointer<ShelfView> self(this);
+  while (self && !pendingDrops_.empty() && pendingDrops_.front()->done) {
+    const auto drop = pendingDrops_.front();
+    pendingDrops_.pop_front();
+    if (!drop->capture) continue;
+    auto outcome = contents_.store(std::move(*drop->capture), 0);
+    drop->capture.reset();
+    // The hover ended with the drop; another drag may be over the shelf now.
+    outcome.change.endsDragHover = false;
+    apply(outcome.change);
+    if (self) returnFreedMemorySoon();
+  }
+}
+
 int ShelfView::store(std::vector<ShelfEntry> entries, const std::string& displayTitle, int accumulatedCapacityOmissions) {
   const auto outcome = contents_.store(std::move(entries), displayTitle, accumulatedCapacityOmissions);
   apply(outcome.change);
@@ -482,9 +559,12 @@ void answer(QDropEvent& event, bool taken) {
 
 }  // namespace
 
+// A look at the formats, and at a URI list up to its first URI: a drag of many files is not read
+// whole while it merely passes over the shelf.
 void ShelfView::dragEnterEvent(QDragEnterEvent* event) {
-  const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
-  answer(*event, dropCoordinator_.draggingEntered(pasteboard, event->source() != nullptr));
+  const bool isOwnDrag = event->source() != nullptr;
+  answer(*event, dropCoordinator_.draggingEntered(!isOwnDrag && ShelfDropData::offersReadableContent(*event->mimeData()),
+                                                  isOwnDrag));
   updateDropGlow();
 }
 
@@ -498,15 +578,33 @@ void ShelfView::dragLeaveEvent(QDragLeaveEvent* event) {
   event->accept();
 }
 
+// The drop is answered at once, so that its source never gives up waiting: only the data is taken
+// here (the source serves it only while the drop is on); it is split and its files are read off the
+// GUI thread. Promised files need the live drop and are taken here.
 void ShelfView::dropEvent(QDropEvent* event) {
-  const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
-  promiseDropFailedAtOnce_ = false;
-  const bool taken = dropCoordinator_.performDragOperation(pasteboard, event->source() != nullptr);
-  answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
-  // A drop of thousands of files is read, split and probed, and all but the kept rows are freed
-  // again; once the drop's data is gone too (after this event), the freed memory goes back. The
-  // rows' reload and the state save the drop caused (on the state thread) free theirs a moment
-  // later: that goes back too, once, half a second on.
+  const QMimeData& data = *event->mimeData();
+  const bool isOwnDrag = event->source() != nullptr;
+  if (isOwnDrag) {
+    answer(*event, dropCoordinator_.performCopiedDrop(false, true));
+  } else if (!ShelfDropData::offersPromise(data)) {
+    ShelfDropData copy = ShelfDropData::copying(data);
+    const bool taken = dropCoordinator_.performCopiedDrop(copy.isReadable(), false);
+    if (taken) storeDropped(std::move(copy));
+    answer(*event, taken);
+  } else {
+    const MimeDataPasteboard pasteboard(data, std::string(MimeDataPasteboard::dragName));
+    promiseDropFailedAtOnce_ = false;
+    const bool taken = dropCoordinator_.performDragOperation(pasteboard, false);
+    answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
+    returnFreedMemorySoon();
+  }
+}
+
+// A drop of thousands of files is read, split and probed, and all but the kept rows are freed
+// again; once the drop's data is gone too (after its event), the freed memory goes back. The rows'
+// reload and the state save the drop caused (on the state thread) free theirs a moment later: that
+// goes back too, once, half a second on.
+void ShelfView::returnFreedMemorySoon() {
   QTimer::singleShot(0, this, [] { ProcessHeap::returnFreeMemory(); });
   QTimer::singleShot(afterDropSettleMilliseconds, this, [] { ProcessHeap::returnFreeMemory(); });
 }

@@ -7,6 +7,7 @@
 #include "app/items/ShelfThemePalette.h"
 #include "app/shelf/ShelfContents.h"
 #include "app/shelf/ShelfDropCoordinator.h"
+#include "app/shelf/ShelfDropData.h"
 #include "app/shelf/ShelfHitTest.h"
 #include "app/shelf/ShelfMarqueeController.h"
 #include "app/shelf/ShelfViewLayout.h"
@@ -26,6 +27,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +99,12 @@ class ShelfView final : public QWidget {
 
   // Entries.
   int store(const PasteboardSnapshot& snapshot, int accumulatedCapacityOmissions);
+  // A drop's content: split and its files read off the GUI thread, the rows land a moment later,
+  // each drop after the ones before it, under the shelf's rules as they hold then.
+  void storeDropped(const PasteboardSnapshot& snapshot);
+  void storeDropped(ShelfDropData data);
+  // Drops whose files are still being read.
+  bool hasPendingDrops() const { return !pendingDrops_.empty(); }
   int store(std::vector<ShelfEntry> entries, const std::string& displayTitle, int accumulatedCapacityOmissions);
   void restoreEntries(const std::vector<ShelfEntry>& entries);
   Items items() const;
@@ -200,6 +208,11 @@ class ShelfView final : public QWidget {
   // A chip for a clipboard item, wired to this view's callbacks.
   ShelfClipboardChipView* makeChip(const ClipboardHistory::Item& item, std::optional<int> rank);
   void apply(const ShelfContentsChange& change);
+  // Reads the snapshot and captures it off the GUI thread, as the newest pending drop.
+  void captureDropLater(std::function<PasteboardSnapshot()> read);
+  // Stores the drops whose capture is done, oldest first, up to the first still running.
+  void landCapturedDrops();
+  void returnFreedMemorySoon();
   void reportEntries();
   void deliverStatus(const std::string& text);
   void applyQuickSelectPresentation();
@@ -238,6 +251,9 @@ class ShelfView final : public QWidget {
   std::unique_ptr<PromisedFileIngestor> promisedFileIngestor_;
   // The promised files of the drop being handled failed at once and nothing else was taken.
   bool promiseDropFailedAtOnce_ = false;
+  // Drops in the order they came, each with its capture once the files are read.
+  struct PendingDrop;
+  std::deque<std::shared_ptr<PendingDrop>> pendingDrops_;
 
   ShelfGlassBackgroundView* backgroundEffectView_;
   QFrame* sectionDivider_;

@@ -10,6 +10,7 @@
 //
 // TROVANE_BENCH_URI_LINES sets the length of the file list (default 1,000,000 lines).
 
+#include "bench/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
@@ -34,23 +35,8 @@ namespace trovane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view heartbeatLine = "GUI heartbeat longest gap us=";
-
-// The longest gap in the heartbeat lines of `log` that come after byte `from`, in milliseconds.
-double longestGapMilliseconds(const std::string& log, std::size_t from) {
-  long long longest = 0;
-  for (auto at = log.find(heartbeatLine, from); at != std::string::npos; at = log.find(heartbeatLine, at + 1)) {
-    longest = std::max(longest, std::atoll(log.c_str() + at + heartbeatLine.size()));
-  }
-  return static_cast<double>(longest) / 1000.0;
-}
-
-std::size_t heartbeatsAfter(const std::string& log, std::size_t from) {
-  std::size_t count = 0;
-  for (auto at = log.find(heartbeatLine, from); at != std::string::npos; at = log.find(heartbeatLine, at + 1)) ++count;
-  return count;
-}
+using bench::heartbeatsAfter;
+using bench::longestGapMilliseconds;
 
 // The resident set of process `pid` in MiB; 0 when it cannot be read.
 double residentMebibytes(pid_t pid) {

@@ -3,6 +3,7 @@
 // resident memory just before the drag and once the drop is handled and the program has been idle
 // for a second. QA mode, the shelf open.
 
+#include "bench/support/DragOnto.h"
 #include "bench/support/ResidentMemory.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/ScenarioFolder.h"
@@ -53,11 +54,7 @@ void MemoryAfterDrop(benchmark::State& state, int droppedFiles) {
     const double before = residentKibibytes(trovane.process().pid());
     const double anonymousBefore = bench::anonymousResidentKibibytes(trovane.process().pid());
     XTestInput input(x.display());
-    input.moveTo(from->centerX(), from->centerY());
-    input.press(1);
-    input.glideBy(12, 0, 4);
-    input.glideBy(shelf->centerX() - from->centerX() - 12, shelf->centerY() - from->centerY(), 20);
-    input.glideBy(3, 3, 3);
+    bench::dragOnto(input, *from, *shelf);
     const bool accepted = source.waitForOutput("accepted copy", programDeadline);
     input.release(1);
     if (!accepted || !source.waitForOutput("finished copy", programDeadline) ||

@@ -22,14 +22,24 @@ std::string_view trimmed(std::string_view line) {
   return line;
 }
 
+// Visits the lines in order until a visit answers true; answers whether one did.
 template <typename Visit>
-void forEachLine(std::string_view list, Visit visit) {
+bool anyLine(std::string_view list, Visit visit) {
   while (!list.empty()) {
     const std::size_t newline = list.find('\n');
-    visit(trimmed(list.substr(0, newline)));
+    if (visit(trimmed(list.substr(0, newline)))) return true;
     if (newline == std::string_view::npos) break;
     list.remove_prefix(newline + 1);
   }
+  return false;
+}
+
+template <typename Visit>
+void forEachLine(std::string_view list, Visit visit) {
+  anyLine(list, [&](std::string_view line) {
+    visit(line);
+    return false;
+  });
 }
 
 // A line that is a URI or an absolute path; nothing for comments, blank lines and other text.
@@ -61,6 +71,20 @@ std::vector<std::string> PasteboardUriList::parseGnomeCopiedFiles(std::string_vi
     if (uri && isFileUri(*uri)) uris.push_back(std::move(*uri));
   });
   return uris;
+}
+
+bool PasteboardUriList::findUri(std::string_view list, const std::function<bool(const std::string&)>& visit) {
+  return anyLine(list, [&](std::string_view line) {
+    const auto uri = uriOfLine(line);
+    return uri && visit(*uri);
+  });
+}
+
+bool PasteboardUriList::findGnomeCopiedFile(std::string_view list, const std::function<bool(const std::string&)>& visit) {
+  return anyLine(list, [&](std::string_view line) {
+    const auto uri = uriOfLine(line);
+    return uri && isFileUri(*uri) && visit(*uri);
+  });
 }
 
 std::string PasteboardUriList::normalized(std::string_view uri) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ struct PasteboardUriList {
   static std::vector<std::string> parse(std::string_view list);
   // The file URIs of a GNOME copied-files list (its first line says "copy" or "cut").
   static std::vector<std::string> parseGnomeCopiedFiles(std::string_view list);
+  // Hands the URIs `parse` or `parseGnomeCopiedFiles` finds to `visit` in order, until it answers
+  // true; answers whether it did. Reading stops there.
+  static bool findUri(std::string_view list, const std::function<bool(const std::string&)>& visit);
+  static bool findGnomeCopiedFile(std::string_view list, const std::function<bool(const std::string&)>& visit);
   // A local file URI becomes "file://" + the percent-encoded path ("file:/p", "file://localhost/p"
   // and raw blanks included); other URIs stay as they are, but for blanks and control bytes,
   // which are percent-encoded.

@@ -152,3 +152,30 @@ TEST(ShelfDropCoordinatorTest, ARefusedDragOutIsAnsweredByWhatLiesUnderThePointe
 
 }  // namespace
 
+
+// A drop whose data is read after its event: answered from the look at the copy, the hover ended
+// either way, a refusal logged unless the drag is the program's own.
+TEST(ShelfDropCoordinatorTest, ACopiedDropIsTakenWhenItsCopyIsReadable) {
+  FakeLogger logger;
+  ShelfDropCoordinator coordinator(&logger);
+  Recorder recorder(coordinator);
+  struct Case {
+    const char* name;
+    bool readable;
+    bool own;
+    bool taken;
+  };
+  for (const Case& c : {Case{"readable", true, false, true}, Case{"nothing readable", false, false, false},
+                        Case{"a drag of this program", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    coordinator.draggingEntered(c.readable, c.own);
+    const auto linesBefore = logger.lines().size();
+    const int changesBefore = recorder.stateChanges;
+    EXPECT_EQ(coordinator.performCopiedDrop(c.readable, c.own), c.taken);
+    EXPECT_FALSE(coordinator.isDragOverShelf());
+    EXPECT_GT(recorder.stateChanges, changesBefore) << "the glow is told";
+    EXPECT_FALSE(coordinator.draggingUpdated(false)) << "the drag that entered is over";
+    EXPECT_EQ(logger.lines().size(), linesBefore + (!c.readable && !c.own ? 1 : 0));
+  }
+  EXPECT_TRUE(recorder.stored.empty()) << "the caller stores a copied drop itself";
+}

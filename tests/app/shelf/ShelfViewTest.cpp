@@ -338,16 +338,52 @@ TEST_F(ShelfViewTest, ADropIsTakenAsACopyAndStoredAsRows) {
   QApplication::sendEvent(&view, &drop);
   EXPECT_TRUE(drop.isAccepted());
   EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
-  view.layoutIfNeeded();
-  EXPECT_EQ(view.rows().size(), 2u);
-  EXPECT_EQ(entriesChanged, 1);
+  // Answered and the glow gone at once; the rows land once their files are read off the GUI thread.
   EXPECT_FALSE(view.isDragOverShelf());
   EXPECT_FALSE(view.overlay().isGlowVisible());
   EXPECT_EQ(view.overlay().dropAppearance().border, colours.ink.withAlpha(0.14).resolved());
   EXPECT_EQ(view.overlay().dropAppearance().borderWidth, 1.0);
+  EXPECT_TRUE(view.hasPendingDrops());
+  ASSERT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
+  view.layoutIfNeeded();
+  EXPECT_EQ(view.rows().size(), 2u);
+  EXPECT_EQ(entriesChanged, 1);
+  EXPECT_FALSE(view.isDragOverShelf());
 
   view.refuseDrops();
   EXPECT_FALSE(view.acceptDrops());
+}
+
+// Drops made while an earlier one's files are still being read land after it, in the order they
+// came, each under the shelf's rules as they hold when it lands.
+TEST_F(ShelfViewTest, DropsLandInTheOrderTheyCameAndCountWhatDidNotFit) {
+  storeTexts(15);
+  statuses.clear();
+  const auto first = disk.files({"a0", "a1", "a2"});
+  const auto second = disk.files({"b0", "b1", "b2", "b3", "b4"});
+  const auto drop = [&](const std::vector<std::string>& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const auto& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(250, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    QDropEvent event(QPointF(250, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+    EXPECT_TRUE(event.isAccepted());
+  };
+  drop(first);
+  drop({second[0], first[1], second[1], second[2], second[3], second[4]});
+  EXPECT_EQ(view.entries().size(), 15u) << "nothing lands while the drops' events run";
+
+  ASSERT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
+  std::vector<std::string> landed;
+  for (const auto& entry : view.entries()) {
+    if (const auto url = entry.snapshot.firstFileURL()) landed.push_back(url->lastPathComponent());
+  }
+  EXPECT_EQ(landed, (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1"}));
+  // a1 is refused as a duplicate and takes no room; b2, b3 and b4 do not fit.
+  EXPECT_EQ(statuses, std::vector<std::string>{"선반이 가득 찼습니다 — 3개는 담지 않았습니다."});
 }
 
 // The shelf checks its rows' services when it is made, not when its first row is.

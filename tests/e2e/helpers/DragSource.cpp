@@ -1,7 +1,9 @@
 // A window that starts a real XDND drag with the data it is given, as another application would.
 //
-//   trovane-test-drag-source [--geometry X,Y,W,H] [--text TEXT] [--url URL]... [--html HTML]
-//                            [--data MIME VALUE]...
+//   trovane-test-drag-source [--geometry X,Y,W,H] [--text TEXT] [--url URL]... [--url-file PATH]
+//                            [--html HTML] [--data MIME VALUE]...
+//
+// --url-file adds the URLs of a file, one per line: a drag of more files than a command line holds.
 //
 // Press the left button inside the window and move: the drag starts (Qt's own XDND source) and
 // ends where the button is released. Standard output gets "ready" once the window is shown and
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,8 +25,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
+
+const QString uriListFormat = QStringLiteral("text/uri-list");
 
 const char* actionName(Qt::DropAction action) {
   return action == Qt::CopyAction   ? "copy"
@@ -34,7 +40,7 @@ const char* actionName(Qt::DropAction action) {
 
 class DragSourceWindow : public QWidget {
  public:
-  explicit DragSourceWindow(QMimeData* prototype) : prototype_(prototype) {
+  DragSourceWindow(QMimeData* prototype, QByteArray uriList) : prototype_(prototype), uriList_(std::move(uriList)) {
     setWindowTitle(QStringLiteral("trovane-test-drag-source"));
   }
 
@@ -50,8 +56,15 @@ class DragSourceWindow : public QWidget {
     dragging_ = true;
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
-    for (const QString& format : prototype_->formats()) data->setData(format, prototype_->data(format));
-    if (prototype_->hasUrls()) data->setUrls(prototype_->urls());
+    for (const QString& format : prototype_->formats()) {
+      if (format != uriListFormat || uriList_.isEmpty()) data->setData(format, prototype_->data(format));
+    }
+    // Asking the prototype for a URI list given as text would parse it into URLs and back.
+    if (!uriList_.isEmpty()) {
+      data->setData(uriListFormat, uriList_);
+    } else if (prototype_->hasUrls()) {
+      data->setUrls(prototype_->urls());
+    }
     drag->setMimeData(data);
     connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
       trovane::e2e::say((std::string("accepted ") + actionName(action)).c_str());
@@ -69,6 +82,8 @@ class DragSourceWindow : public QWidget {
 
  private:
   QMimeData* prototype_;
+  // A URI list given as text (--url-file), dragged as it is.
+  QByteArray uriList_;
   bool pressed_ = false;
   bool dragging_ = false;
 };
@@ -79,6 +94,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QMimeData prototype;
   QList<QUrl> urls;
+  QByteArray uriList;
   QRect geometry(40, 40, 200, 160);
   const QStringList arguments = QApplication::arguments();
   for (int i = 1; i < arguments.size(); ++i) {
@@ -90,6 +106,16 @@ int main(int argc, char** argv) {
       prototype.setText(arguments[++i]);
     } else if (argument == "--url" && hasValue) {
       urls << QUrl(arguments[++i]);
+    } else if (argument == "--url-file" && hasValue) {
+      QFile list(arguments[++i]);
+      if (!list.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "trovane-test-drag-source: cannot read %s\n", qPrintable(arguments[i]));
+        return 2;
+      }
+      while (!list.atEnd()) {
+        const QByteArray line = list.readLine().trimmed();
+        if (!line.isEmpty()) uriList.append(line).append("\r\n");
+      }
     } else if (argument == "--html" && hasValue) {
       prototype.setHtml(arguments[++i]);
     } else if (argument == "--data" && i + 2 < arguments.size()) {
@@ -101,8 +127,10 @@ int main(int argc, char** argv) {
     }
   }
   if (!urls.isEmpty()) prototype.setUrls(urls);
+  // As a file manager that has the list at hand: handed out as it is, never parsed here.
+  if (!uriList.isEmpty()) prototype.setData(uriListFormat, uriList);
 
-  DragSourceWindow window(&prototype);
+  DragSourceWindow window(&prototype, uriList);
   window.setGeometry(geometry);
   window.show();
   return QApplication::exec();

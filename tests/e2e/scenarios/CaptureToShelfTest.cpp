@@ -2,7 +2,8 @@
 // content another program copies becomes a clipboard chip kept in the state file (never content a
 // password manager marks secret), a new screenshot in the pictures folder appears on the shelf,
 // and a file promised over X Direct Save is written into a drop folder of its own and shelved,
-// while a promised name that points out of that folder is refused with the failure line.
+// while a promised name that points out of that folder is refused with the failure line. A drop of
+// ten thousand files let go at once lands its first twenty in the state file.
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
@@ -151,11 +152,26 @@ class CaptureScenario {
   std::unique_ptr<ChildProcess> dropDirectSaveOnShelf(const std::string& fileName, const std::string& reply,
                                                       const std::string& bytes,
                                                       const std::vector<std::string>& senderOptions = {}) {
-    const auto shelf = showShelfByLaunchingAgain();
     std::vector<std::string> arguments{"--frame", "900,300,240,200", "--file-name", fileName, "--reply", reply, "--bytes", bytes};
     arguments.insert(arguments.end(), senderOptions.begin(), senderOptions.end());
-    auto source = start("xds-source", arguments, "xds");
-    const auto from = WindowTree(x_.display()).waitForViewableTitle("trovane-test-xds-source");
+    return dropOnShelf("xds-source", arguments, "trovane-test-xds-source");
+  }
+
+  // The same with the drag source helper and its arguments.
+  std::unique_ptr<ChildProcess> dropFromDragSourceOnShelf(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--geometry", "900,300,240,200"});
+    return dropOnShelf("drag-source", arguments, "trovane-test-drag-source");
+  }
+
+  // Shows the shelf, starts a drag in the window (titled `title`) of the helper started with these
+  // arguments, and lets it go over the middle of the shelf as soon as the shelf has accepted it: the
+  // earliest moment a source drops at all. The helper, still running; null (with the failure
+  // recorded) when the drop could not be made.
+  std::unique_ptr<ChildProcess> dropOnShelf(const std::string& helper, const std::vector<std::string>& arguments,
+                                            const std::string& title) {
+    const auto shelf = showShelfByLaunchingAgain();
+    auto source = start(helper, arguments, "source");
+    const auto from = WindowTree(x_.display()).waitForViewableTitle(title);
     if (!shelf || !source->waitForOutput("ready", programDeadline) || !from) {
       ADD_FAILURE() << "no shelf or no sender window\n" << trovane_->process().standardError() << source->standardError();
       return nullptr;
@@ -390,6 +406,31 @@ TEST_P(PromisedFileScenario, AFilePromisedByDirectSaveArrivesInItsDropFolderAndO
   EXPECT_EQ(fs::status(landed.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
   // One drop, one entry: whatever else the drag offered belongs to the promised file.
   EXPECT_EQ(scenario.state().value("entries", nlohmann::json::array()).size(), 1u) << scenario.state().dump();
+}
+
+// Ten thousand files let go as soon as the shelf takes them: the drop is taken as a copy, the first
+// twenty become entries in the order dropped (the rest are counted), and the state file keeps them.
+TEST(CaptureToShelfTest, ALargeDropLetGoAtOnceLandsItsFirstTwentyFilesInTheStateFile) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  std::string list;
+  std::vector<std::string> firstTwenty;
+  for (int index = 0; index < 10'000; ++index) {
+    const fs::path file = folder.write("many/file-" + std::to_string(index) + ".txt", "");
+    const std::string url = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString();
+    list.append(url).append("\n");
+    if (index < 20) firstTwenty.push_back(url);
+  }
+  const auto source = scenario.dropFromDragSourceOnShelf({"--url-file", folder.write("urls.txt", list).string()});
+  ASSERT_TRUE(source);
+  EXPECT_TRUE(source->waitForOutput("finished copy", programDeadline)) << source->standardOutput();
+
+  EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput("Stored 20 shelf row(s) from '<private>'; omitted=9980",
+                                                              programDeadline))
+      << scenario.trovane().process().standardError();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths() == firstTwenty; }))
+      << scenario.state().dump() << scenario.trovane().process().standardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, PromisedFileScenario,

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/model/PasteboardSnapshot.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+class QMimeData;
+
+namespace trovane {
+
+// What the shelf keeps of a drop's data once the drop event is over, so that splitting and
+// reading it happens off the GUI thread: the formats a snapshot reads (URI lists, and the best of
+// each readable type), each asked of the source once while the event runs, in the order the
+// source lists them. Drops of promised files are not copied: their promises need the live drop.
+class ShelfDropData {
+ public:
+  // Whether the data offers anything a snapshot reads, or a promised file: a look at the formats,
+  // and at URI lists only up to their first URI. For a drag that enters the shelf.
+  static bool offersReadableContent(const QMimeData& data);
+  // Whether the data offers a promised file.
+  static bool offersPromise(const QMimeData& data);
+
+  // GUI thread, during the drop event.
+  static ShelfDropData copying(const QMimeData& drop);
+
+  // Whether the snapshot of the copy holds anything; cheap, as `offersReadableContent`.
+  bool isReadable() const;
+  // The snapshot the drop's own data would have given. Any thread.
+  PasteboardSnapshot snapshot() const;
+
+  // How a copied format counts: a URI list gives an item per URI, a colour must be valid, and
+  // any other readable value is read even when empty. A place holder is a format no snapshot
+  // reads, kept without its value where it puts the drop's other content among the URI items.
+  enum class Kind { uriList, gnomeCopiedFiles, colour, content, placeHolder };
+
+ private:
+  struct Format {
+    QString mimeType;
+    Kind kind;
+    // The colour for the colour format (as Qt reads it), the bytes for the others.
+    QVariant value;
+  };
+  std::vector<Format> formats_;
+};
+
+}  // namespace trovane

@@ -1,0 +1,104 @@
+// How long the real program's GUI thread goes without turning while another program drops many
+// files on its open shelf (which keeps 20 of them and counts the rest), and whether the drop lands
+// when the user lets go as soon as the pointer is over the shelf (a short hover). The program's
+// heartbeat (TROVANE_GUI_HEARTBEAT=1) logs the longest gap between its 5 ms beats once a second;
+// each case reports the longest gap logged from the start of the drag until the drop is stored
+// and two more seconds of beats have passed ("longest_gap_ms"), and "landed" (1 when the source
+// finished with a copy and 20 rows were stored, else 0). QA mode.
+
+#include "bench/support/DragOnto.h"
+#include "bench/support/GuiHeartbeatLog.h"
+#include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/ScenarioFolder.h"
+#include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
+#include "tests/e2e/support/WindowTree.h"
+#include "tests/e2e/support/XTestInput.h"
+#include "tests/e2e/support/XvfbSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace trovane::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using bench::heartbeatsAfter;
+using bench::longestGapMilliseconds;
+
+constexpr auto hover = std::chrono::milliseconds(150);
+// `count` empty files in `folder`, and a list of their URLs, one per line.
+fs::path writeFiles(const fs::path& folder, int count) {
+  fs::create_directories(folder / "files");
+  const fs::path list = folder / "urls.txt";
+  std::ofstream out(list, std::ios::binary);
+  for (int index = 0; index < count; ++index) {
+    const fs::path file = folder / "files" / ("file-" + std::to_string(index) + ".txt");
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor >= 0) ::close(descriptor);
+    out << "file://" << file.string() << "\n";
+  }
+  return list;
+}
+
+void DropGuiGap(benchmark::State& state, int droppedFiles) {
+  for (auto _ : state) {
+    const ScenarioFolder folder;
+    const XvfbSession x({folder.path()});
+    const fs::path list = writeFiles(folder.path(), droppedFiles);
+    XTestInput(x.display()).moveTo(300, 200);
+    TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = true, .snapshots = false,
+                                    .environment = {{"TROVANE_GUI_HEARTBEAT", "1"}}});
+    const WindowTree windows(x.display());
+    const auto shelf = trovane.waitForReady() ? windows.waitForSettledClass("Trovane") : std::nullopt;
+    ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "1000,560,240,200", "--url-file",
+                          list.string()},
+                         {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+                         folder / "source.out",
+                         folder / "source.err"});
+    const auto from = source.waitForOutput("ready", programDeadline)
+                          ? windows.waitForViewableTitle("trovane-test-drag-source")
+                          : std::nullopt;
+    const auto log = [&] { return trovane.process().standardError(); };
+    if (!shelf || !from || !waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), 0) > 0; })) {
+      state.SkipWithError(("the program or the drag source did not start: " + log() + source.standardError()).c_str());
+      return;
+    }
+    const std::size_t start = log().size();
+    const auto started = std::chrono::steady_clock::now();
+    XTestInput input(x.display());
+    bench::dragOnto(input, *from, *shelf);
+    // A short hover, as a user who drops without waiting: let go a moment after arriving, whether
+    // or not the shelf has answered yet.
+    std::this_thread::sleep_for(hover);
+    input.release(1);
+    const bool finished = source.waitForOutput("finished", std::chrono::seconds(60));
+    const bool copied = source.standardOutput().find("finished copy") != std::string::npos;
+    const bool stored = copied && trovane.process().waitForErrorOutput("Stored 20 shelf row(s)", std::chrono::seconds(60));
+    const std::size_t after = log().size();
+    const bool beats = waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), after) >= 2; });
+    if (!finished || !beats) {
+      state.SkipWithError(("the drag did not end: " + source.standardOutput() + log().substr(start)).c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    state.counters["longest_gap_ms"] = longestGapMilliseconds(log(), start);
+    state.counters["landed"] = stored ? 1 : 0;
+  }
+}
+
+BENCHMARK_CAPTURE(DropGuiGap, files_1000, 1'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DropGuiGap, files_10000, 10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DropGuiGap, files_100000, 100'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace trovane::e2e
