@@ -100,6 +100,16 @@ TEST(StatusItemTest, TheIconDocksAndItsMenuOpensTheShelf) {
       << trovane.process().standardError();
 }
 
+// Moves on from just inside `from` (the drag runs) onto `to`, waits until it accepts the drag and
+// lets go there.
+void glideOntoAndDrop(XTestInput& input, ChildProcess& source, const ClientWindow& from, const ClientWindow& to) {
+  input.glideBy(to.centerX() - from.centerX() - 12, to.centerY() - from.centerY(), 20);
+  input.glideBy(1, 1, 1);
+  // The target took the drag before it is let go.
+  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
+  input.release(1);
+}
+
 // Which tray the icon docks into.
 enum class Tray { trayer, panelTakingDragsItself };
 
@@ -147,11 +157,7 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
     // the program has seen the drag begin.
     ASSERT_TRUE(windows.waitForViewableTitle("Trovane drop")) << trovane.process().standardError();
   }
-  input.glideBy(icon->centerX() - from->centerX() - 12, icon->centerY() - from->centerY(), 20);
-  input.glideBy(1, 1, 1);
-  // The icon took the drag before it is let go.
-  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
-  input.release(1);
+  glideOntoAndDrop(input, source, *from, *icon);
 
   ASSERT_TRUE(source.waitForOutput("finished copy", programDeadline)) << source.standardOutput();
   EXPECT_TRUE(trovane.process().waitForErrorOutput("Dropped on the status icon: 1 items", programDeadline))
@@ -161,6 +167,44 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
 
 INSTANTIATE_TEST_SUITE_P(Trays, DropOnTheIcon, ::testing::Values(Tray::trayer, Tray::panelTakingDragsItself),
                          [](const auto& info) { return info.param == Tray::trayer ? "Trayer" : "PanelTakingDragsItself"; });
+
+TEST(StatusItemTest, AFileAnArchiveManagerPromisesOnTheIconLandsOnTheShelf) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .environment = korean});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  // engrampa's way: "xds.txt" promised, "S" answered, the member extracted under its own name.
+  ChildProcess source({{BuiltPrograms::helper("xds-source").string(), "--frame", "600,400,240,200", "--file-name",
+                        "xds.txt", "--bytes", "member", "--write-after", "300", "--writes", "notes.txt"},
+                       {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+                       folder / "source.out",
+                       folder / "source.err"});
+  ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+  const WindowTree windows(x.display());
+  const auto icon = waitForDockedIcon(windows);
+  const auto from = windows.waitForViewableTitle("trovane-test-xds-source");
+  ASSERT_TRUE(icon && from);
+  XTestInput input(x.display());
+  input.moveTo(from->centerX(), from->centerY());
+  input.press(1);
+  input.glideBy(12, 0, 4);
+  glideOntoAndDrop(input, source, *from, *icon);
+
+  ASSERT_TRUE(source.waitForOutput("drop finished accepted=1", programDeadline)) << source.standardOutput();
+  EXPECT_TRUE(trovane.process().waitForErrorOutput("Promised drop landed: items=1", programDeadline))
+      << trovane.process().standardError();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(trovane.snapshotFolder() / "shelf.png"); }));
+  // The member the sender wrote is what landed, in the drop's folder, and nothing else is there.
+  ASSERT_TRUE(trovane.stateFolder());
+  std::vector<std::filesystem::path> delivered;
+  for (const auto& drop : std::filesystem::directory_iterator(*trovane.stateFolder() / "PromisedDrops")) {
+    for (const auto& file : std::filesystem::directory_iterator(drop.path())) delivered.push_back(file.path());
+  }
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].filename(), "notes.txt");
+  EXPECT_EQ(trovane.process().standardError().find("Promised drop went quiet"), std::string::npos)
+      << trovane.process().standardError();
+}
 
 TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   const ScenarioFolder folder;
