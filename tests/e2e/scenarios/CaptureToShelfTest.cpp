@@ -455,6 +455,9 @@ TEST_P(ArchiveManagerScenario, WhatTheArchiveManagerExtractsLandsOnTheShelf) {
   EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "Promised drop landed"), 1)
       << scenario.trovane().process().standardError();
   EXPECT_EQ(scenario.trovane().process().standardError().find(failureLine), std::string::npos);
+  // A well-behaved sender leaves nothing to complain about.
+  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "] error: "), 0)
+      << scenario.trovane().process().standardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -490,6 +493,8 @@ TEST(CaptureToShelfTest, ASenderThatTakesItsTimeToAnswerDoesNotHoldUpTheProgram)
   EXPECT_EQ(fileContent(landed), "unlocked");
   EXPECT_EQ(fs::status(landed.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all)
       << "the sender had to re-create the drop folder";
+  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "] error: "), 0)
+      << scenario.trovane().process().standardError();
 }
 
 TEST(CaptureToShelfTest, APromisedNameThatLeavesTheDropFolderIsRefusedWithTheFailureLine) {

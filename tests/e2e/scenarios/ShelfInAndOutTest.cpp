@@ -240,7 +240,7 @@ TEST_F(ShelfInAndOutTest, ATargetAskingFromAnotherOfItsWindowsAtCurrentTimeGetsT
   const auto application = accessibleTreeWhen(emptied);
   ASSERT_TRUE(application && emptied(*application)) << log();
   EXPECT_TRUE(std::filesystem::exists(fixture("for nautilus.txt")));
-  EXPECT_EQ(log().find("Drag-out not taken"), std::string::npos) << log();
+  EXPECT_EQ(occurrences(log(), "] error: "), 0u) << log();
 }
 
 TEST_F(ShelfInAndOutTest, ATargetOnAnotherClockLeavesLaterDragOutsDelivering) {
