@@ -204,12 +204,6 @@ const nlohmann::json* representation(const nlohmann::json& clipboardItem, const 
   return nullptr;
 }
 
-int occurrences(const std::string& text, const std::string& what) {
-  int count = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 // The clipboard chips a screen reader finds on the shown shelf, newest first.
 std::vector<std::string> shownChips(const AccessibleNode& application) {
   std::vector<std::string> names;
@@ -253,7 +247,7 @@ TEST(CaptureToShelfTest, WhatAnotherProgramCopiesBecomesAChip) {
     owners.push_back(scenario.copy(copy.arguments, copy.name));
     // Each copy is captured once, as one more chip.
     ASSERT_TRUE(waitUntil(programDeadline, [&] {
-      return occurrences(scenario.trovane().process().standardError(), "Clipboard scrap captured") == int(index + 1);
+      return occurrences(scenario.trovane().process().standardError(), "Clipboard scrap captured") == index + 1;
     })) << scenario.trovane().process().standardError();
     if (!copy.storedType) continue;
     ++stored;
@@ -452,11 +446,11 @@ TEST_P(ArchiveManagerScenario, WhatTheArchiveManagerExtractsLandsOnTheShelf) {
   EXPECT_EQ(inFolder, expected);
   for (const auto& name : GetParam().writes) EXPECT_EQ(fileContent(dropFolder / name), "member content") << name;
   // The drop landed once and the watch ended: no failure line, no more looking.
-  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "Promised drop landed"), 1)
+  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "Promised drop landed"), 1u)
       << scenario.trovane().process().standardError();
   EXPECT_EQ(scenario.trovane().process().standardError().find(failureLine), std::string::npos);
   // A well-behaved sender leaves nothing to complain about.
-  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "] error: "), 0)
+  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "] error: "), 0u)
       << scenario.trovane().process().standardError();
 }
 
@@ -493,7 +487,7 @@ TEST(CaptureToShelfTest, ASenderThatTakesItsTimeToAnswerDoesNotHoldUpTheProgram)
   EXPECT_EQ(fileContent(landed), "unlocked");
   EXPECT_EQ(fs::status(landed.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all)
       << "the sender had to re-create the drop folder";
-  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "] error: "), 0)
+  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "] error: "), 0u)
       << scenario.trovane().process().standardError();
 }
 

@@ -159,12 +159,6 @@ class ShelfInAndOutTest : public ::testing::Test {
     return found;
   }
 
-  static std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-  }
-
   std::string log() const { return trovane->process().standardError(); }
 
   // The program's accessible tree once `condition` holds for it (or the last one read).
