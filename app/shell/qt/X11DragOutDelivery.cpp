@@ -111,8 +111,10 @@ void X11DragOutDelivery::serve(const xcb_selection_request_event_t& request) {
     answered = true;
   } else {
     std::string wanted = atomName(request.target);
-    // The plain-text names of X11 stand for the UTF-8 text the drag carries.
-    if (wanted == "UTF8_STRING" && !offered_.contains(wanted)) wanted = "text/plain;charset=utf-8";
+    // X11's own name stands for the UTF-8 text the drag carries.
+    if (wanted == "UTF8_STRING" && !offered_.contains(wanted)) {
+      wanted = offered_.contains("text/plain;charset=utf-8") ? "text/plain;charset=utf-8" : "text/plain";
+    }
     const auto found = offered_.find(wanted);
     if (found != offered_.end() && std::size_t(found->second.size()) <= maximumServedBytes) {
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
