@@ -55,8 +55,10 @@ struct PromisedDropFolder {
     std::int64_t newestModificationNs = 0;
     bool operator==(const Arrival&) const = default;
   };
-  // How many things one look reads at most, inside folders included: a look must stay short.
-  static constexpr std::size_t maximumLookedAtItems = 4096;
+  // How many things one look reads at most, inside folders included: the landing looks on the GUI
+  // thread, so a look must stay short. A larger delivery may land before its sender is done with
+  // the part no look reads; what lands is the folder, which then fills in place.
+  static constexpr std::size_t maximumLookedAtItems = 1024;
 
   // The regular files and folders directly in `folder`, in byte order of their names. Symbolic
   // links, devices, pipes and sockets, names that are not safe (isSafeName) and everything past

@@ -379,6 +379,25 @@ TEST(PromisedDropFolderNames, ASenderNameIsOnePrintablePathComponentOfAtMost255B
   }
 }
 
+TEST(PromisedDropFolderLooks, ALookReadsNoMoreThanItsBudgetOfThings) {
+  testing::TemporaryFolder folder;
+  const std::size_t budget = PromisedDropFolder::maximumLookedAtItems;
+  // A folder of many members first in name order, then more files than a look reads.
+  fs::create_directories(folder.path() / "a-album");
+  for (std::size_t file = 0; file < budget; ++file) {
+    writeFile(folder.path() / "a-album" / ("track-" + std::to_string(file)), "x");
+  }
+  for (std::size_t file = 0; file < 20; ++file) writeFile(folder.path() / ("z-member-" + std::to_string(file)), "y");
+  const auto arrivals = PromisedDropFolder::arrivals(folder.path());
+  // The things directly in the folder are read first, so each of them is there.
+  ASSERT_EQ(arrivals.size(), 21u);
+  EXPECT_EQ(arrivals[0].name, "a-album");
+  EXPECT_TRUE(arrivals[0].isFolder);
+  EXPECT_EQ(arrivals[0].items, budget - 21);
+  EXPECT_EQ(arrivals[0].bytes, budget - 21);
+  EXPECT_EQ(arrivals[20].name, "z-member-9");
+}
+
 class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
  protected:
   XdsPromiseReceiverTest() {
