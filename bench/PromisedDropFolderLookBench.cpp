@@ -46,7 +46,7 @@ void LookAtAnExtractedFolder(benchmark::State& state) {
 BENCHMARK(LookAtAnExtractedFolder)
     ->Arg(1'000)
     ->Arg(static_cast<int>(PromisedDropFolder::maximumLookedAtItems))
-    ->Arg(20'000)
+    ->Arg(5'000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
