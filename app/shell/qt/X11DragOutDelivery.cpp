@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMimeData>
+#include <QString>
 #include <QStringList>
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ X11DragOutDelivery::X11DragOutDelivery(xcb_connection_t* toolkitConnection, Logg
   xdndFinished_ = X11SelectionOwnership::internedAtom(connection_, "XdndFinished");
   xdndStatus_ = X11SelectionOwnership::internedAtom(connection_, "XdndStatus");
   targets_ = X11SelectionOwnership::internedAtom(connection_, "TARGETS");
+  utf8String_ = X11SelectionOwnership::internedAtom(connection_, "UTF8_STRING");
   deadline_.setSingleShot(true);
   deadline_.setInterval(finishDeadline);
   QObject::connect(&deadline_, &QTimer::timeout, [this] { settle(); });
@@ -97,6 +99,24 @@ std::string X11DragOutDelivery::atomName(xcb_atom_t atom) {
   return std::string(xcb_get_atom_name_name(reply.get()), std::size_t(xcb_get_atom_name_name_length(reply.get())));
 }
 
+std::optional<X11DragOutDelivery::Value> X11DragOutDelivery::valueFor(xcb_atom_t target) {
+  const std::string wanted = atomName(target);
+  if (const auto found = offered_.find(wanted); found != offered_.end()) return Value{target, found->second};
+  // The toolkit offers the drag's text under X11's own names as well: UTF-8 for all of them but
+  // STRING, which is Latin-1.
+  const QByteArray* text = nullptr;
+  for (const char* name : {"text/plain;charset=utf-8", "text/plain"}) {
+    if (const auto found = offered_.find(name); found != offered_.end() && text == nullptr) text = &found->second;
+  }
+  if (text == nullptr) return std::nullopt;
+  if (wanted == "UTF8_STRING" || wanted == "text/plain" || wanted == "text/plain;charset=utf-8") {
+    return Value{target, *text};
+  }
+  if (wanted == "TEXT") return Value{utf8String_, *text};
+  if (wanted == "STRING") return Value{XCB_ATOM_STRING, QString::fromUtf8(*text).toLatin1()};
+  return std::nullopt;
+}
+
 void X11DragOutDelivery::serve(const xcb_selection_request_event_t& request) {
   // Obsolete requestors name no property: the target's name stands in for it.
   const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
@@ -106,21 +126,17 @@ void X11DragOutDelivery::serve(const xcb_selection_request_event_t& request) {
     for (const auto& [format, bytes] : offered_) {
       atoms.push_back(X11SelectionOwnership::internedAtom(connection_, format.c_str()));
     }
+    if (offered_.contains("text/plain;charset=utf-8") || offered_.contains("text/plain")) {
+      atoms.insert(atoms.end(), {utf8String_, X11SelectionOwnership::internedAtom(connection_, "TEXT"), XCB_ATOM_STRING});
+    }
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                         std::uint32_t(atoms.size()), atoms.data());
     answered = true;
-  } else {
-    std::string wanted = atomName(request.target);
-    // X11's own name stands for the UTF-8 text the drag carries.
-    if (wanted == "UTF8_STRING" && !offered_.contains(wanted)) {
-      wanted = offered_.contains("text/plain;charset=utf-8") ? "text/plain;charset=utf-8" : "text/plain";
-    }
-    const auto found = offered_.find(wanted);
-    if (found != offered_.end() && std::size_t(found->second.size()) <= maximumServedBytes) {
-      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
-                          std::uint32_t(found->second.size()), found->second.constData());
-      answered = true;
-    }
+  } else if (const auto value = valueFor(request.target);
+             value && std::size_t(value->bytes.size()) <= maximumServedBytes) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, value->type, 8,
+                        std::uint32_t(value->bytes.size()), value->bytes.constData());
+    answered = true;
   }
   xcb_selection_notify_event_t notify{};
   notify.response_type = XCB_SELECTION_NOTIFY;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace trovane {
@@ -50,6 +51,12 @@ class X11DragOutDelivery final : public DragOutDelivery, public QAbstractNativeE
 
  private:
   void settle();
+  // A value of the drag as one target asks for it.
+  struct Value {
+    xcb_atom_t type;
+    QByteArray bytes;
+  };
+  std::optional<Value> valueFor(xcb_atom_t target);
   // Answers a request for the drag's data on the toolkit's behalf.
   void serve(const xcb_selection_request_event_t& request);
   std::string atomName(xcb_atom_t atom);
@@ -61,6 +68,7 @@ class X11DragOutDelivery final : public DragOutDelivery, public QAbstractNativeE
   xcb_atom_t xdndFinished_ = XCB_ATOM_NONE;
   xcb_atom_t xdndStatus_ = XCB_ATOM_NONE;
   xcb_atom_t targets_ = XCB_ATOM_NONE;
+  xcb_atom_t utf8String_ = XCB_ATOM_NONE;
   bool active_ = false;
   // The drag's data by MIME type, as the toolkit offers it.
   std::map<std::string, QByteArray> offered_;
