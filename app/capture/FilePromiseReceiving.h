@@ -17,8 +17,9 @@ class FilePromiseReceiving {
   enum class Arrival {
     // Complete at its URL.
     complete,
-    // The sender said it saved the file but writes it in its own time (archive managers answer
-    // first and extract afterwards): the receiver watches it until it has settled.
+    // The sender said it saved the file but writes it in its own time, maybe under another name
+    // (archive managers answer first and extract the member under its own name afterwards): the
+    // drop's folder is watched until what came into it has settled.
     senderWriting,
   };
   // One promised file: its URL when it arrived (or is on its way), else a description of the error.

@@ -3,10 +3,12 @@
 #include "foundation/Uuid.h"
 #include "platform/posix/XdgBaseDirectories.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +31,67 @@ void makeFolder(const std::filesystem::path& folder, bool mayExist) {
   throwErrno(error, "mkdir " + folder.string());
 }
 
+std::int64_t modificationNs(const struct stat& status) {
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+// The names in an open folder with their status, links not followed; takes the descriptor. Stops
+// once `budget` is spent.
+std::vector<std::pair<std::string, struct stat>> readFolder(int descriptor, std::size_t& budget) {
+  std::vector<std::pair<std::string, struct stat>> found;
+  DIR* directory = ::fdopendir(descriptor);
+  if (directory == nullptr) {
+    ::close(descriptor);
+    return found;
+  }
+  while (budget > 0) {
+    const dirent* entry = ::readdir(directory);
+    if (entry == nullptr) break;
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    --budget;
+    struct stat status {};
+    if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    found.emplace_back(name, status);
+  }
+  ::closedir(directory);
+  return found;
+}
+
+// Adds what a folder holds, all the way down, to `arrival`, within `budget`.
+void addContents(int parent, const std::string& name, PromisedDropFolder::Arrival& arrival, std::size_t& budget) {
+  const int descriptor = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return;
+  const int again = ::dup(descriptor);
+  const auto contents = readFolder(descriptor, budget);
+  for (const auto& [childName, status] : contents) {
+    ++arrival.items;
+    arrival.newestModificationNs = std::max(arrival.newestModificationNs, modificationNs(status));
+    if (S_ISREG(status.st_mode)) arrival.bytes += static_cast<std::uint64_t>(status.st_size);
+    if (S_ISDIR(status.st_mode) && again >= 0) addContents(again, childName, arrival, budget);
+  }
+  if (again >= 0) ::close(again);
+}
+
 }  // namespace
+
+std::vector<PromisedDropFolder::Arrival> PromisedDropFolder::arrivals(const std::filesystem::path& folder) {
+  std::vector<Arrival> found;
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return found;
+  const int again = ::dup(descriptor);
+  std::size_t budget = maximumLookedAtItems;
+  for (const auto& [name, status] : readFolder(descriptor, budget)) {
+    const bool isFolder = S_ISDIR(status.st_mode);
+    if ((!isFolder && !S_ISREG(status.st_mode)) || !isSafeName(name)) continue;
+    Arrival arrival{name, isFolder, isFolder ? 0 : static_cast<std::uint64_t>(status.st_size), 0, modificationNs(status)};
+    if (isFolder && again >= 0) addContents(again, name, arrival, budget);
+    found.push_back(std::move(arrival));
+  }
+  if (again >= 0) ::close(again);
+  std::sort(found.begin(), found.end(), [](const Arrival& a, const Arrival& b) { return a.name < b.name; });
+  return found;
+}
 
 std::optional<std::filesystem::path> PromisedDropFolder::forLaunch(
     const Environment& environment, const TrovaneAppIdentity& identity,

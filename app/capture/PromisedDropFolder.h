@@ -4,9 +4,12 @@
 #include "platform/Environment.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace trovane {
 
@@ -40,6 +43,28 @@ struct PromisedDropFolder {
   // Writes `bytes` to a descriptor from createFile, syncs and closes it. On failure the file at
   // `path` is removed (it holds a part only) and the error thrown.
   static void writeAndClose(int descriptor, const std::filesystem::path& path, std::string_view bytes);
+
+  // One thing a sender put directly in a drop's folder, as it stands now. Two looks at the same
+  // thing compare equal only when nothing in it changed: its bytes, the newest modification and,
+  // for a folder, how many things it holds, all counted without following links.
+  struct Arrival {
+    std::string name;
+    bool isFolder = false;
+    std::uint64_t bytes = 0;
+    std::uint64_t items = 0;
+    std::int64_t newestModificationNs = 0;
+    bool operator==(const Arrival&) const = default;
+  };
+  // How many things one look reads at most, inside folders included: the landing looks on the GUI
+  // thread, so a look must stay short. A larger delivery may land before its sender is done with
+  // the part no look reads; what lands is the folder, which then fills in place.
+  static constexpr std::size_t maximumLookedAtItems = 1024;
+
+  // The regular files and folders directly in `folder`, in byte order of their names. Symbolic
+  // links, devices, pipes and sockets, names that are not safe (isSafeName) and everything past
+  // maximumLookedAtItems are left out; nothing is followed out of the folder. Empty when the
+  // folder cannot be read.
+  static std::vector<Arrival> arrivals(const std::filesystem::path& folder);
 
   // Removes the folder when it is empty (a drop that brought nothing); never throws.
   static void removeIfEmpty(const std::filesystem::path& folder) noexcept;

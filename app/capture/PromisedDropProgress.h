@@ -23,7 +23,8 @@ class PromisedDropProgress {
   void completed(const std::optional<Url>& url, const std::optional<std::string>& error,
                  FilePromiseReceiving::Arrival arrival = FilePromiseReceiving::Arrival::complete);
 
-  // Watches a file that its sender is still writing and delivers it once it has settled.
+  // Watches the drop's folder, where the sender still writes the promised file (`file` names it;
+  // it may write another name, or several), and delivers what came once it has settled.
   std::function<void(const Url& file)> watchUntilSettled;
   void reportFailure(const std::string& error);
 

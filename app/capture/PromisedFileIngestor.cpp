@@ -3,9 +3,13 @@
 #include "app/capture/LegacyPromiseLanding.h"
 #include "app/capture/PromisedDropFolder.h"
 #include "app/capture/PromisedDropProgress.h"
+#include "app/capture/PromisedFolderLanding.h"
+#include "app/capture/X11XdndDropStamp.h"
 #include "app/capture/XdsPromiseReceiver.h"
+#include "platform/x11/X11Connection.h"
 #include "core/model/LocalizedText.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
@@ -15,8 +19,12 @@ namespace trovane {
 
 PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::move(services)) {
   writerQueue_.setObjectName(QString::fromStdString(services_.releaseBundleIdentifier + ".file-promises"));
-  readReceivers = [x11 = services_.x11](const Pasteboard& pasteboard) {
-    return XdsPromiseReceiver::receiversFor(pasteboard, x11);
+  if (services_.x11 != nullptr && QCoreApplication::instance() != nullptr) {
+    dropStamp_ = std::make_unique<X11XdndDropStamp>(services_.x11->atom("XdndDrop"));
+    QCoreApplication::instance()->installNativeEventFilter(dropStamp_.get());
+  }
+  readReceivers = [x11 = services_.x11, stamp = dropStamp_.get()](const Pasteboard& pasteboard) {
+    return XdsPromiseReceiver::receiversFor(pasteboard, x11, stamp ? stamp->lastDropTime() : XCB_CURRENT_TIME);
   };
   makeDestinationDirectory = [root = services_.dropsFolder]() -> Url {
     if (!root) throw std::system_error(ENOENT, std::generic_category(), "no data folder for promised drops");
@@ -68,10 +76,10 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
   auto progress = std::make_shared<PromisedDropProgress>(delivery, services_.logger, services_.fileSystem,
                                                          services_.bookmarks, destination.path());
   services_.logger.info(logCategory, LogMessage("Receiving promised drop: receivers=").publicValue(std::to_string(receivers.size())));
-  // The folder stays while the sender may still write into it; the landing delivers the file
-  // once it has settled, or gives up.
+  // The folder stays while the sender may still write into it, under the promised name or
+  // another; the landing delivers what came once it has settled, or gives up.
   progress->watchUntilSettled = [this, delivery, folder = destination.path()](const Url& file) {
-    startLanding({file}, delivery, folder);
+    startFolderLanding(std::filesystem::path(file.path()).filename().string(), delivery, folder);
   };
   bool anyComing = false;
   for (const auto& receiver : receivers) {
@@ -117,19 +125,37 @@ void PromisedFileIngestor::ingestLegacy(const std::optional<std::vector<std::str
   }
 }
 
-LegacyPromiseLanding& PromisedFileIngestor::startLanding(std::vector<Url> files, const Delivery& delivery,
-                                                         const std::filesystem::path& folder) {
-  auto landing = std::make_unique<LegacyPromiseLanding>(
-      std::move(files), delivery,
-      LegacyPromiseLanding::Services{services_.logger, services_.fileSystem, services_.bookmarks, services_.makeTimer},
-      folder);
-  LegacyPromiseLanding* raw = landing.get();
-  landing->onFinished = [this, raw] {
-    std::erase_if(legacyLandings_, [raw](const auto& held) { return held.get() == raw; });
+namespace {
+
+// Keeps a landing in `held` until it finishes, and starts it.
+template <typename Landing>
+Landing& holdAndStart(std::vector<std::unique_ptr<Landing>>& held, std::unique_ptr<Landing> landing) {
+  Landing* raw = landing.get();
+  landing->onFinished = [&held, raw] {
+    std::erase_if(held, [raw](const auto& kept) { return kept.get() == raw; });
   };
-  legacyLandings_.push_back(std::move(landing));
+  held.push_back(std::move(landing));
   raw->start();
   return *raw;
+}
+
+// What a landing works with.
+LegacyPromiseLanding::Services landingServices(const PromisedFileIngestor::Services& services) {
+  return {services.logger, services.fileSystem, services.bookmarks, services.makeTimer};
+}
+
+}  // namespace
+
+LegacyPromiseLanding& PromisedFileIngestor::startLanding(std::vector<Url> files, const Delivery& delivery,
+                                                         const std::filesystem::path& folder) {
+  return holdAndStart(legacyLandings_, std::make_unique<LegacyPromiseLanding>(std::move(files), delivery,
+                                                                              landingServices(services_), folder));
+}
+
+void PromisedFileIngestor::startFolderLanding(std::string promisedName, const Delivery& delivery,
+                                              const std::filesystem::path& folder) {
+  holdAndStart(folderLandings_, std::make_unique<PromisedFolderLanding>(std::move(promisedName), delivery,
+                                                                        landingServices(services_), folder));
 }
 
 }  // namespace trovane

@@ -26,7 +26,9 @@
 namespace trovane {
 
 class LegacyPromiseLanding;
+class PromisedFolderLanding;
 class X11Connection;
+class X11XdndDropStamp;
 
 // Receives the file promises of one drop at a time: makes a fresh folder for the drop, lets the
 // sender deliver the promised files there and hands each arrived file back as a ShelfEntry, or
@@ -98,8 +100,10 @@ class PromisedFileIngestor {
   // reading it. Such a drop is finished as not accepted.
   bool takeLastDropFailure() { return std::exchange(lastDropFailed_, false); }
 
-  // Legacy drops and files their senders are still writing, being watched.
+  // Legacy drops being watched.
   std::size_t legacyLandingCount() const { return legacyLandings_.size(); }
+  // Drop folders whose senders said they save into them, being watched.
+  std::size_t folderLandingCount() const { return folderLandings_.size(); }
   QThreadPool& writerQueue() { return writerQueue_; }
 
  private:
@@ -107,10 +111,15 @@ class PromisedFileIngestor {
                     const Delivery& delivery);
   // Watches `files` in `folder` until each has settled (or the watch gives up), held here meanwhile.
   LegacyPromiseLanding& startLanding(std::vector<Url> files, const Delivery& delivery, const std::filesystem::path& folder);
+  // Watches `folder` until what its sender puts there has settled (or the watch gives up).
+  void startFolderLanding(std::string promisedName, const Delivery& delivery, const std::filesystem::path& folder);
 
   Services services_;
+  // Follows the drops' time stamps on the toolkit's connection while X Direct Save drops can come.
+  std::unique_ptr<X11XdndDropStamp> dropStamp_;
   QThreadPool writerQueue_;
   std::vector<std::unique_ptr<LegacyPromiseLanding>> legacyLandings_;
+  std::vector<std::unique_ptr<PromisedFolderLanding>> folderLandings_;
   bool lastDropFailed_ = false;
 };
 

@@ -4,6 +4,9 @@
 #include "app/capture/XdsPromiseReceiver.h"
 #include "foundation/Unicode.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace trovane {
@@ -35,7 +38,8 @@ std::string atomName(X11Connection& x11, xcb_atom_t atom) {
 
 }  // namespace
 
-std::unique_ptr<X11XdsDragSource> X11XdsDragSource::forDrop(X11Connection& x11, const Pasteboard& drop) {
+std::unique_ptr<X11XdsDragSource> X11XdsDragSource::forDrop(X11Connection& x11, const Pasteboard& drop,
+                                                            std::uint32_t dropTime) {
   std::optional<std::size_t> item;
   for (std::size_t index = 0; index < drop.itemCount() && !item; ++index) {
     const auto types = drop.types(index);
@@ -44,11 +48,18 @@ std::unique_ptr<X11XdsDragSource> X11XdsDragSource::forDrop(X11Connection& x11, 
   if (!item) return nullptr;
   auto owner = x11.reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x11.raw(), x11.atom("XdndSelection")));
   if (!owner || owner->owner == XCB_WINDOW_NONE) return nullptr;
-  return std::make_unique<X11XdsDragSource>(x11, drop, *item, owner->owner);
+  return std::make_unique<X11XdsDragSource>(x11, drop, *item, owner->owner, dropTime);
 }
 
-X11XdsDragSource::X11XdsDragSource(X11Connection& x11, const Pasteboard& drop, std::size_t item, xcb_window_t window)
-    : x11_(x11), drop_(drop), item_(item), window_(window) {}
+X11XdsDragSource::X11XdsDragSource(X11Connection& x11, const Pasteboard& drop, std::size_t item, xcb_window_t window,
+                                   std::uint32_t dropTime)
+    : x11_(x11), drop_(drop), item_(item), window_(window), dropTime_(dropTime) {}
+
+X11XdsDragSource::~X11XdsDragSource() {
+  if (requestor_ == XCB_WINDOW_NONE) return;
+  xcb_destroy_window(x11_.raw(), requestor_);
+  x11_.flush();
+}
 
 std::optional<std::string> X11XdsDragSource::proposedName() {
   const auto property = x11_.readProperty(window_, x11_.atom(PromisedFileIngestor::directSaveType), XCB_ATOM_ANY,
@@ -74,9 +85,50 @@ bool X11XdsDragSource::setTarget(std::string_view url) { return writeProperty(ur
 void X11XdsDragSource::clearTarget() { writeProperty({}); }
 
 std::optional<std::string> X11XdsDragSource::requestSave() {
-  const auto reply = drop_.data(item_, PromisedFileIngestor::directSaveType);
-  if (!reply) return std::nullopt;
-  return std::string(reply->view());
+  xcb_connection_t* connection = x11_.raw();
+  const xcb_atom_t selection = x11_.atom("XdndSelection");
+  const xcb_atom_t target = x11_.atom(PromisedFileIngestor::directSaveType);
+  const xcb_atom_t landing = x11_.atom("TROVANE_DIRECT_SAVE_ANSWER");
+  if (requestor_ == XCB_WINDOW_NONE) {
+    requestor_ = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, requestor_, x11_.root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  }
+  // Told when the sender's window goes away: no answer can come then.
+  const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(connection, window_, XCB_CW_EVENT_MASK, &structure);
+  xcb_convert_selection(connection, requestor_, selection, target, landing, dropTime_);
+  x11_.flush();
+
+  std::optional<std::string> answer;
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  const auto handler = x11_.addEventHandler([&](const xcb_generic_event_t& event) {
+    const std::uint8_t code = event.response_type & 0x7f;
+    if (code == XCB_DESTROY_NOTIFY && reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == window_) {
+      loop.quit();
+      return;
+    }
+    if (code != XCB_SELECTION_NOTIFY) return;
+    const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+    if (notify.requestor != requestor_ || notify.selection != selection) return;
+    if (notify.property != XCB_ATOM_NONE) {
+      // One letter is an answer; anything much longer is none.
+      if (const auto property = x11_.readProperty(requestor_, notify.property, XCB_ATOM_ANY, 64)) {
+        answer = property->bytes;
+      }
+      xcb_delete_property(connection, requestor_, notify.property);
+      x11_.flush();
+    }
+    loop.quit();
+  });
+  deadline.start(answerDeadline);
+  // The program goes on while the sender takes its time; the drop stays open meanwhile.
+  if (x11_.isConnected()) loop.exec();
+  x11_.removeEventHandler(handler);
+  return answer;
 }
 
 std::optional<SharedString> X11XdsDragSource::fileContents() {

@@ -14,10 +14,11 @@ namespace trovane {
 XdsPromiseReceiver::XdsPromiseReceiver(std::unique_ptr<XdsDragSource> source) : source_(std::move(source)) {}
 
 std::vector<std::shared_ptr<FilePromiseReceiving>> XdsPromiseReceiver::receiversFor(const Pasteboard& drop,
-                                                                                     X11Connection* x11) {
+                                                                                     X11Connection* x11,
+                                                                                     std::uint32_t dropTime) {
   std::vector<std::shared_ptr<FilePromiseReceiving>> receivers;
   if (x11 == nullptr) return receivers;
-  auto source = X11XdsDragSource::forDrop(*x11, drop);
+  auto source = X11XdsDragSource::forDrop(*x11, drop, dropTime);
   if (source) receivers.push_back(std::make_shared<XdsPromiseReceiver>(std::move(source)));
   return receivers;
 }

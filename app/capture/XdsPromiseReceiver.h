@@ -4,6 +4,7 @@
 #include "app/capture/XdsDragSource.h"
 #include "platform/Pasteboard.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,9 @@ class XdsPromiseReceiver final : public FilePromiseReceiving {
   explicit XdsPromiseReceiver(std::unique_ptr<XdsDragSource> source);
 
   // One receiver when the drop offers X Direct Save and its sender (the XdndSelection owner) can
-  // be found on `x11`; none otherwise.
-  static std::vector<std::shared_ptr<FilePromiseReceiving>> receiversFor(const Pasteboard& drop, X11Connection* x11);
+  // be found on `x11`; none otherwise. `dropTime` is the drop's time stamp.
+  static std::vector<std::shared_ptr<FilePromiseReceiving>> receiversFor(const Pasteboard& drop, X11Connection* x11,
+                                                                         std::uint32_t dropTime);
 
   bool receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) override;
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 namespace trovane {
 
 // What became of a drag out of the shelf at the other program. The toolkit ends a drag as soon as
@@ -25,8 +27,8 @@ class DragOutDelivery {
 
   virtual ~DragOutDelivery() = default;
 
-  // A drag-out starts: forgets the last one, which ends now with what is known of it.
-  virtual void begin() = 0;
+  // A drag-out of `data` starts: forgets the last one, which ends now with what is known of it.
+  virtual void begin(const QMimeData& data) = 0;
   // Called inside the drag once the toolkit has asked for the drag's selection: checks that the
   // program owns it (and logs when not).
   virtual void checkHeldData() = 0;

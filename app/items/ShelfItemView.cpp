@@ -464,7 +464,7 @@ void ShelfItemView::beginDragOut() {
   const std::string title = itemTitle();
   DragOutDelivery* const delivery = services.dragOutDelivery;
   if (delivery != nullptr) {
-    delivery->begin();
+    delivery->begin(*data);
     // Runs inside the drag's own loop, once the toolkit has asked for the drag's selection.
     QTimer::singleShot(0, QCoreApplication::instance(), [delivery] { delivery->checkHeldData(); });
   }

@@ -53,20 +53,21 @@ void X11ServerTimeGuard::noteServerTime(std::uint32_t time) {
   if (serverTime_ == 0 || X11EventClock::before(serverTime_, time)) serverTime_ = time;
 }
 
-bool X11ServerTimeGuard::checkPeerStamp(std::uint32_t& stamp, const char* what) {
+bool X11ServerTimeGuard::checkPeerStamp(std::uint32_t& stamp, const char* what, xcb_window_t peer, bool adopt) {
   // Nothing to compare with yet, or no time at all: left as it is.
   if (stamp == XCB_CURRENT_TIME || serverTime_ == 0) return false;
   if (!X11EventClock::before(serverTime_ + toleranceMs, stamp)) {
-    noteServerTime(stamp);
+    if (adopt) noteServerTime(stamp);
     return false;
   }
-  if (logger_ != nullptr) {
-    logger_->error(category, LogMessage("Ignored a peer's time stamp from another clock in ")
-                                 .publicValue(what)
-                                 .append(": stamp=")
-                                 .publicValue(std::to_string(stamp))
-                                 .append(" serverTime=")
-                                 .publicValue(std::to_string(serverTime_)));
+  // Such a peer stamps everything it sends on its own clock: once per window says it all.
+  if (logger_ != nullptr && loggedPeers_.insert(peer).second) {
+    logger_->info(category, LogMessage("Ignored a peer's time stamp from another clock in ")
+                                .publicValue(what)
+                                .append(": stamp=")
+                                .publicValue(std::to_string(stamp))
+                                .append(" serverTime=")
+                                .publicValue(std::to_string(serverTime_)));
   }
   stamp = serverTime_;
   ++rewrites_;
@@ -75,44 +76,61 @@ bool X11ServerTimeGuard::checkPeerStamp(std::uint32_t& stamp, const char* what) 
 
 bool X11ServerTimeGuard::guard(xcb_generic_event_t& event) {
   const std::uint8_t code = event.response_type & 0x7f;
+  // Any client can send any event with any time in it (the server marks it as sent): the
+  // server's time comes only from events the server made itself. The toolkit takes the time of a
+  // sent input event as well, so such a stamp is a peer's stamp and is checked as one.
+  const bool sent = (event.response_type & 0x80) != 0;
   switch (code) {
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE:
-    case XCB_MOTION_NOTIFY:
-      noteServerTime(reinterpret_cast<const xcb_key_press_event_t&>(event).time);
+    case XCB_MOTION_NOTIFY: {
+      auto& input = reinterpret_cast<xcb_key_press_event_t&>(event);
+      if (sent) return checkPeerStamp(input.time, "a sent input event", input.event, false);
+      noteServerTime(input.time);
       return false;
+    }
     case XCB_ENTER_NOTIFY:
-    case XCB_LEAVE_NOTIFY:
-      noteServerTime(reinterpret_cast<const xcb_enter_notify_event_t&>(event).time);
+    case XCB_LEAVE_NOTIFY: {
+      auto& crossing = reinterpret_cast<xcb_enter_notify_event_t&>(event);
+      if (sent) return checkPeerStamp(crossing.time, "a sent crossing event", crossing.event, false);
+      noteServerTime(crossing.time);
       return false;
-    case XCB_PROPERTY_NOTIFY:
-      noteServerTime(reinterpret_cast<const xcb_property_notify_event_t&>(event).time);
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      auto& property = reinterpret_cast<xcb_property_notify_event_t&>(event);
+      if (sent) return checkPeerStamp(property.time, "a sent PropertyNotify", property.window, false);
+      noteServerTime(property.time);
       return false;
-    case XCB_SELECTION_REQUEST:
-      return checkPeerStamp(reinterpret_cast<xcb_selection_request_event_t&>(event).time, "SelectionRequest");
-    case XCB_SELECTION_CLEAR:
-      return checkPeerStamp(reinterpret_cast<xcb_selection_clear_event_t&>(event).time, "SelectionClear");
+    }
+    case XCB_SELECTION_REQUEST: {
+      auto& request = reinterpret_cast<xcb_selection_request_event_t&>(event);
+      return checkPeerStamp(request.time, "SelectionRequest", request.requestor);
+    }
+    case XCB_SELECTION_CLEAR: {
+      auto& clear = reinterpret_cast<xcb_selection_clear_event_t&>(event);
+      return checkPeerStamp(clear.time, "SelectionClear", clear.owner);
+    }
     case XCB_CLIENT_MESSAGE: {
       auto& message = reinterpret_cast<xcb_client_message_event_t&>(event);
       if (message.format != 32) return false;
       if (message.type == codes_.xembed && codes_.xembed != XCB_ATOM_NONE) {
-        return checkPeerStamp(message.data.data32[0], "_XEMBED");
+        return checkPeerStamp(message.data.data32[0], "_XEMBED", message.window);
       }
       if (message.type == codes_.wmProtocols && codes_.wmProtocols != XCB_ATOM_NONE &&
           (message.data.data32[0] == codes_.wmTakeFocus || message.data.data32[0] == codes_.netWmSyncRequest)) {
-        return checkPeerStamp(message.data.data32[1], "WM_PROTOCOLS");
+        return checkPeerStamp(message.data.data32[1], "WM_PROTOCOLS", message.window);
       }
       return false;
     }
     case XCB_GE_GENERIC: {
       const auto& head = reinterpret_cast<const XgeDeviceEventHead&>(event);
-      if (codes_.xinputOpcode != 0 && head.extension == codes_.xinputOpcode) noteServerTime(head.time);
+      if (!sent && codes_.xinputOpcode != 0 && head.extension == codes_.xinputOpcode) noteServerTime(head.time);
       return false;
     }
     default:
-      if (codes_.xfixesFirstEvent != 0 && code == codes_.xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+      if (!sent && codes_.xfixesFirstEvent != 0 && code == codes_.xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         noteServerTime(reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event).timestamp);
       }
       return false;

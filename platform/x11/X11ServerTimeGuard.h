@@ -7,6 +7,7 @@
 #include <QAbstractNativeEventFilter>
 
 #include <cstdint>
+#include <unordered_set>
 
 namespace trovane {
 
@@ -16,8 +17,9 @@ namespace trovane {
 // ownership with that time. A peer on another clock (PCManFM asks for drop data with wall-clock
 // seconds) thus puts the toolkit in the server's future, where every SetSelectionOwner is ignored:
 // drag-outs and copies deliver nothing. This filter sees each event of the toolkit's connection
-// before the toolkit does, follows the server's time from the events the server stamps itself,
-// and rewrites a peer's time stamp that lies implausibly far ahead of it to the server's time.
+// before the toolkit does, follows the server's time from the events the server stamps and sends
+// itself (never from one another client sent), and rewrites a peer's time stamp that lies
+// implausibly far ahead of it to the server's time, saying so in the log once per peer window.
 class X11ServerTimeGuard final : public QAbstractNativeEventFilter {
  public:
   // The atoms and extension codes of the connection whose events are guarded.
@@ -54,13 +56,15 @@ class X11ServerTimeGuard final : public QAbstractNativeEventFilter {
 
  private:
   void noteServerTime(std::uint32_t time);
-  // Rewrites `stamp` when it lies too far ahead; else takes it as the latest time.
-  bool checkPeerStamp(std::uint32_t& stamp, const char* what);
+  // Rewrites `stamp` when it lies too far ahead; else, with `adopt`, takes it as the latest time
+  // (as the toolkit does). The first rewrite for `peer` (the window the event names) is logged.
+  bool checkPeerStamp(std::uint32_t& stamp, const char* what, xcb_window_t peer, bool adopt = true);
 
   Codes codes_;
   Logger* logger_;
   std::uint32_t serverTime_ = 0;
   std::uint64_t rewrites_ = 0;
+  std::unordered_set<xcb_window_t> loggedPeers_;
 };
 
 }  // namespace trovane

@@ -27,16 +27,19 @@ xcb_motion_notify_event_t motionAt(std::uint32_t time) {
   return motion;
 }
 
-xcb_selection_request_event_t selectionRequestAt(std::uint32_t time) {
+xcb_selection_request_event_t selectionRequestAt(std::uint32_t time, xcb_window_t requestor = 0x400001) {
   xcb_selection_request_event_t request{};
   request.response_type = XCB_SELECTION_REQUEST;
+  request.requestor = requestor;
   request.time = time;
   return request;
 }
 
-xcb_client_message_event_t clientMessage(xcb_atom_t type, std::uint32_t l0, std::uint32_t l1) {
+xcb_client_message_event_t clientMessage(xcb_atom_t type, std::uint32_t l0, std::uint32_t l1,
+                                         xcb_window_t window = 0x200001) {
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
+  message.window = window;
   message.format = 32;
   message.type = type;
   message.data.data32[0] = l0;
@@ -83,28 +86,39 @@ TEST_F(X11ServerTimeGuardTest, PeerStampsFromAnotherClockBecomeTheServersTime) {
   }
 }
 
+// The guard's lines that report a rewritten stamp.
+std::vector<FakeLogger::Line> rewriteLines(const FakeLogger& logger) {
+  std::vector<FakeLogger::Line> lines;
+  for (const auto& line : logger.lines()) {
+    if (line.text.find("Ignored a peer's time stamp") != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
 TEST_F(X11ServerTimeGuardTest, EveryEventWhoseStampTheToolkitAdoptsIsGuarded) {
-  auto focus = clientMessage(codes.wmProtocols, codes.wmTakeFocus, wallClockSeconds);
+  auto focus = clientMessage(codes.wmProtocols, codes.wmTakeFocus, wallClockSeconds, 0x200001);
   EXPECT_TRUE(guardEvent(guard, focus));
   EXPECT_EQ(focus.data.data32[1], serverNow);
-  auto sync = clientMessage(codes.wmProtocols, codes.netWmSyncRequest, wallClockSeconds);
+  auto sync = clientMessage(codes.wmProtocols, codes.netWmSyncRequest, wallClockSeconds, 0x200002);
   EXPECT_TRUE(guardEvent(guard, sync));
   EXPECT_EQ(sync.data.data32[1], serverNow);
-  auto embed = clientMessage(codes.xembed, wallClockSeconds, 0);
+  auto embed = clientMessage(codes.xembed, wallClockSeconds, 0, 0x200003);
   EXPECT_TRUE(guardEvent(guard, embed));
   EXPECT_EQ(embed.data.data32[0], serverNow);
   xcb_selection_clear_event_t clear{};
   clear.response_type = XCB_SELECTION_CLEAR;
+  clear.owner = 0x200004;
   clear.time = wallClockSeconds;
   EXPECT_TRUE(guardEvent(guard, clear));
   EXPECT_EQ(clear.time, serverNow);
   EXPECT_EQ(guard.rewrites(), 4u);
-  // Each is logged with both clocks.
-  std::size_t logged = 0;
-  for (const auto& line : logger.lines()) {
-    logged += line.text.find("stamp=1797453279 serverTime=4091152") != std::string::npos;
+  // Each window's first is logged with both clocks, as information: the guard did its work.
+  const auto lines = rewriteLines(logger);
+  ASSERT_EQ(lines.size(), 4u);
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.level, LogLevel::info) << line.text;
+    EXPECT_NE(line.text.find("stamp=1797453279 serverTime=4091152"), std::string::npos) << line.text;
   }
-  EXPECT_EQ(logged, 4u);
 
   // Messages whose words are no time stamps are left alone, whatever they hold.
   auto deleteWindow = clientMessage(codes.wmProtocols, 999, wallClockSeconds);
@@ -146,6 +160,74 @@ TEST_F(X11ServerTimeGuardTest, TheServersTimeFollowsItsOwnEventsAndBelievedStamp
   auto afterWrap = motionAt(0x100u);
   guardEvent(wrapping, afterWrap);
   EXPECT_EQ(wrapping.serverTime(), 0x100u);
+}
+
+TEST_F(X11ServerTimeGuardTest, APeerOnAnotherClockIsLoggedOnceForEachOfItsWindows) {
+  // PCManFM asks again and again while the pointer crosses its window.
+  for (int request = 0; request < 9; ++request) {
+    auto again = selectionRequestAt(wallClockSeconds + request, 0x400001);
+    EXPECT_TRUE(guardEvent(guard, again));
+    EXPECT_EQ(again.time, serverNow);
+  }
+  EXPECT_EQ(rewriteLines(logger).size(), 1u);
+  auto otherWindow = selectionRequestAt(wallClockSeconds, 0x500001);
+  EXPECT_TRUE(guardEvent(guard, otherWindow));
+  EXPECT_EQ(rewriteLines(logger).size(), 2u);
+  EXPECT_EQ(guard.rewrites(), 10u);
+}
+
+TEST_F(X11ServerTimeGuardTest, EventsAnotherClientSentNeverSetTheServersTime) {
+  // A sent event carries whatever its sender wrote; the server marks it (bit 7 of the type).
+  constexpr std::uint8_t sent = 0x80;
+  struct Case {
+    const char* name;
+    std::uint32_t stamp;
+    bool rewritten;
+  };
+  // The toolkit takes the time of a sent input event too: one from another clock is rewritten,
+  // a plausible one left alone; neither moves our view of the server's time.
+  const std::vector<Case> cases{{"from another clock", wallClockSeconds, true},
+                                {"a little ahead", serverNow + 2'000, false}};
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    X11ServerTimeGuard fresh(codes, &logger);
+    auto motion = motionAt(serverNow);
+    guardEvent(fresh, motion);
+    // Key, button and motion events share their layout, as crossing and property events share
+    // the place of their time; each is sent as another client would send it.
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_BUTTON_PRESS, XCB_MOTION_NOTIFY}) {
+      xcb_key_press_event_t input{};
+      input.response_type = type | sent;
+      input.time = testCase.stamp;
+      EXPECT_EQ(guardEvent(fresh, input), testCase.rewritten) << int(type);
+      EXPECT_EQ(input.time, testCase.rewritten ? serverNow : testCase.stamp) << int(type);
+    }
+    xcb_enter_notify_event_t enter{};
+    enter.response_type = XCB_ENTER_NOTIFY | sent;
+    enter.time = testCase.stamp;
+    EXPECT_EQ(guardEvent(fresh, enter), testCase.rewritten);
+    EXPECT_EQ(enter.time, testCase.rewritten ? serverNow : testCase.stamp);
+    xcb_property_notify_event_t property{};
+    property.response_type = XCB_PROPERTY_NOTIFY | sent;
+    property.time = testCase.stamp;
+    EXPECT_EQ(guardEvent(fresh, property), testCase.rewritten);
+    EXPECT_EQ(property.time, testCase.rewritten ? serverNow : testCase.stamp);
+    xcb_xfixes_selection_notify_event_t notify{};
+    notify.response_type = (codes.xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) | sent;
+    notify.timestamp = wallClockSeconds;
+    guardEvent(fresh, notify);
+    EXPECT_EQ(fresh.serverTime(), serverNow);
+    // So a forged stamp cannot make the next one from another clock look plausible.
+    auto request = selectionRequestAt(wallClockSeconds);
+    EXPECT_TRUE(guardEvent(fresh, request));
+    EXPECT_EQ(request.time, serverNow);
+    // The same key made by the server moves the time.
+    xcb_key_press_event_t real{};
+    real.response_type = XCB_KEY_PRESS;
+    real.time = serverNow + 3'000;
+    guardEvent(fresh, real);
+    EXPECT_EQ(fresh.serverTime(), serverNow + 3'000);
+  }
 }
 
 TEST(X11ServerTimeGuardWithoutTime, StampsStandWhileNoServerTimeIsKnown) {

@@ -97,7 +97,14 @@ void StatusItemDropView::dragLeaveEvent(QDragLeaveEvent*) {
   if (onDragDone) QTimer::singleShot(0, this, [done = onDragDone] { done(); });
 }
 
+void StatusItemDropView::retire() {
+  hide();
+  retired_ = true;
+  if (!handlingDrop_) deleteLater();
+}
+
 void StatusItemDropView::dropEvent(QDropEvent* event) {
+  handlingDrop_ = true;
   const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
   const auto ingestion = ingestPromises_ ? ingestPromises_(*event->mimeData()) : StatusItemDropController::PromiseIngestion{};
   const bool taken = controller_->performDrop(pasteboard, event->source() != nullptr, shelfPointAt(QCursor::pos()), ingestion);
@@ -109,6 +116,9 @@ void StatusItemDropView::dropEvent(QDropEvent* event) {
     event->ignore();
   }
   if (onDragDone) QTimer::singleShot(0, this, [done = onDragDone] { done(); });
+  handlingDrop_ = false;
+  // Retired while the drop ran: deleted once the toolkit is done with the drop.
+  if (retired_) deleteLater();
 }
 
 }  // namespace trovane

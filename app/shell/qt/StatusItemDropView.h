@@ -30,6 +30,11 @@ class StatusItemDropView final : public QWidget {
 
   QSize sizeHint() const override { return {24, 24}; }
 
+  // Hides the view and deletes it later, but never while a drop on it is being handled: a drop
+  // that waits for its sender's answer runs the event loop meanwhile, and a view deleted there
+  // would be gone under the toolkit's feet when the drop returns.
+  void retire();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -42,6 +47,8 @@ class StatusItemDropView final : public QWidget {
   StatusItemDropController* controller_;
   PromiseIngestionFactory ingestPromises_;
   TrayIconPalette palette_ = TrayIconPalette::forPanel({});
+  bool handlingDrop_ = false;
+  bool retired_ = false;
 };
 
 }  // namespace trovane

@@ -1,10 +1,14 @@
 #include "app/shell/qt/X11DragOutDelivery.h"
 
 #include <QByteArray>
+#include <QMimeData>
+#include <QString>
+#include <QStringList>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace trovane {
 namespace {
@@ -17,15 +21,21 @@ X11DragOutDelivery::X11DragOutDelivery(xcb_connection_t* toolkitConnection, Logg
     : connection_(toolkitConnection), logger_(logger), ownership_(toolkitConnection) {
   xdndSelection_ = X11SelectionOwnership::internedAtom(connection_, "XdndSelection");
   xdndFinished_ = X11SelectionOwnership::internedAtom(connection_, "XdndFinished");
+  xdndStatus_ = X11SelectionOwnership::internedAtom(connection_, "XdndStatus");
+  targets_ = X11SelectionOwnership::internedAtom(connection_, "TARGETS");
+  utf8String_ = X11SelectionOwnership::internedAtom(connection_, "UTF8_STRING");
   deadline_.setSingleShot(true);
   deadline_.setInterval(finishDeadline);
   QObject::connect(&deadline_, &QTimer::timeout, [this] { settle(); });
 }
 
-void X11DragOutDelivery::begin() {
+void X11DragOutDelivery::begin(const QMimeData& data) {
   settle();
   outcome_ = Outcome{};
   active_ = true;
+  target_ = XCB_WINDOW_NONE;
+  offered_.clear();
+  for (const QString& format : data.formats()) offered_[format.toStdString()] = data.data(format);
 }
 
 void X11DragOutDelivery::checkHeldData() {
@@ -55,26 +65,97 @@ void X11DragOutDelivery::settle() {
   done(outcome_);
 }
 
-void X11DragOutDelivery::observe(const xcb_generic_event_t& event) {
-  if (!active_) return;
+bool X11DragOutDelivery::observe(const xcb_generic_event_t& event) {
+  if (!active_) return false;
   const std::uint8_t code = event.response_type & 0x7f;
   if (code == XCB_SELECTION_REQUEST) {
     const auto& request = reinterpret_cast<const xcb_selection_request_event_t&>(event);
-    if (request.selection == xdndSelection_) outcome_.dataRequested = true;
-    return;
+    if (request.selection != xdndSelection_ || xdndSelection_ == XCB_ATOM_NONE) return false;
+    outcome_.dataRequested = true;
+    // The target itself (or one of its windows the toolkit finds from it) is the toolkit's.
+    if (request.requestor == target_) return false;
+    serve(request);
+    return true;
   }
-  if (code != XCB_CLIENT_MESSAGE) return;
+  if (code != XCB_CLIENT_MESSAGE) return false;
   const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
-  if (message.format != 32 || message.type != xdndFinished_ || message.type == XCB_ATOM_NONE) return;
+  if (message.format != 32 || message.type == XCB_ATOM_NONE) return false;
+  if (message.type == xdndStatus_) {
+    target_ = message.data.data32[0];
+    return false;
+  }
+  if (message.type != xdndFinished_) return false;
   outcome_.finished = true;
   outcome_.accepted = (message.data.data32[1] & 1u) != 0;
   // Settled on a later turn: the toolkit handles this message first.
   if (done_) QTimer::singleShot(0, &deadline_, [this] { settle(); });
+  return false;
+}
+
+std::string X11DragOutDelivery::atomName(xcb_atom_t atom) {
+  std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> reply(
+      xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr), &std::free);
+  if (!reply) return {};
+  return std::string(xcb_get_atom_name_name(reply.get()), std::size_t(xcb_get_atom_name_name_length(reply.get())));
+}
+
+std::optional<X11DragOutDelivery::Value> X11DragOutDelivery::valueFor(xcb_atom_t target) {
+  const std::string wanted = atomName(target);
+  if (const auto found = offered_.find(wanted); found != offered_.end()) return Value{target, found->second};
+  // The toolkit offers the drag's text under X11's own names as well: UTF-8 for all of them but
+  // STRING, which is Latin-1.
+  const QByteArray* text = nullptr;
+  for (const char* name : {"text/plain;charset=utf-8", "text/plain"}) {
+    if (const auto found = offered_.find(name); found != offered_.end() && text == nullptr) text = &found->second;
+  }
+  if (text == nullptr) return std::nullopt;
+  if (wanted == "UTF8_STRING" || wanted == "text/plain" || wanted == "text/plain;charset=utf-8") {
+    return Value{target, *text};
+  }
+  if (wanted == "TEXT") return Value{utf8String_, *text};
+  if (wanted == "STRING") return Value{XCB_ATOM_STRING, QString::fromUtf8(*text).toLatin1()};
+  return std::nullopt;
+}
+
+void X11DragOutDelivery::serve(const xcb_selection_request_event_t& request) {
+  // Obsolete requestors name no property: the target's name stands in for it.
+  const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+  bool answered = false;
+  if (request.target == targets_) {
+    std::vector<xcb_atom_t> atoms{targets_};
+    for (const auto& [format, bytes] : offered_) {
+      atoms.push_back(X11SelectionOwnership::internedAtom(connection_, format.c_str()));
+    }
+    if (offered_.contains("text/plain;charset=utf-8") || offered_.contains("text/plain")) {
+      atoms.insert(atoms.end(), {utf8String_, X11SelectionOwnership::internedAtom(connection_, "TEXT"), XCB_ATOM_STRING});
+    }
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                        std::uint32_t(atoms.size()), atoms.data());
+    answered = true;
+  } else if (const auto value = valueFor(request.target);
+             value && std::size_t(value->bytes.size()) <= maximumServedBytes) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, value->type, 8,
+                        std::uint32_t(value->bytes.size()), value->bytes.constData());
+    answered = true;
+  }
+  xcb_selection_notify_event_t notify{};
+  notify.response_type = XCB_SELECTION_NOTIFY;
+  notify.time = request.time;
+  notify.requestor = request.requestor;
+  notify.selection = request.selection;
+  notify.target = request.target;
+  notify.property = answered ? property : xcb_atom_t(XCB_ATOM_NONE);
+  xcb_send_event(connection_, false, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+  xcb_flush(connection_);
+  if (logger_ != nullptr) {
+    logger_->info(category, LogMessage("Drag-out data asked for by a window other than the target's: served=")
+                                .publicValue(answered ? "1" : "0"));
+  }
 }
 
 bool X11DragOutDelivery::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType == QByteArrayLiteral("xcb_generic_event_t") && message != nullptr) {
-    observe(*static_cast<const xcb_generic_event_t*>(message));
+    return observe(*static_cast<const xcb_generic_event_t*>(message));
   }
   return false;
 }

@@ -84,8 +84,7 @@ void XEmbedStatusItem::refreshPalette() {
 // tray gets a new one.
 void XEmbedStatusItem::release() {
   if (!view_) return;
-  view_->hide();
-  view_->deleteLater();
+  view_->retire();
   view_.clear();
 }
 
@@ -133,8 +132,7 @@ void XEmbedStatusItem::foreignDragChanged(bool active) {
 
 void XEmbedStatusItem::removeDropCatcher() {
   if (!dropCatcher_) return;
-  dropCatcher_->hide();
-  dropCatcher_->deleteLater();
+  dropCatcher_->retire();
   dropCatcher_.clear();
 }
 

@@ -21,6 +21,7 @@
 #include <QMetaObject>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <sys/stat.h>
@@ -378,6 +379,25 @@ TEST(PromisedDropFolderNames, ASenderNameIsOnePrintablePathComponentOfAtMost255B
   }
 }
 
+TEST(PromisedDropFolderLooks, ALookReadsNoMoreThanItsBudgetOfThings) {
+  testing::TemporaryFolder folder;
+  const std::size_t budget = PromisedDropFolder::maximumLookedAtItems;
+  // A folder of many members first in name order, then more files than a look reads.
+  fs::create_directories(folder.path() / "a-album");
+  for (std::size_t file = 0; file < budget; ++file) {
+    writeFile(folder.path() / "a-album" / ("track-" + std::to_string(file)), "x");
+  }
+  for (std::size_t file = 0; file < 20; ++file) writeFile(folder.path() / ("z-member-" + std::to_string(file)), "y");
+  const auto arrivals = PromisedDropFolder::arrivals(folder.path());
+  // The things directly in the folder are read first, so each of them is there.
+  ASSERT_EQ(arrivals.size(), 21u);
+  EXPECT_EQ(arrivals[0].name, "a-album");
+  EXPECT_TRUE(arrivals[0].isFolder);
+  EXPECT_EQ(arrivals[0].items, budget - 21);
+  EXPECT_EQ(arrivals[0].bytes, budget - 21);
+  EXPECT_EQ(arrivals[20].name, "z-member-9");
+}
+
 class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
  protected:
   XdsPromiseReceiverTest() {
@@ -388,6 +408,13 @@ class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
       lastReceiver = std::make_shared<XdsPromiseReceiver>(std::move(owned));
       return std::vector<std::shared_ptr<FilePromiseReceiving>>{lastReceiver};
     };
+  }
+  // Starts a case of a table afresh: no drop folders, nothing stored or shown, a new sender.
+  void startCase() {
+    fs::remove_all(dropsRoot);
+    stored.clear();
+    failures.clear();
+    script = ScriptedXdsSource();
   }
   // The sender of the next drop, as scripted; `source` is it during that drop.
   ScriptedXdsSource script;
@@ -441,10 +468,7 @@ TEST_F(XdsPromiseReceiverTest, RepliesAndNamesAreHandledSafely) {
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    fs::remove_all(dropsRoot);
-    stored.clear();
-    failures.clear();
-    script = ScriptedXdsSource();
+    startCase();
     script.name = testCase.proposed;
     script.reply = testCase.reply;
     script.contents = testCase.contents;
@@ -499,19 +523,119 @@ TEST_F(XdsPromiseReceiverTest, AFileWrittenAfterTheSendersAnswerLandsOnceSettled
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].reference->lastKnownURL.path(), (folderOfDrop / "member.txt").string());
   EXPECT_TRUE(failures.empty());
-  EXPECT_EQ(ingestor.legacyLandingCount(), 0u);
+  EXPECT_EQ(ingestor.folderLandingCount(), 0u);
 }
 
 TEST_F(XdsPromiseReceiverTest, AFileThatNeverComesAfterTheAnswerFailsAfterTheQuietPeriod) {
   script.name = "member.txt";
   script.reply = "S";
   ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
-  EXPECT_EQ(ingestor.legacyLandingCount(), 1u);
+  EXPECT_EQ(ingestor.folderLandingCount(), 1u);
+  const fs::path folderOfDrop = dropFolders().at(0);
   timers.tick(85);  // 29.75 s without anything
   EXPECT_TRUE(failures.empty());
   timers.tick(1);
   EXPECT_EQ(failures, std::vector<std::string>{failureLine});
   EXPECT_TRUE(stored.empty());
+  // The folder stays for a late sender until the watch gives up; then it goes, being empty.
+  timers.tick(1'000);
+  EXPECT_TRUE(fs::exists(folderOfDrop));
+  timers.tick(800);
+  EXPECT_EQ(ingestor.folderLandingCount(), 0u);
+  EXPECT_FALSE(fs::exists(folderOfDrop));
+  EXPECT_EQ(failures.size(), 1u);
+}
+
+// What a sender that answered "S" puts into the drop's folder, made there after the answer.
+struct Delivered {
+  const char* name;
+  std::string promised;
+  std::function<void(const fs::path& folder, const fs::path& outside)> write;
+  // The names that land, in order; a trailing "/" marks a folder.
+  std::vector<std::string> landed;
+};
+
+TEST_F(XdsPromiseReceiverTest, WhateverTheSenderPutsInTheDropFolderLandsUnderItsOwnName) {
+  const fs::path outside = folder.path() / "outside";
+  fs::create_directories(outside);
+  writeFile(outside / "secret.txt", "not yours");
+  const std::vector<Delivered> cases{
+      // engrampa and xarchiver promise a placeholder name and extract the member under its own.
+      {"the member under its own name", "xds.txt",
+       [](const fs::path& drop, const fs::path&) { writeFile(drop / "notes.txt", "notes"); }, {"notes.txt"}},
+      {"several members and a folder", "xds.txt",
+       [](const fs::path& drop, const fs::path&) {
+         writeFile(drop / "b.txt", "b");
+         writeFile(drop / "a.txt", "a");
+         fs::create_directories(drop / "photos" / "2026");
+         writeFile(drop / "photos" / "2026" / "one.jpg", "jpg");
+       },
+       {"a.txt", "b.txt", "photos/"}},
+      // file-roller writes the promised name; it comes first, whatever else came.
+      {"the promised name first", "zeta.txt",
+       [](const fs::path& drop, const fs::path&) {
+         writeFile(drop / "alpha.txt", "alpha");
+         writeFile(drop / "zeta.txt", "zeta");
+       },
+       {"zeta.txt", "alpha.txt"}},
+      // Only regular files and folders with names we show: no link is followed out of the folder.
+      {"links, pipes and unsafe names are left out", "xds.txt",
+       [](const fs::path& drop, const fs::path& out) {
+         fs::create_symlink(out / "secret.txt", drop / "link.txt");
+         fs::create_directory_symlink(out, drop / "linked folder");
+         ASSERT_EQ(::mkfifo((drop / "pipe").c_str(), 0600), 0);
+         writeFile(drop / "bad\x1b[31m.txt", "escape");
+         writeFile(drop / "real.txt", "real");
+       },
+       {"real.txt"}},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    startCase();
+    script.name = testCase.promised;
+    script.reply = "S";
+    ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+    ASSERT_EQ(dropFolders().size(), 1u);
+    const fs::path folderOfDrop = dropFolders()[0];
+    timers.tick(3);
+    testCase.write(folderOfDrop, outside);
+    timers.tick(6);  // seen, then five quiet looks: not yet 2 s
+    EXPECT_TRUE(stored.empty());
+    timers.tick(1);
+    std::vector<std::string> landed;
+    for (const auto& entry : stored) {
+      const Url& url = entry.reference->lastKnownURL;
+      EXPECT_EQ(fs::path(url.path()).parent_path(), folderOfDrop) << url.absoluteString();
+      // A folder is shelved as one, by a folder URL.
+      EXPECT_EQ(url.hasDirectoryPath(), fs::is_directory(fs::symlink_status(url.path()))) << url.absoluteString();
+      landed.push_back(url.lastPathComponent() + (url.hasDirectoryPath() ? "/" : ""));
+    }
+    EXPECT_EQ(landed, testCase.landed);
+    EXPECT_TRUE(failures.empty());
+    // Landed is done: nobody looks at the folder any more.
+    EXPECT_EQ(ingestor.folderLandingCount(), 0u);
+    EXPECT_EQ(timers.runningCount(), 0u);
+  }
+  EXPECT_EQ(readFile(outside / "secret.txt"), "not yours");
+}
+
+TEST_F(XdsPromiseReceiverTest, AFolderStillFillingDoesNotLandUntilItIsQuiet) {
+  script.name = "xds.txt";
+  script.reply = "S";
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  const fs::path folderOfDrop = dropFolders().at(0);
+  fs::create_directories(folderOfDrop / "album");
+  // A file every second, deep inside: the folder itself looks the same each time.
+  for (int file = 0; file < 4; ++file) {
+    fs::create_directories(folderOfDrop / "album" / "disc");
+    writeFile(folderOfDrop / "album" / "disc" / ("track" + std::to_string(file)), std::string(100 + file, 'x'));
+    timers.tick(3);
+    EXPECT_TRUE(stored.empty()) << file;
+  }
+  timers.tick(6);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].reference->lastKnownURL.path(), (folderOfDrop / "album").string());
+  EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(XdsPromiseReceiverTest, OurOwnWriteNeverReplacesAFileAlreadyThere) {

@@ -11,6 +11,8 @@
 // and "ignored TARGET" for each it left unanswered;
 // exits 0 when another client takes the selection or on SIGTERM/SIGINT.
 
+#include "tests/e2e/helpers/XcbHelper.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -155,15 +157,7 @@ class Owner {
   }
 
   void notify(const xcb_selection_request_event_t& request, xcb_atom_t property, bool served) {
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = served ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-    xcb_flush(connection_);
+    trovane::e2e::sendSelectionNotify(connection_, request, property, served);
     if (served) report(request.target, "sent");
   }
 

@@ -4,16 +4,21 @@
 //     seconds where the server counts milliseconds since it started): `--clock wall`;
 //   - Dolphin shows a menu after the drop; its Cancel asks for the data and then finishes the drop
 //     "not accepted": `--finish refused`;
-//   - a target that finishes "accepted" without ever asking for the data: `--no-request`.
+//   - a target that finishes "accepted" without ever asking for the data: `--no-request`;
+//   - Nautilus 43 asks for the data with CurrentTime (0) from a helper window of its own, not
+//     from the window the drop went to: `--clock zero --from-second-window`;
+//   - a client that forges a key press (a sent event) stamped with wall-clock seconds at the
+//     source before anything else: `--forge-key-event`.
 //
 //   trovane-test-xcb-drop-target --record FILE [--geometry X,Y,W,H] [--type MIME]
-//                                [--clock server|wall] [--finish accepted|refused] [--no-request]
+//                                [--clock server|wall|zero] [--finish accepted|refused] [--no-request]
+//                                [--from-second-window] [--forge-key-event]
 //
 // Every XdndPosition is answered with XdndStatus accepting the requested action. On XdndDrop the
-// target asks for `--type` (text/uri-list) with the drop's time (`--clock server`) or with the
-// wall-clock seconds (`--clock wall`), and with the latter also sends the source a WM_TAKE_FOCUS
-// and an _XEMBED message stamped with the same clock, as peers with their own clock do. Then it
-// finishes the drop. FILE is replaced (written whole, then renamed) with JSON:
+// target asks for `--type` (text/uri-list) with the drop's time (`--clock server`), with the
+// wall-clock seconds (`--clock wall`) or with CurrentTime (`--clock zero`); with wall-clock seconds
+// it also sends the source a WM_TAKE_FOCUS and an _XEMBED message stamped with the same clock, as
+// peers with their own clock do. Then it finishes the drop. FILE is replaced (written whole, then renamed) with JSON:
 //   {"asked": true, "delivered": true, "bytes": 42, "data": "<base64>", "time": 1797453279}
 // Standard output: "ready" once mapped, "entered" on XdndEnter, "dropped" once FILE is written,
 // "finished" once XdndFinished was sent. It runs until stopped.
@@ -58,8 +63,11 @@ int main(int argc, char** argv) {
   std::string record;
   std::string type = "text/uri-list";
   bool wallClock = false;
+  bool zeroClock = false;
   bool finishAccepted = true;
   bool request = true;
+  bool fromSecondWindow = false;
+  bool forgeKeyEvent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -70,7 +78,13 @@ int main(int argc, char** argv) {
     } else if (argument == "--type" && hasValue) {
       type = argv[++i];
     } else if (argument == "--clock" && hasValue) {
-      wallClock = std::string(argv[++i]) == "wall";
+      const std::string clock = argv[++i];
+      wallClock = clock == "wall";
+      zeroClock = clock == "zero";
+    } else if (argument == "--from-second-window") {
+      fromSecondWindow = true;
+    } else if (argument == "--forge-key-event") {
+      forgeKeyEvent = true;
     } else if (argument == "--finish" && hasValue) {
       finishAccepted = std::string(argv[++i]) != "refused";
     } else if (argument == "--no-request") {
@@ -117,6 +131,10 @@ int main(int argc, char** argv) {
   const std::uint32_t version = 5;
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, xdndAware, XCB_ATOM_ATOM, 32, 1, &version);
   xcb_map_window(c, window);
+  // Never mapped: a window of this client that is no drop target.
+  const xcb_window_t second = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, second, screen->root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, 0, nullptr);
   xcb_flush(c);
 
   bool announced = false;
@@ -143,6 +161,18 @@ int main(int argc, char** argv) {
         const std::uint32_t* l = message->data.data32;
         if (message->type == xdndEnter) {
           source = l[0];
+          if (forgeKeyEvent) {
+            // Sent, not made by the server: a key press stamped on another clock.
+            xcb_key_press_event_t key{};
+            key.response_type = XCB_KEY_PRESS;
+            key.time = static_cast<std::uint32_t>(std::time(nullptr));
+            key.root = screen->root;
+            key.event = source;
+            key.detail = 38;
+            key.same_screen = 1;
+            xcb_send_event(c, false, source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+            xcb_flush(c);
+          }
           say("entered");
         } else if (message->type == xdndPosition && l[0] == source) {
           const xcb_atom_t action = l[4] != XCB_ATOM_NONE ? l[4] : actionCopy;
@@ -157,7 +187,7 @@ int main(int argc, char** argv) {
             finish(true);
             break;
           }
-          requestTime = wallClock ? static_cast<std::uint32_t>(std::time(nullptr)) : l[2];
+          requestTime = wallClock ? static_cast<std::uint32_t>(std::time(nullptr)) : zeroClock ? XCB_CURRENT_TIME : l[2];
           if (wallClock) {
             // Other messages of this peer carry its own clock as well.
             const std::uint32_t takeFocus[5] = {wmTakeFocus, requestTime, 0, 0, 0};
@@ -165,7 +195,7 @@ int main(int argc, char** argv) {
             const std::uint32_t embedded[5] = {requestTime, 0, 0, window, 0};
             sendClientMessage(c, source, xembed, embedded);
           }
-          xcb_convert_selection(c, window, xdndSelection, wanted, landing, requestTime);
+          xcb_convert_selection(c, fromSecondWindow ? second : window, xdndSelection, wanted, landing, requestTime);
           xcb_flush(c);
         }
         break;
@@ -176,7 +206,7 @@ int main(int argc, char** argv) {
         bool delivered = false;
         if (notify->property != XCB_ATOM_NONE) {
           xcb_get_property_reply_t* reply = xcb_get_property_reply(
-              c, xcb_get_property(c, 1, window, notify->property, XCB_ATOM_ANY, 0, 1 << 20), nullptr);
+              c, xcb_get_property(c, 1, notify->requestor, notify->property, XCB_ATOM_ANY, 0, 1 << 20), nullptr);
           if (reply != nullptr) {
             delivered = true;
             data.assign(static_cast<const char*>(xcb_get_property_value(reply)),

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the helper programs written directly on xcb share: saying a line on standard output that a
-// scenario waits for, and interning an atom.
+// What the helper programs that speak xcb share: saying a line on standard output that a scenario
+// waits for, interning an atom, sending client messages and selection answers.
 
 #include <xcb/xcb.h>
 
@@ -35,6 +35,21 @@ inline void sendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t t
   message.type = type;
   std::memcpy(message.data.data32, data, sizeof data);
   xcb_send_event(c, 0, to, mask, reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+}
+
+// Answers a selection request: the value is in `property` of the requestor, or none was given
+// (`served` false).
+inline void sendSelectionNotify(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property,
+                                bool served) {
+  xcb_selection_notify_event_t notify{};
+  notify.response_type = XCB_SELECTION_NOTIFY;
+  notify.time = request.time;
+  notify.requestor = request.requestor;
+  notify.selection = request.selection;
+  notify.target = request.target;
+  notify.property = served ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
   xcb_flush(c);
 }
 

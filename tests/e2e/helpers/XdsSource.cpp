@@ -2,7 +2,8 @@
 // image editor or an archive manager would, and plays the sender's part of the exchange.
 //
 //   trovane-test-xds-source [--frame X,Y,W,H] --file-name NAME [--reply S|F|E] [--bytes TEXT]
-//                           [--no-octet-stream] [--write-after MS] [--url URL]
+//                           [--no-octet-stream] [--write-after MS] [--writes PATH]...
+//                           [--answer-after MS] [--url URL]
 //
 // (Not --geometry or --name: Qt takes those for itself.)
 //
@@ -12,21 +13,29 @@
 // file that the receiver's URL names, never over an existing file. TEXT is also the drag's
 // application/octet-stream unless --no-octet-stream. Standard output gets "ready" once the window
 // is painted, "accepted copy" (or "accepted ignore") each time the window under the pointer
-// changes its answer, "saved <path>" when it wrote a file, "finished <action>" when the drop is sent, then
-// "property <value>" with the property's value and again each time the receiver changes it
-// (for 10 s), and "drop finished accepted=<0|1>" when the receiver finishes the drop (XdndFinished).
+// changes its answer, "asked to save" when the request comes, "saved <path>" when it wrote a
+// file, "finished <action>" when the drop is sent, then "property <value>" with the property's
+// value and again each time the receiver changes it (for 10 s), and "drop finished accepted=<0|1>"
+// when the receiver finishes the drop (XdndFinished).
 //
-// --write-after MS plays engrampa and xarchiver: they answer "S" at once and extract the file
-// afterwards, MS later here, re-creating the file's folder (mode 0755, as they do) when the
-// receiver removed it. --url plays Firefox dragging an image: the same drag also offers the
-// image's address as text/uri-list and text/x-moz-url. It runs until stopped.
+// --write-after MS plays engrampa and xarchiver: they answer "S" at once and extract afterwards,
+// MS later here, re-creating the folder (mode 0755, as they do) when the receiver removed it.
+// --writes PATH (repeatable) writes these names, relative to the folder of the receiver's URL,
+// in place of the promised one: engrampa and xarchiver promise "xds.txt" and extract the member
+// under its own name, or several members, or a folder ("photos/one.jpg"). --answer-after MS
+// plays file-roller asking for an archive's password: the file is written and the answer given
+// MS after the request, from the event loop, the window staying responsive meanwhile. --url plays
+// Firefox dragging an image: the same drag also offers the image's address as text/uri-list and
+// text/x-moz-url. It runs until stopped.
 
 #include "tests/e2e/helpers/HelperArguments.h"
+#include "tests/e2e/helpers/XcbHelper.h"
 
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QDrag>
 #include <QMimeData>
@@ -41,6 +50,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +65,14 @@ class Property {
     directSave_ = intern("XdndDirectSave0");
     textPlain_ = intern("text/plain");
     selection_ = intern("XdndSelection");
+  }
+  xcb_atom_t directSave() const { return directSave_; }
+
+  // Answers a save request that was held back: the reply letter in the requested property.
+  void answer(const xcb_selection_request_event_t& request, char reply) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, directSave_, 8, 1,
+                        &reply);
+    trovane::e2e::sendSelectionNotify(connection_, request, request.property, true);
   }
   ~Property() { xcb_disconnect(connection_); }
 
@@ -101,14 +119,21 @@ struct Script {
   bool octetStream = true;
   // Milliseconds between the "S" reply and the file; negative: written before replying.
   int writeAfter = -1;
+  // Names written in place of the promised one, relative to its folder; empty: the promised one.
+  QStringList writes;
+  // Milliseconds between the save request and its answer; negative: answered at once.
+  int answerAfter = -1;
   QString url;
 };
 
-// Writes the promised file at `path`, never over an existing one; re-creates its folder first
-// when it is missing, as archive managers do. True when written.
-bool writePromised(const QString& path, const QByteArray& bytes) {
-  const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
-  if (::access(folder.constData(), F_OK) != 0) ::mkdir(folder.constData(), 0755);
+// Writes the promised file at `path`, never over an existing one; re-creates its folder (and
+// those on the way) first when missing, as archive managers do. True when written.
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QFileInfo::exists(folder)) {
+    QDir().mkpath(folder);
+    ::chmod(folder.toLocal8Bit().constData(), 0755);
+  }
   const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (file < 0) return false;
   const bool written = ::write(file, bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size();
@@ -117,14 +142,50 @@ bool writePromised(const QString& path, const QByteArray& bytes) {
   return written;
 }
 
-// Reports how the receiver finished the drop: Qt's drag has returned long before.
+// Writes what the sender saves for the receiver's `path`: that file, or the --writes names beside it.
+bool writePromised(const QString& path, const Script& script) {
+  if (script.writes.isEmpty()) return writeFile(path, script.bytes);
+  bool written = true;
+  for (const QString& name : script.writes) written &= writeFile(QFileInfo(path).absolutePath() + "/" + name, script.bytes);
+  return written;
+}
+
+// What the sender does when asked to save: writes (now or later) and gives its reply letter.
+char save(const Script& script, const QString& path) {
+  trovane::e2e::say("asked to save");
+  if (script.reply != 'S') return script.reply;
+  if (script.writeAfter >= 0) {
+    QTimer::singleShot(script.writeAfter, [path, &script] { writePromised(path, script); });
+    return 'S';
+  }
+  return writePromised(path, script) ? 'S' : 'E';
+}
+// Reports how the receiver finished the drop (Qt's drag has returned long before), and holds
+// back save requests that are answered later.
 class FinishedWatch final : public QAbstractNativeEventFilter {
  public:
-  explicit FinishedWatch(xcb_atom_t finished) : finished_(finished) {}
+  FinishedWatch(xcb_atom_t finished, const Script& script, Property& property)
+      : finished_(finished), script_(script), property_(property) {}
+  // The source window, whose property names the receiver's file.
+  xcb_window_t window = XCB_WINDOW_NONE;
+
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const std::uint8_t code = event->response_type & 0x7f;
+    if (code == XCB_SELECTION_REQUEST && script_.answerAfter >= 0) {
+      const auto request = *static_cast<const xcb_selection_request_event_t*>(message);
+      if (request.target != property_.directSave()) return false;
+      const QString path = QUrl(QString::fromStdString(property_.get(window))).toLocalFile();
+      trovane::e2e::say("holding the answer");
+      QTimer::singleShot(script_.answerAfter, [this, request, path] {
+        const char reply = save(script_, path);
+        property_.answer(request, reply);
+        trovane::e2e::say("answered");
+      });
+      return true;
+    }
+    if (code != XCB_CLIENT_MESSAGE) return false;
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
     if (client->type == finished_) {
       trovane::e2e::say((client->data.data32[1] & 1u) != 0 ? "drop finished accepted=1" : "drop finished accepted=0");
@@ -134,6 +195,8 @@ class FinishedWatch final : public QAbstractNativeEventFilter {
 
  private:
   xcb_atom_t finished_;
+  const Script& script_;
+  Property& property_;
 };
 
 // The drag's data: the save request is answered when the receiver asks for it.
@@ -160,15 +223,7 @@ class DirectSaveData : public QMimeData {
       return QByteArray(reinterpret_cast<const char*>(mozUrl.utf16()), mozUrl.size() * 2);
     }
     if (format != QLatin1String("XdndDirectSave0")) return {};
-    if (script_.reply == 'S') {
-      const QString path = QUrl(QString::fromStdString(property_.get(window))).toLocalFile();
-      if (script_.writeAfter >= 0) {
-        QTimer::singleShot(script_.writeAfter, [path, bytes = script_.bytes] { writePromised(path, bytes); });
-      } else if (!writePromised(path, script_.bytes)) {
-        return QByteArray("E");
-      }
-    }
-    return QByteArray(1, script_.reply);
+    return QByteArray(1, save(script_, QUrl(QString::fromStdString(property_.get(window))).toLocalFile()));
   }
 
  private:
@@ -178,7 +233,10 @@ class DirectSaveData : public QMimeData {
 
 class SourceWindow : public QWidget {
  public:
-  explicit SourceWindow(const Script& script) : script_(script) { setWindowTitle(QStringLiteral("trovane-test-xds-source")); }
+  SourceWindow(const Script& script, Property& property, FinishedWatch& watch)
+      : script_(script), property_(property), watch_(watch) {
+    setWindowTitle(QStringLiteral("trovane-test-xds-source"));
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -199,6 +257,7 @@ class SourceWindow : public QWidget {
     // Qt owns XdndSelection once the drag runs: name the file on that window, as senders do.
     QTimer::singleShot(0, this, [this, data] {
       data->window = property_.sourceWindow();
+      watch_.window = data->window;
       property_.set(data->window, script_.name);
     });
     connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
@@ -221,7 +280,8 @@ class SourceWindow : public QWidget {
 
  private:
   const Script& script_;
-  Property property_;
+  Property& property_;
+  FinishedWatch& watch_;
   std::string lastProperty_;
   bool ready_ = false;
   bool pressed_ = false;
@@ -251,6 +311,10 @@ int main(int argc, char** argv) {
       script.octetStream = false;
     } else if (argument == "--write-after" && hasValue) {
       script.writeAfter = arguments[++i].toInt();
+    } else if (argument == "--writes" && hasValue) {
+      script.writes << arguments[++i];
+    } else if (argument == "--answer-after" && hasValue) {
+      script.answerAfter = arguments[++i].toInt();
     } else if (argument == "--url" && hasValue) {
       script.url = arguments[++i];
     } else {
@@ -261,9 +325,10 @@ int main(int argc, char** argv) {
   xcb_connection_t* toolkit = application.nativeInterface<QNativeInterface::QX11Application>()->connection();
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> finished(
       xcb_intern_atom_reply(toolkit, xcb_intern_atom(toolkit, 0, 12, "XdndFinished"), nullptr), &std::free);
-  FinishedWatch finishedWatch(finished ? finished->atom : xcb_atom_t{XCB_ATOM_NONE});
+  Property property;
+  FinishedWatch finishedWatch(finished ? finished->atom : xcb_atom_t{XCB_ATOM_NONE}, script, property);
   application.installNativeEventFilter(&finishedWatch);
-  SourceWindow window(script);
+  SourceWindow window(script, property, finishedWatch);
   window.setGeometry(geometry);
   window.show();
   return QApplication::exec();

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,12 +220,6 @@ const nlohmann::json* representation(const nlohmann::json& clipboardItem, const 
   return nullptr;
 }
 
-int occurrences(const std::string& text, const std::string& what) {
-  int count = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 // The clipboard chips a screen reader finds on the shown shelf, newest first.
 std::vector<std::string> shownChips(const AccessibleNode& application) {
   std::vector<std::string> names;
@@ -268,7 +263,7 @@ TEST(CaptureToShelfTest, WhatAnotherProgramCopiesBecomesAChip) {
     owners.push_back(scenario.copy(copy.arguments, copy.name));
     // Each copy is captured once, as one more chip.
     ASSERT_TRUE(waitUntil(programDeadline, [&] {
-      return occurrences(scenario.trovane().process().standardError(), "Clipboard scrap captured") == int(index + 1);
+      return occurrences(scenario.trovane().process().standardError(), "Clipboard scrap captured") == index + 1;
     })) << scenario.trovane().process().standardError();
     if (!copy.storedType) continue;
     ++stored;
@@ -440,6 +435,102 @@ INSTANTIATE_TEST_SUITE_P(Replies, PromisedFileScenario,
                                            // Firefox: an image's address and its direct-save promise in one drag.
                                            DirectSave{"ImageWithItsAddress", "S", {"--url", "https://example.com/drawing.png"}}),
                          [](const auto& info) { return info.param.name; });
+
+// engrampa and xarchiver: the sender promises a placeholder name, answers "S" and then extracts
+// the member under its own name, or several members, 300 ms later. What lands on the shelf.
+struct ArchiveExtraction {
+  std::string name;
+  std::vector<std::string> writes;
+  // The entries, in order, by the name of what they refer to.
+  std::vector<std::string> entries;
+};
+
+void PrintTo(const ArchiveExtraction& extraction, std::ostream* out) { *out << extraction.name; }
+
+class ArchiveManagerScenario : public ::testing::TestWithParam<ArchiveExtraction> {};
+
+TEST_P(ArchiveManagerScenario, WhatTheArchiveManagerExtractsLandsOnTheShelf) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  std::vector<std::string> options{"--write-after", "300"};
+  for (const auto& name : GetParam().writes) {
+    options.push_back("--writes");
+    options.push_back(name);
+  }
+  const auto source = scenario.dropDirectSaveOnShelf("xds.txt", "S", "member content", options);
+  ASSERT_TRUE(source);
+  EXPECT_TRUE(source->waitForOutput("drop finished accepted=1", programDeadline)) << source->standardOutput();
+
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& url : scenario.shelvedPaths()) {
+      // A folder's URL ends with a slash.
+      const fs::path path = localPath(url);
+      found.push_back((path.filename().empty() ? path.parent_path() : path).filename().string());
+    }
+    return found;
+  };
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return names().size() == GetParam().entries.size(); }))
+      << scenario.state().dump() << scenario.trovane().process().standardError();
+  EXPECT_EQ(names(), GetParam().entries);
+  // Everything sits in the drop's own folder, and nothing else is there: nothing was left behind.
+  const auto data = scenario.dataFolder();
+  ASSERT_TRUE(data);
+  const fs::path dropFolder = localPath(scenario.shelvedPaths()[0]).parent_path();
+  EXPECT_EQ(dropFolder.parent_path(), *data / "PromisedDrops");
+  std::vector<std::string> inFolder;
+  for (const auto& entry : fs::directory_iterator(dropFolder)) inFolder.push_back(entry.path().filename().string());
+  std::sort(inFolder.begin(), inFolder.end());
+  std::vector<std::string> expected = GetParam().entries;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(inFolder, expected);
+  for (const auto& name : GetParam().writes) EXPECT_EQ(fileContent(dropFolder / name), "member content") << name;
+  // The drop landed once and the watch ended: no failure line, no more looking.
+  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "Promised drop landed"), 1u)
+      << scenario.trovane().process().standardError();
+  EXPECT_EQ(scenario.trovane().process().standardError().find(failureLine), std::string::npos);
+  // A well-behaved sender leaves nothing to complain about.
+  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "] error: "), 0u)
+      << scenario.trovane().process().standardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extractions, ArchiveManagerScenario,
+    ::testing::Values(ArchiveExtraction{"TheMemberUnderItsOwnName", {"notes.txt"}, {"notes.txt"}},
+                      ArchiveExtraction{"TwoMembersAndAFolder",
+                                        {"b.txt", "a.txt", "photos/one.jpg", "photos/two.jpg"},
+                                        {"a.txt", "b.txt", "photos"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CaptureToShelfTest, ASenderThatTakesItsTimeToAnswerDoesNotHoldUpTheProgram) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder);
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  // file-roller asking for an archive's password before it answers the save request.
+  const auto source = scenario.dropDirectSaveOnShelf("report.txt", "S", "unlocked", {"--answer-after", "4000"});
+  ASSERT_TRUE(source);
+  ASSERT_TRUE(source->waitForOutput("holding the answer", programDeadline)) << source->standardOutput();
+  // The user copies something meanwhile: it is captured while the sender still holds its answer.
+  auto copied = scenario.copy({"--text", "UTF8_STRING", "copied while waiting"}, "meanwhile");
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    return scenario.trovane().process().standardError().find("Clipboard scrap captured") != std::string::npos;
+  })) << scenario.trovane().process().standardError();
+  EXPECT_EQ(source->standardOutput().find("answered"), std::string::npos)
+      << "the capture waited for the sender\n" << source->standardOutput();
+  // Then the sender answers, and its file lands in the folder that was kept for it.
+  ASSERT_TRUE(source->waitForOutput("answered", programDeadline)) << source->standardOutput();
+  EXPECT_TRUE(source->waitForOutput("drop finished accepted=1", programDeadline)) << source->standardOutput();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths().size() == 1; }))
+      << scenario.state().dump() << scenario.trovane().process().standardError();
+  const fs::path landed = localPath(scenario.shelvedPaths()[0]);
+  EXPECT_EQ(landed.filename(), "report.txt");
+  EXPECT_EQ(fileContent(landed), "unlocked");
+  EXPECT_EQ(fs::status(landed.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all)
+      << "the sender had to re-create the drop folder";
+  EXPECT_EQ(occurrences(scenario.trovane().process().standardError(), "] error: "), 0u)
+      << scenario.trovane().process().standardError();
+}
 
 TEST(CaptureToShelfTest, APromisedNameThatLeavesTheDropFolderIsRefusedWithTheFailureLine) {
   const ScenarioFolder folder;

@@ -24,12 +24,6 @@ namespace {
 constexpr int keycodeF6 = 72;  // evdev 64 + 8
 constexpr const char* failureText = "hot-key failed F6 단축키를 등록하지 못했습니다 — 메뉴의 '선반 열기'로 여십시오.";
 
-int occurrences(const std::string& text, const std::string& what) {
-  int count = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 // The shown window with this title: Qt programs also keep a hidden 1-pixel window of the same
 // title, which may come first in the tree.
 std::optional<ClientWindow> waitForShownWindow(const std::string& display, const std::string& title) {
@@ -121,7 +115,7 @@ TEST_P(ShakeScenario, AQtDragShakenSidewaysIsSeenThoughItsSourceRefusesToTellIts
   scenario.pressAndShake(*monitor, window->centerX(), window->centerY());
   ASSERT_TRUE(monitor->waitForOutput("ended", programDeadline)) << monitor->standardOutput() << monitor->standardError();
   const std::string output = monitor->standardOutput();
-  EXPECT_EQ(occurrences(output, "shake "), 1) << output;
+  EXPECT_EQ(occurrences(output, "shake "), 1u) << output;
   EXPECT_LT(output.find("changed "), output.find("shake ")) << "the movement is reported before the shake";
   // The shake is reported in shelf coordinates: y counts up from the bottom of the 900-pixel screen.
   EXPECT_NE(output.find(" " + std::to_string(900 - window->centerY()) + " move"), std::string::npos) << output;
@@ -139,9 +133,9 @@ TEST_P(ShakeScenario, ADragFromASourceThatAnswersTargetsIsSeen) {
 
   scenario.pressAndShake(*monitor, window->centerX(), window->centerY());
   ASSERT_TRUE(monitor->waitForOutput("ended", programDeadline)) << monitor->standardOutput() << monitor->standardError();
-  EXPECT_EQ(occurrences(monitor->standardOutput(), "shake "), 1) << monitor->standardOutput();
+  EXPECT_EQ(occurrences(monitor->standardOutput(), "shake "), 1u) << monitor->standardOutput();
   // Its types came from its answer to TARGETS, asked once for the press.
-  EXPECT_EQ(occurrences(source->standardOutput(), "targets asked"), 1) << source->standardOutput();
+  EXPECT_EQ(occurrences(source->standardOutput(), "targets asked"), 1u) << source->standardOutput();
 }
 
 TEST_P(ShakeScenario, TheSameShakeWithoutADragSummonsNothing) {
@@ -185,11 +179,11 @@ TEST(HotKeyScenario, TheHotKeyFiresOncePerPressHoweverLongItIsHeld) {
   ASSERT_TRUE(monitor->waitForOutput("hot-key pressed", programDeadline)) << monitor->standardError();
   // Held past the auto-repeat delay (660 ms on Xvfb): repeats arrive and must not fire again.
   EXPECT_FALSE(waitUntil(std::chrono::milliseconds(1500),
-                         [&] { return occurrences(monitor->standardOutput(), "hot-key pressed") > 1; }));
+                         [&] { return occurrences(monitor->standardOutput(), "hot-key pressed") > 1u; }));
   scenario.input().releaseKey(keycodeF6);
   scenario.input().pressKey(keycodeF6);
   scenario.input().releaseKey(keycodeF6);
-  EXPECT_TRUE(waitUntil(programDeadline, [&] { return occurrences(monitor->standardOutput(), "hot-key pressed") == 2; }))
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return occurrences(monitor->standardOutput(), "hot-key pressed") == 2u; }))
       << monitor->standardOutput();
 }
 

@@ -159,12 +159,6 @@ class ShelfInAndOutTest : public ::testing::Test {
     return found;
   }
 
-  static std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-  }
-
   std::string log() const { return trovane->process().standardError(); }
 
   // The program's accessible tree once `condition` holds for it (or the last one read).
@@ -228,14 +222,33 @@ TEST_F(ShelfInAndOutTest, AnEntryDraggedOutDeliversItsFileToTheOtherProgram) {
   EXPECT_TRUE(std::filesystem::exists(fixture("report #1.txt")));
 }
 
+TEST_F(ShelfInAndOutTest, ATargetAskingFromAnotherOfItsWindowsAtCurrentTimeGetsTheFile) {
+  start({"for nautilus.txt"});
+  // Nautilus' way: the data is asked for with CurrentTime from a helper window, not the target.
+  const auto received = dragOutToXcbTarget(tileCenter(1, 0), {"--clock", "zero", "--from-second-window"}, "helper-window");
+  ASSERT_FALSE(received.is_discarded()) << log();
+  EXPECT_EQ(received["delivered"], true) << log();
+  EXPECT_EQ(decodedBase64(received["data"]), fileUrl(fixture("for nautilus.txt")) + "\r\n") << log();
+  // Taken, the entry leaves the shelf; the file stays where it was.
+  const auto emptied = [](const AccessibleNode& application) { return entries(application).empty(); };
+  const auto application = accessibleTreeWhen(emptied);
+  ASSERT_TRUE(application && emptied(*application)) << log();
+  EXPECT_TRUE(std::filesystem::exists(fixture("for nautilus.txt")));
+  EXPECT_EQ(occurrences(log(), "] error: "), 0u) << log();
+}
+
 TEST_F(ShelfInAndOutTest, ATargetOnAnotherClockLeavesLaterDragOutsDelivering) {
   start({"first.txt", "second.txt"});
-  // PCManFM's way: the data is asked for, and other messages sent, with wall-clock seconds.
-  const auto first = dragOutToXcbTarget(tileCenter(2, 0), {"--clock", "wall"}, "wall-clock-target");
+  // PCManFM's way: the data is asked for, and other messages sent, with wall-clock seconds; and
+  // before that another client forges a key press stamped with the same clock.
+  const auto first =
+      dragOutToXcbTarget(tileCenter(2, 0), {"--clock", "wall", "--forge-key-event"}, "wall-clock-target");
   ASSERT_FALSE(first.is_discarded()) << log();
   EXPECT_EQ(decodedBase64(first["data"]), fileUrl(fixture("first.txt")) + "\r\n") << log();
   EXPECT_TRUE(trovane->process().waitForErrorOutput("Ignored a peer's time stamp from another clock", programDeadline))
       << log();
+  // Said once for the target's window, however often it asked.
+  EXPECT_EQ(occurrences(log(), "from another clock in SelectionRequest"), 1u) << log();
   const auto oneLeft = [](const AccessibleNode& application) { return entries(application).size() == 1; };
   const auto application = accessibleTreeWhen(oneLeft);
   ASSERT_TRUE(application && oneLeft(*application)) << log();

@@ -3,6 +3,7 @@
 // a crash of the program shows in the problem report of the next run.
 
 #include "tests/e2e/support/AccessibilityTree.h"
+#include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/XDisplayConnection.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +102,16 @@ TEST(StatusItemTest, TheIconDocksAndItsMenuOpensTheShelf) {
       << trovane.process().standardError();
 }
 
+// Moves on from just inside `from` (the drag runs) onto `to`, waits until it accepts the drag and
+// lets go there.
+void glideOntoAndDrop(XTestInput& input, ChildProcess& source, const ClientWindow& from, const ClientWindow& to) {
+  input.glideBy(to.centerX() - from.centerX() - 12, to.centerY() - from.centerY(), 20);
+  input.glideBy(1, 1, 1);
+  // The target took the drag before it is let go.
+  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
+  input.release(1);
+}
+
 // Which tray the icon docks into.
 enum class Tray { trayer, panelTakingDragsItself };
 
@@ -147,11 +159,7 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
     // the program has seen the drag begin.
     ASSERT_TRUE(windows.waitForViewableTitle("Trovane drop")) << trovane.process().standardError();
   }
-  input.glideBy(icon->centerX() - from->centerX() - 12, icon->centerY() - from->centerY(), 20);
-  input.glideBy(1, 1, 1);
-  // The icon took the drag before it is let go.
-  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
-  input.release(1);
+  glideOntoAndDrop(input, source, *from, *icon);
 
   ASSERT_TRUE(source.waitForOutput("finished copy", programDeadline)) << source.standardOutput();
   EXPECT_TRUE(trovane.process().waitForErrorOutput("Dropped on the status icon: 1 items", programDeadline))
@@ -161,6 +169,68 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
 
 INSTANTIATE_TEST_SUITE_P(Trays, DropOnTheIcon, ::testing::Values(Tray::trayer, Tray::panelTakingDragsItself),
                          [](const auto& info) { return info.param == Tray::trayer ? "Trayer" : "PanelTakingDragsItself"; });
+
+TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .environment = korean});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  struct Sender {
+    const char* name;
+    std::vector<std::string> options;
+    std::string landed;
+  };
+  const std::vector<Sender> senders{
+      // file-roller: the member's own name promised and written before "S".
+      {"file-roller", {"--file-name", "budget.ods"}, "budget.ods"},
+      // engrampa: "xds.txt" promised, "S" answered, the member extracted under its own name.
+      {"engrampa", {"--file-name", "xds.txt", "--write-after", "300", "--writes", "notes.txt"}, "notes.txt"},
+  };
+  const WindowTree windows(x.display());
+  const auto icon = waitForDockedIcon(windows);
+  ASSERT_TRUE(icon) << trovane.process().standardError();
+  std::vector<std::string> expected;
+  for (const auto& sender : senders) {
+    SCOPED_TRACE(sender.name);
+    std::vector<std::string> arguments{BuiltPrograms::helper("xds-source").string(), "--frame", "600,400,240,200",
+                                       "--bytes", "member"};
+    arguments.insert(arguments.end(), sender.options.begin(), sender.options.end());
+    ChildProcess source({arguments,
+                         {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+                         folder / (std::string(sender.name) + ".out"),
+                         folder / (std::string(sender.name) + ".err")});
+    ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+    const auto from = windows.waitForViewableTitle("trovane-test-xds-source");
+    ASSERT_TRUE(from);
+    XTestInput input(x.display());
+    input.moveTo(from->centerX(), from->centerY());
+    input.press(1);
+    input.glideBy(12, 0, 4);
+    glideOntoAndDrop(input, source, *from, *icon);
+    ASSERT_TRUE(source.waitForOutput("drop finished accepted=1", programDeadline)) << source.standardOutput();
+
+    // What the sender wrote is what landed, in a drop folder of its own, and nothing else is there.
+    expected.push_back(sender.landed);
+    std::vector<std::string> delivered;
+    ASSERT_TRUE(waitUntil(programDeadline, [&] {
+      delivered.clear();
+      std::error_code error;
+      for (const auto& drop : std::filesystem::directory_iterator(*trovane.stateFolder() / "PromisedDrops", error)) {
+        for (const auto& file : std::filesystem::directory_iterator(drop.path())) {
+          delivered.push_back(file.path().filename().string());
+        }
+      }
+      std::sort(delivered.begin(), delivered.end());
+      return occurrences(trovane.process().standardError(), "Promised drop landed: items=1") == expected.size();
+    })) << trovane.process().standardError();
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(delivered, sorted);
+    EXPECT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(trovane.snapshotFolder() / "shelf.png"); }));
+  }
+  EXPECT_EQ(trovane.process().standardError().find("Promised drop went quiet"), std::string::npos)
+      << trovane.process().standardError();
+}
 
 TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   const ScenarioFolder folder;

@@ -25,6 +25,12 @@ std::string fileContent(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 ChildProcess::ChildProcess(Launch launch) : launch_(std::move(launch)) {
   std::vector<char*> argv;
   for (auto& argument : launch_.arguments) argv.push_back(argument.data());

@@ -70,4 +70,7 @@ class ChildProcess {
 // The whole content of a file; empty when it cannot be read.
 std::string fileContent(const std::filesystem::path& file);
 
+// How many times `part` appears in `text` (a log, a helper's output).
+std::size_t occurrences(const std::string& text, const std::string& part);
+
 }  // namespace trovane::e2e
