@@ -466,9 +466,6 @@ void ShelfView::refuseDrops() { setAcceptDrops(false); }
 // Qt names a drag's source only for drags that started in this process.
 namespace {
 
-// How long after a drop the work it caused has usually finished.
-constexpr int afterDropSettleMilliseconds = 500;
-
 // A taken drag is always a copy: a proposed move would let the source delete what the shelf
 // only references.
 void answer(QDropEvent& event, bool taken) {
@@ -504,11 +501,10 @@ void ShelfView::dropEvent(QDropEvent* event) {
   const bool taken = dropCoordinator_.performDragOperation(pasteboard, event->source() != nullptr);
   answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
   // A drop of thousands of files is read, split and probed, and all but the kept rows are freed
-  // again; once the drop's data is gone too (after this event), the freed memory goes back. The
-  // rows' reload and the state save the drop caused (on the state thread) free theirs a moment
-  // later: that goes back too, once, half a second on.
-  QTimer::singleShot(0, this, [] { ProcessHeap::returnFreeMemory(); });
-  QTimer::singleShot(afterDropSettleMilliseconds, this, [] { ProcessHeap::returnFreeMemory(); });
+  // again, the drop's data too (after this event). That memory goes back after the save the drop
+  // caused, on the state file's thread: returning it here would hold the GUI thread for as long
+  // as the heap takes to walk (hundreds of milliseconds after a large drop).
+  ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes);
 }
 
 // Rows and chips ---------------------------------------------------------------------------------
