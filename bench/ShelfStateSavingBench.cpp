@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -141,6 +142,17 @@ void SaveABurstOfChanges(benchmark::State& state) {
 }
 BENCHMARK(SaveABurstOfChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+rusage usage() {
+  rusage now{};
+  ::getrusage(RUSAGE_SELF, &now);
+  return now;
+}
+
+double cpuMilliseconds(const rusage& usage) {
+  const auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // What the clipboard reader's thread leaves behind when it hands a capture on: the owner's
 // values read in pieces and freed again (half as one block, half as many small ones, as a copied
 // list's items are), then its word to the heap.
@@ -176,17 +188,28 @@ void SaveRightAfterACapture(benchmark::State& state) {
   store.waitForPendingSaves();
   double saving = 0;
   double worst = 0;
+  double faults = 0;
+  double cpu = 0;
   for (auto _ : state) {
     captureAndRelease(captured, returnAtOnce);
+    const auto before = usage();
     const auto start = Clock::now();
     store.saveClipboardItems(largest.clips);
     store.waitForPendingSaves();
     const double took = milliseconds(Clock::now() - start);
+    const auto after = usage();
     saving += took;
     worst = std::max(worst, took);
+    faults += static_cast<double>(after.ru_minflt - before.ru_minflt);
+    cpu += cpuMilliseconds(after) - cpuMilliseconds(before);
   }
-  state.counters["save_ms"] = saving / static_cast<double>(state.iterations());
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["save_ms"] = saving / runs;
   state.counters["save_worst_ms"] = worst;
+  // The disk's share varies from run to run; these two do not: the pages the save faulted in
+  // again, and the processor time it took (every thread).
+  state.counters["save_page_faults"] = faults / runs;
+  state.counters["save_cpu_ms"] = cpu / runs;
 }
 BENCHMARK(SaveRightAfterACapture)
     ->ArgNames({"capture_KiB", "returned_at_once"})
