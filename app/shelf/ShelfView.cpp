@@ -17,6 +17,7 @@
 #include "app/shelf/DestinationProbe.h"
 #include "app/shelf/ShelfOverlayView.h"
 #include "app/shelf/ShelfResizeGrip.h"
+#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "core/model/LocalizedText.h"
 #include "core/policy/presentation/ShelfChromeButtonPresentation.h"
 #include "core/policy/selection/ShelfRecencyHighlight.h"
@@ -466,6 +467,9 @@ void ShelfView::refuseDrops() { setAcceptDrops(false); }
 // Qt names a drag's source only for drags that started in this process.
 namespace {
 
+// How long after a drop the work it caused has usually finished.
+constexpr int afterDropSettleMilliseconds = 500;
+
 // A taken drag is always a copy: a proposed move would let the source delete what the shelf
 // only references.
 void answer(QDropEvent& event, bool taken) {
@@ -502,9 +506,15 @@ void ShelfView::dropEvent(QDropEvent* event) {
   answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
   // A drop of thousands of files is read, split and probed, and all but the kept rows are freed
   // again, the drop's data too (after this event). That memory goes back after the save the drop
-  // caused, on the state file's thread: returning it here would hold the GUI thread for as long
-  // as the heap takes to walk (hundreds of milliseconds after a large drop).
+  // caused, on the state file's thread, and what the rows' reload and the drop's data freed later
+  // goes back once more half a second on, on a thread of its own: never here, where it would hold
+  // the GUI thread for as long as the heap takes to walk (hundreds of milliseconds after a large
+  // drop).
   ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes);
+  QTimer::singleShot(afterDropSettleMilliseconds, this, [] {
+    ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes);
+    (void)withoutBlockingCooperativePool(QualityOfService::background, [] { ProcessHeap::returnOwedFreeMemory(); });
+  });
 }
 
 // Rows and chips ---------------------------------------------------------------------------------
