@@ -1,7 +1,8 @@
 // Saving the largest state the rules allow (20 shelf entries whose scraps are at the archive's
 // 1,000,000-byte limit, and 20 clipboard items) through the state file store, as the shelf does
 // on every change: how long the GUI thread is held by one change (it must return within a frame,
-// 16 ms), and how long until the file is on disk (fsync and rename included).
+// 16 ms), and how long until the file is on disk (fsync and rename included); and the save a
+// copy causes, after a small or a large capture, against a save right after another save.
 #include "app/shelf/ShelfFileStateStore.h"
 #include "core/model/ShelfScrapArchive.h"
 #include "platform/PasteboardType.h"
@@ -9,10 +10,12 @@
 #include "platform/fake/FakeLogger.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/ProcessHeap.h"
 
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +25,9 @@
 
 namespace trovane {
 namespace {
+
+// As the program sets the heap up, before anything else runs.
+[[maybe_unused]] const bool heapConfigured = ProcessHeap::keepLargeBlocksForReuse();
 
 std::string textOfSize(std::size_t size, char seed) {
   std::string text;
@@ -135,6 +141,86 @@ void SaveABurstOfChanges(benchmark::State& state) {
   state.counters["until_last_durable_ms"] = durable / runs;
 }
 BENCHMARK(SaveABurstOfChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+rusage usage() {
+  rusage now{};
+  ::getrusage(RUSAGE_SELF, &now);
+  return now;
+}
+
+double cpuMilliseconds(const rusage& usage) {
+  const auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// What the clipboard reader's thread leaves behind when it hands a capture on: the owner's
+// values read in pieces and freed again (half as one block, half as many small ones, as a copied
+// list's items are), then its word to the heap.
+void captureAndRelease(std::size_t bytes, bool returnAtOnce) {
+  if (bytes == 0) return;
+  {
+    std::string block(bytes / 2, 'v');
+    std::vector<std::string> items;
+    items.reserve(bytes / 2 / 96);
+    for (std::size_t made = 0; made < bytes / 2; made += 96) items.emplace_back(96, 'i');
+    benchmark::DoNotOptimize(block.data());
+    benchmark::DoNotOptimize(items.data());
+  }
+  // How the reader handed memory back before: at once, after every capture.
+  if (returnAtOnce) {
+    ProcessHeap::returnFreeMemory();
+  } else {
+    ProcessHeap::noteRelease(bytes);
+  }
+}
+
+// The save each copy causes, right after the copy (argument 0: the capture's bytes, none for a
+// save right after a save; argument 1: the heap handed back at once after the capture, as the
+// reader used to). Timed from the save's request until the store is idle again, anything it
+// hands back after the save included.
+void SaveRightAfterACapture(benchmark::State& state) {
+  const auto& largest = largestState();
+  StoreUnderTest subject;
+  ShelfFileStateStore& store = subject.store;
+  const auto captured = static_cast<std::size_t>(state.range(0)) << 10;
+  const bool returnAtOnce = state.range(1) != 0;
+  store.save(largest.entries, largest.clips);
+  store.waitForPendingSaves();
+  double saving = 0;
+  double worst = 0;
+  double faults = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    captureAndRelease(captured, returnAtOnce);
+    const auto before = usage();
+    const auto start = Clock::now();
+    store.saveClipboardItems(largest.clips);
+    store.waitForPendingSaves();
+    const double took = milliseconds(Clock::now() - start);
+    const auto after = usage();
+    saving += took;
+    worst = std::max(worst, took);
+    faults += static_cast<double>(after.ru_minflt - before.ru_minflt);
+    cpu += cpuMilliseconds(after) - cpuMilliseconds(before);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["save_ms"] = saving / runs;
+  state.counters["save_worst_ms"] = worst;
+  // The disk's share varies from run to run; these two do not: the pages the save faulted in
+  // again, and the processor time it took (every thread).
+  state.counters["save_page_faults"] = faults / runs;
+  state.counters["save_cpu_ms"] = cpu / runs;
+}
+BENCHMARK(SaveRightAfterACapture)
+    ->ArgNames({"capture_KiB", "returned_at_once"})
+    ->Args({0, 0})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Args({16384, 0})
+    ->Args({16384, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace trovane

@@ -189,6 +189,8 @@ Url Url::appendingPathComponent(std::string_view component, bool isDirectory) co
   return withRawPath(raw);
 }
 
+bool Url::isPathCharacter(unsigned char byte) { return trovane::isPathCharacter(byte); }
+
 std::string Url::percentEncodedPath(std::string_view path) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;

@@ -37,6 +37,8 @@ class Url {
   Url appendingPathComponent(std::string_view component, bool isDirectory = false) const;
 
   static std::string percentEncodedPath(std::string_view path);
+  // Whether `percentEncodedPath` leaves this byte of a path as it is.
+  static bool isPathCharacter(unsigned char byte);
   // Decodes %XX escapes; no value when an escape is malformed.
   static std::optional<std::string> percentDecoded(std::string_view text);
 

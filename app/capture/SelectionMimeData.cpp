@@ -1,11 +1,13 @@
 #include "app/capture/SelectionMimeData.h"
 
 #include "platform/x11/X11SelectionReader.h"
+#include "platform/x11/X11SelectionText.h"
 
 #include <QColor>
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace trovane {
 namespace {
@@ -67,7 +69,7 @@ QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type
     }
   }
   if (!targets_.contains(QString::fromStdString(target))) return {};
-  const auto bytes = reader_.read(target);
+  auto bytes = reader_.read(target);
   if (!bytes) {
     // A refusal leaves this one value out, as with any owner; an owner that stopped answering is
     // asked nothing more.
@@ -84,6 +86,12 @@ QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type
     std::array<std::uint16_t, 4> channels{};
     std::memcpy(channels.data(), bytes->data(), 8);
     return QColor::fromRgba64(channels[0], channels[1], channels[2], channels[3]);
+  }
+  if (mimeType == QStringLiteral("text/plain")) {
+    // Qt's plain text is UTF-8; an owner without UTF8_STRING sends Latin-1 (or compound text).
+    const auto text = X11SelectionText::toUtf8(std::move(*bytes), reader_.valueType(), target);
+    if (!text) return {};
+    return QByteArray(text->data(), static_cast<qsizetype>(text->size()));
   }
   return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
 }

@@ -2,11 +2,10 @@
 
 #include "app/capture/SelectionMimeData.h"
 #include "platform/qt/MimeDataPasteboard.h"
+#include "platform/posix/ProcessHeap.h"
 #include "platform/x11/X11SelectionReader.h"
 
 #include <QMetaObject>
-
-#include <malloc.h>
 
 #include <atomic>
 
@@ -73,8 +72,9 @@ void X11ClipboardCaptureSource::run() {
       reader_->cancelled = false;
     }
     auto capture = read(request.byteBudget);
-    // What a large capture took goes back to the system, not to the heap's free lists.
-    ::malloc_trim(0);
+    // What a large capture took goes back to the system after the save that follows it, on the
+    // state file's thread; returning it here would hold up this capture's delivery.
+    ProcessHeap::noteRelease(reader_->bytesReceived());
     {
       std::lock_guard lock(mutex_);
       if (stopping_ || request.generation != generation_) continue;

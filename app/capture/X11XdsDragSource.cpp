@@ -3,6 +3,7 @@
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/XdsPromiseReceiver.h"
 #include "foundation/Unicode.h"
+#include "platform/x11/X11SelectionText.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -15,18 +16,7 @@ namespace {
 // Without a charset the property is ISO-8859-1; senders that write UTF-8 say so or just send it.
 std::string utf8FromPropertyText(std::string_view bytes, bool declaredUtf8) {
   if (declaredUtf8 || Unicode::isValidUtf8(bytes)) return Unicode::repairedUtf8(bytes);
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text.push_back(c);
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
-  return text;
+  return X11SelectionText::latin1ToUtf8(bytes);
 }
 
 std::string atomName(X11Connection& x11, xcb_atom_t atom) {

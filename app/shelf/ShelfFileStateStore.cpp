@@ -3,6 +3,7 @@
 #include "app/shelf/ShelfStateWriteQueue.h"
 #include "core/model/ShelfFileRestorationPolicy.h"
 #include "core/model/ShelfQueue.h"
+#include "platform/posix/ProcessHeap.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -140,6 +141,7 @@ void ShelfFileStateStore::save(const std::vector<ShelfEntry>& entries,
   queue_->submit(ShelfStateWriteQueue::Kind::shelfSave, [this, entries, clipboardItems] {
     deliver(file_->save(entries, clipboardItems), true);
     preservesOnDiskState_ = file_->preservesOnDiskState();
+    ProcessHeap::returnOwedFreeMemory();
   });
 }
 
@@ -162,6 +164,9 @@ void ShelfFileStateStore::saveClipboardItems(const std::vector<ClipboardHistory:
   queue_->submit(ShelfStateWriteQueue::Kind::clipboardSave, [this, clipboardItems] {
     deliver(file_->saveClipboardItems(clipboardItems), true);
     preservesOnDiskState_ = file_->preservesOnDiskState();
+    // A large copy or drop freed its memory by now; it goes back here, after the save that
+    // followed it (which still found that memory to reuse), on this thread, where nothing waits.
+    ProcessHeap::returnOwedFreeMemory();
   });
 }
 

@@ -601,12 +601,16 @@ void ShelfView::dropEvent(QDropEvent* event) {
 }
 
 // A drop of thousands of files is read, split and probed, and all but the kept rows are freed
-// again; once the drop's data is gone too (after its event), the freed memory goes back. The rows'
-// reload and the state save the drop caused (on the state thread) free theirs a moment later: that
-// goes back too, once, half a second on.
+// again, the drop's data too. That memory goes back after the save the drop caused, on the state
+// file's thread, and what the rows' reload and the drop's data freed later goes back once more half
+// a second on, on a thread of its own: never here, where it would hold the GUI thread for as long
+// as the heap takes to walk (hundreds of milliseconds after a large drop).
 void ShelfView::returnFreedMemorySoon() {
-  QTimer::singleShot(0, this, [] { ProcessHeap::returnFreeMemory(); });
-  QTimer::singleShot(afterDropSettleMilliseconds, this, [] { ProcessHeap::returnFreeMemory(); });
+  ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes);
+  QTimer::singleShot(afterDropSettleMilliseconds, this, [] {
+    ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes);
+    (void)withoutBlockingCooperativePool(QualityOfService::background, [] { ProcessHeap::returnOwedFreeMemory(); });
+  });
 }
 
 // Rows and chips ---------------------------------------------------------------------------------

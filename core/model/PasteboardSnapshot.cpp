@@ -271,6 +271,7 @@ bool itemsMatchUriList(const SnapshotUriListBuffer& buffer, const std::vector<Pa
 
 auto afterLargeSnapshotRelease = std::atomic<void (*)()>{nullptr};
 auto snapshotSummaryPasses = std::atomic<std::uint64_t>{0};
+auto heldListWalks = std::atomic<std::uint64_t>{0};
 
 }  // namespace
 
@@ -284,7 +285,12 @@ struct PasteboardSnapshot::Items::Storage {
   std::size_t count() const { return uriList ? uriList->count() : items.size(); }
   // The items; those of a URI list are made the first time they are asked for.
   const std::vector<Item>& list() {
-    if (uriList) std::call_once(madeItems, [this] { items = itemsOfUriList(*uriList); });
+    if (uriList) {
+      std::call_once(madeItems, [this] {
+        items = itemsOfUriList(*uriList);
+        heldListWalks.fetch_add(1, std::memory_order_relaxed);
+      });
+    }
     return items;
   }
 
@@ -381,6 +387,15 @@ bool operator==(const PasteboardSnapshot::Items& a, const PasteboardSnapshot::It
 void PasteboardSnapshot::setAfterLargeRelease(void (*afterRelease)()) { afterLargeSnapshotRelease = afterRelease; }
 
 std::uint64_t PasteboardSnapshot::summaryPassCount() { return snapshotSummaryPasses.load(std::memory_order_relaxed); }
+
+std::uint64_t PasteboardSnapshot::heldListWalkCount() { return heldListWalks.load(std::memory_order_relaxed); }
+
+bool PasteboardSnapshot::forEachHeldUri(const std::function<void(std::string_view type, std::string_view uri)>& visit) const {
+  if (!items.storage_ || !items.storage_->uriList) return false;
+  const auto& buffer = *items.storage_->uriList;
+  for (std::size_t index = 0; index < buffer.count(); ++index) visit(buffer.type(index), buffer.uri(index));
+  return true;
+}
 
 std::vector<std::string> PasteboardSnapshot::Item::types() const {
   std::vector<std::string> result;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -133,6 +134,9 @@ struct PasteboardSnapshot {
   // their texts; the items read back the same, made again only when they are walked (a copy back
   // to the clipboard, a drag). Summarizes first; other snapshots are left as they are.
   void compactLongUriList();
+  // Calls `visit(type, uri)` for each item of a long URI list held as one buffer, in order, reading
+  // the buffer as it is (the items are not made); false, visiting nothing, for items held as items.
+  bool forEachHeldUri(const std::function<void(std::string_view type, std::string_view uri)>& visit) const;
   // A one-line title in the current interface language.
   std::string displayTitle() const;
   // `displayTitle`, cut to `maxCharacters` user-perceived characters followed by "…" when longer.
@@ -160,6 +164,8 @@ struct PasteboardSnapshot {
   // How many times, in this process, the items of a snapshot have been walked to work out what
   // the counts, the title and the type checks read (a measure of that work for tests and benchmarks).
   static std::uint64_t summaryPassCount();
+  // How many times, in this process, the items of a list held as one buffer have been made.
+  static std::uint64_t heldListWalkCount();
   // From how many items a list is freed on a background thread instead of by its last holder, and
   // a list of URIs is held as one buffer.
   static constexpr std::size_t backgroundReleaseItemCount = 10'000;

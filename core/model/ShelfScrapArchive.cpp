@@ -21,10 +21,17 @@ ShelfScrapArchive::Representation archived(const PasteboardSnapshot::Representat
 }
 
 // A URL text of the file scheme: a scrap never brings back a reference to a file.
-bool isFileUrlText(std::string_view type, const SharedString* text) {
-  if (!text || type != PasteboardType::url) return false;
-  const auto url = Url::parse(text->view());
+bool isFileUrlText(std::string_view type, std::string_view text) {
+  if (type != PasteboardType::url) return false;
+  const auto url = Url::parse(text);
   return url && url->isFileUrl();
+}
+
+bool isFileUrlText(std::string_view type, const SharedString* text) { return text && isFileUrlText(type, text->view()); }
+
+// Whether one URI of a list held as one buffer is archived (as a live representation would be).
+bool isArchivableUri(std::string_view type, std::string_view uri) {
+  return ShelfScrapArchive::isPersistable(type) && !isFileUrlText(type, uri);
 }
 
 // Whether a live representation is archived. A file URL text that the snapshot does not count as
@@ -59,19 +66,38 @@ bool ShelfScrapArchive::isPersistable(std::string_view type) {
 
 std::optional<ShelfScrapArchive> ShelfScrapArchive::archiving(const PasteboardSnapshot& snapshot) {
   if (snapshot.hasFileURLs()) return std::nullopt;
-  // Measure first, so that content too large to archive is never copied.
+  // Measure first, so that content too large to archive is never copied. A long URI list held as
+  // one buffer is read as it is held: walking its items would make them all, and keep them made
+  // for as long as the snapshot lives.
   std::size_t kept = 0;
   std::size_t bytes = 0;
-  for (const auto& item : snapshot.items) {
-    for (const auto& representation : item.representations) {
-      if (!isArchivable(representation)) continue;
-      ++kept;
-      bytes += representation.value.byteCount();
+  const bool held = snapshot.forEachHeldUri([&](std::string_view type, std::string_view uri) {
+    if (!isArchivableUri(type, uri)) return;
+    ++kept;
+    bytes += uri.size();
+  });
+  if (!held) {
+    for (const auto& item : snapshot.items) {
+      for (const auto& representation : item.representations) {
+        if (!isArchivable(representation)) continue;
+        ++kept;
+        bytes += representation.value.byteCount();
+      }
     }
   }
   if (kept == 0 || bytes > maximumArchivedBytes) return std::nullopt;
 
   ShelfScrapArchive archive;
+  if (held) {
+    snapshot.forEachHeldUri([&](std::string_view type, std::string_view uri) {
+      if (!isArchivableUri(type, uri)) return;
+      Representation representation;
+      representation.type = std::string(type);
+      representation.string = SharedString(uri);
+      archive.items.push_back(Item{{std::move(representation)}});
+    });
+    return archive;
+  }
   for (const auto& item : snapshot.items) {
     Item archivedItem;
     for (const auto& representation : item.representations) {
@@ -143,8 +169,11 @@ bool PasteboardSnapshot::needsRestartLossHint() const {
   if (items.empty() || hasFileURLs()) return false;
   const auto archive = ShelfScrapArchive::archiving(*this);
   if (!archive) return true;
+  // A list held as one buffer has one representation per item, counted without making them.
   std::size_t count = 0;
-  for (const auto& item : items) count += item.representations.size();
+  if (!forEachHeldUri([&](std::string_view, std::string_view) { ++count; })) {
+    for (const auto& item : items) count += item.representations.size();
+  }
   return archive->representationCount() < count;
 }
 

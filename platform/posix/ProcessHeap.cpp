@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <atomic>
+
 namespace trovane {
 
 bool ProcessHeap::keepLargeBlocksForReuse() {
@@ -15,6 +17,22 @@ bool ProcessHeap::keepLargeBlocksForReuse() {
   return mapping && trimming && oneHeap;
 }
 
+namespace {
+
+std::atomic<bool> freeMemoryOwed{false};
+
+}  // namespace
+
 void ProcessHeap::returnFreeMemory() { ::malloc_trim(0); }
+
+void ProcessHeap::noteRelease(std::size_t bytes) {
+  if (bytes >= largeReleaseBytes) freeMemoryOwed.store(true);
+}
+
+bool ProcessHeap::returnOwedFreeMemory() {
+  if (!freeMemoryOwed.exchange(false)) return false;
+  returnFreeMemory();
+  return true;
+}
 
 }  // namespace trovane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace trovane {
 
 // How this process's allocator treats large blocks. The program reads, merges and rewrites a
@@ -22,8 +24,20 @@ struct ProcessHeap {
 
   // Hands the heap's free pages back to the kernel, wherever they lie. For after a rare burst
   // that left far more free memory than the program's steady work reuses (a drop of thousands of
-  // files); the memory the next state file needs is then faulted in again once.
+  // files); the memory the next state file needs is then faulted in again once. It holds the heap
+  // for as long as it runs (hundreds of milliseconds over a million freed small blocks): never
+  // on the GUI thread, and never between reading something and handing it on.
   static void returnFreeMemory();
+
+  // A burst of at least this many bytes is worth handing back; less is what steady work reuses.
+  static constexpr std::size_t largeReleaseBytes = 4 << 20;
+  // Records that `bytes` were just freed (a capture's values, a drop's data, a long list); a
+  // large burst is handed back by the next returnOwedFreeMemory.
+  static void noteRelease(std::size_t bytes);
+  // Hands the free pages back when a large burst was noted since the last time; whether it did.
+  // For the state file's thread after a save: the save that follows a copy still finds the
+  // memory it reuses, and nothing waits on the return.
+  static bool returnOwedFreeMemory();
 };
 
 }  // namespace trovane

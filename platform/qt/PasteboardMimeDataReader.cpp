@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <deque>
+#include <string_view>
 #include <unordered_set>
 
 namespace trovane {
@@ -56,12 +58,17 @@ void PasteboardMimeDataReader::layOut() {
   enum class Part { content, uris };
   std::vector<Part> order;
   Item content;
-  std::vector<std::string> uris;
-  std::unordered_set<std::string> seenUris;
+  // Each URI once. The set views the texts where the deque keeps them (its elements never move),
+  // so a list of a million URIs is not copied a second time to be told apart.
+  std::deque<std::string> uris;
+  std::unordered_set<std::string_view> seenUris;
   const auto addUris = [&](std::vector<std::string> found) {
     if (std::find(order.begin(), order.end(), Part::uris) == order.end()) order.push_back(Part::uris);
+    seenUris.reserve(seenUris.size() + found.size());
     for (auto& uri : found) {
-      if (seenUris.insert(uri).second) uris.push_back(std::move(uri));
+      if (seenUris.contains(uri)) continue;
+      uris.push_back(std::move(uri));
+      seenUris.insert(uris.back());
     }
   };
 
@@ -95,6 +102,7 @@ void PasteboardMimeDataReader::layOut() {
     }
   }
 
+  items_.reserve(uris.size() + 1);
   for (const Part part : order) {
     if (part == Part::content) {
       items_.push_back(std::move(content));

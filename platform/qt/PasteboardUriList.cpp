@@ -42,9 +42,22 @@ void forEachLine(std::string_view list, Visit visit) {
   });
 }
 
+// A local file URI already in the form `normalized` gives it, found without parsing it: "file:///"
+// and then only bytes a path keeps as they are (no escape, query or fragment). A file manager's
+// list is all such lines, and a copied list may hold a million of them.
+bool isNormalLocalFileUri(std::string_view uri) {
+  constexpr std::string_view prefix = "file:///";
+  if (!uri.starts_with(prefix)) return false;
+  for (std::size_t index = prefix.size(); index < uri.size(); ++index) {
+    if (!Url::isPathCharacter(static_cast<unsigned char>(uri[index]))) return false;
+  }
+  return true;
+}
+
 // A line that is a URI or an absolute path; nothing for comments, blank lines and other text.
 std::optional<std::string> uriOfLine(std::string_view line) {
   if (line.empty() || line.front() == '#') return std::nullopt;
+  if (isNormalLocalFileUri(line)) return std::string(line);
   if (line.front() == '/') {
     if (auto url = Url::fileUrl(line)) return url->absoluteString();
     return std::nullopt;
@@ -88,6 +101,7 @@ bool PasteboardUriList::findGnomeCopiedFile(std::string_view list, const std::fu
 }
 
 std::string PasteboardUriList::normalized(std::string_view uri) {
+  if (isNormalLocalFileUri(uri)) return std::string(uri);
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string text;
   text.reserve(uri.size() + 2);

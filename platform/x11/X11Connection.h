@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/XcbPointer.h"
+
 #include <xcb/xcb.h>
 
 #include <QObject>
@@ -30,13 +32,6 @@ struct X11Error {
   static X11Error from(const xcb_generic_error_t& error);
   bool operator==(const X11Error&) const = default;
 };
-
-struct FreeDeleter {
-  void operator()(void* pointer) const { std::free(pointer); }
-};
-// A reply (or event) that xcb allocated; freed with free().
-template <typename T>
-using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 
 // The answer to one request: the reply, or the error the server sent for it (or neither when the
 // connection broke).

@@ -1,5 +1,7 @@
 #include "platform/x11/X11SelectionReader.h"
 
+#include "platform/x11/XcbPointer.h"
+
 #include <xcb/xfixes.h>
 
 #include <poll.h>
@@ -12,25 +14,16 @@
 namespace trovane {
 namespace {
 
-template <typename T>
-struct Freed {
-  T* pointer;
-  explicit Freed(T* pointer) : pointer(pointer) {}
-  ~Freed() { std::free(pointer); }
-  Freed(const Freed&) = delete;
-  Freed& operator=(const Freed&) = delete;
-  T* operator->() const { return pointer; }
-  explicit operator bool() const { return pointer != nullptr; }
-};
-
 xcb_atom_t internSelectionAtom(xcb_connection_t* connection, std::string_view name) {
-  Freed reply(xcb_intern_atom_reply(
+  XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
   return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The largest property read in one request, in 32-bit units (4 MiB).
 constexpr std::uint32_t chunkLongs = 1024 * 1024;
+
+constexpr std::string_view propertyName = "TROVANE_SELECTION";
 
 }  // namespace
 
@@ -44,7 +37,8 @@ std::unique_ptr<X11SelectionReader> X11SelectionReader::open(const std::string& 
   const xcb_setup_t* setup = xcb_get_setup(connection);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
   const auto* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
-  Freed version(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 5, 0), nullptr));
+  XcbPointer<xcb_xfixes_query_version_reply_t> version(
+      xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 5, 0), nullptr));
   if (!screen || !extension || !extension->present || !version) {
     xcb_disconnect(connection);
     return nullptr;
@@ -58,21 +52,21 @@ std::unique_ptr<X11SelectionReader> X11SelectionReader::open(const std::string& 
                                     XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-  const xcb_atom_t property = internSelectionAtom(connection, "TROVANE_SELECTION");
   const xcb_atom_t incr = internSelectionAtom(connection, "INCR");
+  const xcb_atom_t timeProperty = internSelectionAtom(connection, "TROVANE_SELECTION_TIME");
   xcb_flush(connection);
-  return std::unique_ptr<X11SelectionReader>(new X11SelectionReader(connection, window, selectionAtom, property, incr,
+  return std::unique_ptr<X11SelectionReader>(new X11SelectionReader(connection, window, selectionAtom, incr, timeProperty,
                                                                     extension->first_event, requestDeadline));
 }
 
 X11SelectionReader::X11SelectionReader(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t selection,
-                                       xcb_atom_t property, xcb_atom_t incr, std::uint8_t xfixesFirstEvent,
+                                       xcb_atom_t incr, xcb_atom_t timeProperty, std::uint8_t xfixesFirstEvent,
                                        std::chrono::milliseconds requestDeadline)
     : connection_(connection),
       window_(window),
       selection_(selection),
-      property_(property),
       incr_(incr),
+      timeProperty_(timeProperty),
       xfixesFirstEvent_(xfixesFirstEvent),
       requestDeadline_(requestDeadline) {}
 
@@ -81,10 +75,10 @@ X11SelectionReader::~X11SelectionReader() { xcb_disconnect(connection_); }
 xcb_atom_t X11SelectionReader::atom(std::string_view name) { return internSelectionAtom(connection_, name); }
 
 std::string X11SelectionReader::atomName(xcb_atom_t atom) {
-  Freed reply(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
+  XcbPointer<xcb_get_atom_name_reply_t> reply(
+      xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
   if (!reply) return {};
-  return std::string(xcb_get_atom_name_name(reply.pointer),
-                     static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.pointer)));
+  return std::string(xcb_get_atom_name_name(reply.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
 }
 
 template <typename Wanted>
@@ -115,46 +109,109 @@ xcb_generic_event_t* X11SelectionReader::waitFor(Wanted wanted) {
   }
 }
 
-void X11SelectionReader::drainEvents() {
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+void X11SelectionReader::drainEvents(bool queuedOnly) {
+  while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(connection_) : xcb_poll_for_event(connection_)) {
     if ((event->response_type & 0x7f) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) ++ownerChanges_;
     std::free(event);
+  }
+}
+
+std::optional<xcb_timestamp_t> X11SelectionReader::freshServerTime() {
+  for (;;) {
+    // Appending nothing changes nothing but makes the server report its time.
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, timeProperty_, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(connection_);
+    XcbPointer<xcb_generic_event_t> event(waitFor([&](const xcb_generic_event_t& event) {
+      if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+      const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+      return notify.window == window_ && notify.atom == timeProperty_;
+    }));
+    if (!event) return std::nullopt;
+    const xcb_timestamp_t time = reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
+    // The server's clock counts milliseconds: two reads within one would share a time.
+    if (time != requestTime_ && time != XCB_CURRENT_TIME) return time;
   }
 }
 
 bool X11SelectionReader::begin(std::size_t byteBudget) {
   failure_ = Failure::none;
   budgetLeft_ = byteBudget;
-  // Owner changes (and late answers to earlier reads) that came before this read belong to
-  // earlier content.
-  drainEvents();
+  bytesReceived_ = 0;
+  // The owner and the count of owner changes in one consistent step: the reply comes after every
+  // event the server sent before it, so the changes queued by then (the one that made this owner
+  // among them) belong to earlier content, and any later one to a change during this read.
+  XcbPointer<xcb_get_selection_owner_reply_t> owner(
+      xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
+  drainEvents(true);
   ownerChangesAtBegin_ = ownerChanges_;
-  Freed owner(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
   ownerAtBegin_ = owner ? owner->owner : XCB_NONE;
-  if (ownerAtBegin_ == XCB_NONE) failure_ = Failure::noOwner;
-  return ownerAtBegin_ != XCB_NONE;
+  if (ownerAtBegin_ == XCB_NONE) {
+    failure_ = Failure::noOwner;
+    return false;
+  }
+  // Taken after the owner's, so it is never earlier than the time the owner took the selection
+  // (owners refuse requests from before their ownership).
+  const auto time = freshServerTime();
+  if (!time) return false;
+  requestTime_ = *time;
+  return true;
 }
 
 bool X11SelectionReader::ownerChanged() {
   // The reply comes after every event the server sent before it, owner changes included.
-  Freed owner(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
+  XcbPointer<xcb_get_selection_owner_reply_t> owner(
+      xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
   drainEvents();
   return !owner || owner->owner != ownerAtBegin_ || ownerChanges_ != ownerChangesAtBegin_;
 }
 
-bool X11SelectionReader::convert(xcb_atom_t target) {
+void X11SelectionReader::takeProperty() {
+  if (freeProperties_.empty()) {
+    // The first name serves every request of a well-behaved owner; further ones are made only
+    // after an owner left a request unfinished.
+    const std::string name = propertiesMade_ == 0 ? std::string(propertyName)
+                                                  : std::string(propertyName) + "_" + std::to_string(propertiesMade_ + 1);
+    ++propertiesMade_;
+    property_ = atom(name);
+  } else {
+    property_ = freeProperties_.back();
+    freeProperties_.pop_back();
+  }
   xcb_delete_property(connection_, window_, property_);
-  xcb_convert_selection(connection_, window_, selection_, target, property_, XCB_CURRENT_TIME);
+}
+
+void X11SelectionReader::releaseProperty(bool ownerIsDone) {
+  if (property_ == XCB_ATOM_NONE) return;
+  // An abandoned INCR transfer's property is left as it is: deleting it would ask for more.
+  if (ownerIsDone) {
+    xcb_delete_property(connection_, window_, property_);
+    xcb_flush(connection_);
+    freeProperties_.push_back(property_);
+  }
+  property_ = XCB_ATOM_NONE;
+}
+
+bool X11SelectionReader::convert(xcb_atom_t target) {
+  takeProperty();
+  xcb_convert_selection(connection_, window_, selection_, target, property_, requestTime_);
   xcb_flush(connection_);
-  xcb_generic_event_t* event = waitFor([&](const xcb_generic_event_t& event) {
+  XcbPointer<xcb_generic_event_t> event(waitFor([&](const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
     const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-    return notify.requestor == window_ && notify.selection == selection_ && notify.target == target;
-  });
-  if (!event) return false;
-  const bool converted = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property != XCB_NONE;
-  std::free(event);
-  if (!converted) failure_ = Failure::refused;
+    if (notify.requestor != window_ || notify.selection != selection_ || notify.target != target) return false;
+    // An answer names the property asked for; a refusal names none, so only the time tells it from
+    // an earlier request's.
+    return notify.property == property_ || (notify.property == XCB_NONE && notify.time == requestTime_);
+  }));
+  if (!event) {
+    releaseProperty(false);
+    return false;
+  }
+  const bool converted = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get())->property != XCB_NONE;
+  if (!converted) {
+    failure_ = Failure::refused;
+    releaseProperty(true);
+  }
   return converted;
 }
 
@@ -185,52 +242,58 @@ std::optional<std::vector<std::string>> X11SelectionReader::targets() {
 
 std::optional<std::string> X11SelectionReader::read(std::string_view targetName) {
   failure_ = Failure::none;
+  valueType_.clear();
   if (!convert(atom(targetName))) return std::nullopt;
+  auto value = readValue();
+  // The request is over, unless an INCR transfer was left part way: its owner may still write.
+  releaseProperty(!transferUnfinished_);
+  transferUnfinished_ = false;
+  return value;
+}
+
+std::optional<std::string> X11SelectionReader::readValue() {
   // The size first: a value over the budget is never read.
-  Freed head(xcb_get_property_reply(
+  XcbPointer<xcb_get_property_reply_t> head(xcb_get_property_reply(
       connection_, xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
   if (!head) {
     failure_ = Failure::connectionBroken;
     return std::nullopt;
   }
   if (head->type == incr_) {
-    Freed announced(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window_, property_, incr_, 0, 1), nullptr));
+    XcbPointer<xcb_get_property_reply_t> announced(
+        xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window_, property_, incr_, 0, 1), nullptr));
     std::uint32_t size = 0;
-    if (announced && xcb_get_property_value_length(announced.pointer) >= 4) {
-      std::memcpy(&size, xcb_get_property_value(announced.pointer), 4);
+    if (announced && xcb_get_property_value_length(announced.get()) >= 4) {
+      std::memcpy(&size, xcb_get_property_value(announced.get()), 4);
     }
     return readIncrementally(size);
   }
+  valueType_ = atomName(head->type);
   const std::size_t size = head->bytes_after;
-  if (!charge(size)) {
-    xcb_delete_property(connection_, window_, property_);
-    xcb_flush(connection_);
-    return std::nullopt;
-  }
+  // The whole value is on the property already: refusing it leaves the owner nothing to send.
+  if (!charge(size)) return std::nullopt;
   std::string value;
   value.reserve(size);
   while (value.size() < size) {
-    Freed part(xcb_get_property_reply(
+    XcbPointer<xcb_get_property_reply_t> part(xcb_get_property_reply(
         connection_,
         xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY,
                          static_cast<std::uint32_t>(value.size() / 4), chunkLongs),
         nullptr));
-    const int length = part ? xcb_get_property_value_length(part.pointer) : 0;
+    const int length = part ? xcb_get_property_value_length(part.get()) : 0;
     if (length <= 0) break;
-    value.append(static_cast<const char*>(xcb_get_property_value(part.pointer)), static_cast<std::size_t>(length));
+    bytesReceived_ += static_cast<std::size_t>(length);
+    value.append(static_cast<const char*>(xcb_get_property_value(part.get())), static_cast<std::size_t>(length));
   }
-  xcb_delete_property(connection_, window_, property_);
-  xcb_flush(connection_);
   return value;
 }
 
 std::optional<std::string> X11SelectionReader::readIncrementally(std::size_t announcedSize) {
+  // Until its last chunk arrives, the owner has more to write.
+  transferUnfinished_ = true;
   // The announced size is a lower bound: over the budget, nothing is read.
   if (announcedSize > budgetLeft_) {
     failure_ = Failure::overBudget;
-    xcb_delete_property(connection_, window_, property_);
-    xcb_flush(connection_);
     return std::nullopt;
   }
   std::string value;
@@ -239,28 +302,32 @@ std::optional<std::string> X11SelectionReader::readIncrementally(std::size_t ann
   xcb_delete_property(connection_, window_, property_);
   xcb_flush(connection_);
   for (;;) {
-    xcb_generic_event_t* event = waitFor([&](const xcb_generic_event_t& event) {
+    XcbPointer<xcb_generic_event_t> event(waitFor([&](const xcb_generic_event_t& event) {
       if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
       const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       return notify.window == window_ && notify.atom == property_ && notify.state == XCB_PROPERTY_NEW_VALUE;
-    });
+    }));
     if (!event) return std::nullopt;
-    std::free(event);
     // Reading with delete asks for the next chunk.
     // Never more than one unit past the budget arrives; a chunk with more left over it is too much.
     const auto longs = static_cast<std::uint32_t>(std::min<std::size_t>(budgetLeft_ / 4 + 1, 0x3FFFFFFF));
-    Freed chunk(xcb_get_property_reply(
+    XcbPointer<xcb_get_property_reply_t> chunk(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
     xcb_flush(connection_);
     if (!chunk) {
       failure_ = Failure::connectionBroken;
       return std::nullopt;
     }
-    const int length = xcb_get_property_value_length(chunk.pointer);
-    if (length <= 0 && chunk->bytes_after == 0) return value;
+    const int length = xcb_get_property_value_length(chunk.get());
+    if (length <= 0 && chunk->bytes_after == 0) {
+      transferUnfinished_ = false;
+      return value;
+    }
+    if (valueType_.empty()) valueType_ = atomName(chunk->type);
+    bytesReceived_ += static_cast<std::size_t>(std::max(length, 0));
     // Charged as the bytes arrive: the transfer stops at the budget, whatever was announced.
     if (!charge(static_cast<std::size_t>(std::max(length, 0)) + chunk->bytes_after)) return std::nullopt;
-    value.append(static_cast<const char*>(xcb_get_property_value(chunk.pointer)), static_cast<std::size_t>(length));
+    value.append(static_cast<const char*>(xcb_get_property_value(chunk.get())), static_cast<std::size_t>(length));
   }
 }
 

@@ -21,6 +21,12 @@ namespace trovane {
 //
 // A read belongs to the content the selection held when `begin` ran: XFixes reports every new
 // owner on the private connection, and `ownerChanged` tells whether one came since.
+//
+// An owner may answer a request long after the reader gave up on it, even after it lost the
+// selection; such an answer must never pass for the next owner's. So every request names a
+// property no unfinished request uses (one whose request was abandoned is never asked for again),
+// and every read asks with a server time of its own: an answer counts only when it names the
+// property asked for, or, for a refusal (which names none), carries the time asked with.
 class X11SelectionReader {
  public:
   enum class Failure { none, noOwner, timedOut, refused, overBudget, cancelled, connectionBroken };
@@ -42,6 +48,10 @@ class X11SelectionReader {
   std::optional<std::string> read(std::string_view target);
   // Whether another owner (or the same owner anew) took the selection since `begin`.
   bool ownerChanged();
+  // How many bytes the owner's answers took since `begin`, refused ones included.
+  std::size_t bytesReceived() const { return bytesReceived_; }
+  // The type the owner gave the last value read ("STRING", "UTF8_STRING", "COMPOUND_TEXT"...).
+  const std::string& valueType() const { return valueType_; }
 
   // The last thing that went wrong in this read; none after a success.
   Failure failure() const { return failure_; }
@@ -49,28 +59,45 @@ class X11SelectionReader {
   std::atomic<bool> cancelled{false};
 
  private:
-  X11SelectionReader(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t selection, xcb_atom_t property,
-                     xcb_atom_t incr, std::uint8_t xfixesFirstEvent, std::chrono::milliseconds requestDeadline);
+  X11SelectionReader(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t selection, xcb_atom_t incr,
+                     xcb_atom_t timeProperty, std::uint8_t xfixesFirstEvent, std::chrono::milliseconds requestDeadline);
   xcb_atom_t atom(std::string_view name);
   std::string atomName(xcb_atom_t atom);
+  // A server time later than any earlier read's; none when the server did not answer.
+  std::optional<xcb_timestamp_t> freshServerTime();
+  // Takes a property for the next request, empty of anything an earlier answer left.
+  void takeProperty();
+  // Ends the current request: a property whose owner is done with it is used again; one that an
+  // owner may still write (an abandoned request or INCR transfer) never is.
+  void releaseProperty(bool ownerIsDone);
   // Asks the owner to convert the selection to `target` and waits for its answer.
   bool convert(xcb_atom_t target);
+  std::optional<std::string> readValue();
   // Waits for the next event for which `wanted` holds, handling owner changes on the way.
   template <typename Wanted>
   xcb_generic_event_t* waitFor(Wanted wanted);
   std::optional<std::string> readIncrementally(std::size_t announcedSize);
-  // Takes every event already here, counting owner changes.
-  void drainEvents();
+  // Takes every event already here, counting owner changes; with `queuedOnly`, only those xcb
+  // has already read (everything the server sent before the last reply waited for).
+  void drainEvents(bool queuedOnly = false);
   bool charge(std::size_t bytes);
 
   xcb_connection_t* connection_;
   xcb_window_t window_;
   xcb_atom_t selection_;
-  xcb_atom_t property_;
   xcb_atom_t incr_;
+  xcb_atom_t timeProperty_;
+  // The property of the request under way, and those free for the next.
+  xcb_atom_t property_ = XCB_ATOM_NONE;
+  std::vector<xcb_atom_t> freeProperties_;
+  std::size_t propertiesMade_ = 0;
+  xcb_timestamp_t requestTime_ = XCB_CURRENT_TIME;
+  bool transferUnfinished_ = false;
+  std::string valueType_;
   std::uint8_t xfixesFirstEvent_;
   std::chrono::milliseconds requestDeadline_;
   std::size_t budgetLeft_ = 0;
+  std::size_t bytesReceived_ = 0;
   std::uint64_t ownerChanges_ = 0;
   std::uint64_t ownerChangesAtBegin_ = 0;
   xcb_window_t ownerAtBegin_ = XCB_NONE;

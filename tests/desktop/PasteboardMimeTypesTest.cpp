@@ -68,6 +68,9 @@ TEST(PasteboardUriListTest, NormalizesUrisAsTheyComeIn) {
   };
   const std::vector<Case> cases{
       {"file URL as written", "file:///tmp/a%20b", "file:///tmp/a%20b"},
+      {"a plain local file URL as a file manager writes it", "file:///home/user/Documents/file-1.txt",
+       "file:///home/user/Documents/file-1.txt"},
+      {"dots, a colon and a folder's slash as written", "file:///tmp/./a:b/../c/", "file:///tmp/./a:b/../c/"},
       {"file URL without authority", "file:/tmp/a", "file:///tmp/a"},
       {"upper-case scheme without authority", "FILE:/tmp/a", "file:///tmp/a"},
       {"localhost", "file://localhost/tmp/a", "file:///tmp/a"},

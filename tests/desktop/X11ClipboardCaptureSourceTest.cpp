@@ -64,6 +64,13 @@ TEST_F(X11ClipboardCaptureSourceTest, ReadsWhatOwnersOfEveryKindOfferWithinTheBu
   std::string largeText;
   while (largeText.size() < 3 * 1024 * 1024) largeText += "a line of copied text\n";
   std::ofstream(large, std::ios::binary) << largeText;
+  // Values that are not UTF-8 (and so cannot go through the helper's command line).
+  const auto written = [&](const char* name, std::string_view bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    return QString::fromStdString(folder / name);
+  };
+  const QString latin1 = written("latin1.txt", "caf\xE9 d\xE9j\xE0 vu, \xDF");
+  const QString compound = written("compound.txt", "\x1B-Ana\xEFve");
   const std::string string(PasteboardType::string);
   struct Case {
     const char* name;
@@ -88,6 +95,12 @@ TEST_F(X11ClipboardCaptureSourceTest, ReadsWhatOwnersOfEveryKindOfferWithinTheBu
       {"INCR over the budget", {"--file", "UTF8_STRING", QString::fromStdString(large)}, 1024 * 1024,
        Outcome::exceededBudget, {}},
       {"one piece over the budget", {"--text", "UTF8_STRING", "twelve bytes"}, 4, Outcome::exceededBudget, {}},
+      {"Latin-1 from an owner without UTF-8", {"--file", "STRING", latin1}, budget, Outcome::captured,
+       {{string, "caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu, \xC3\x9F"}}},
+      {"UTF-8 preferred over Latin-1", {"--file", "STRING", latin1, "--text", "UTF8_STRING", "caf\xC3\xA9"}, budget,
+       Outcome::captured, {{string, "caf\xC3\xA9"}}},
+      {"TEXT answered as Latin-1 compound text", {"--as", "COMPOUND_TEXT", "--file", "TEXT", compound}, budget,
+       Outcome::captured, {{string, "na\xC3\xAFve"}}},
       {"a password manager's secret", {"--text", "UTF8_STRING", "hunter2", "--text", "x-kde-passwordManagerHint", "secret"},
        budget, Outcome::skipped, {}},
       {"a slow owner within the deadline", {"--delay", "150", "--text", "UTF8_STRING", "slowly"}, budget,

@@ -110,6 +110,44 @@ TEST(ShelfScrapArchiveTest, ArchivingSharesThePayloadInsteadOfCopyingIt) {
   EXPECT_TRUE(archive->snapshot().items[0].representations[0].value.stringValue()->sharesStorageWith(*original));
 }
 
+// A long copied list of web links is held as one buffer of its URIs; archiving reads that buffer
+// and archives what walking the items would, without making them (they would stay made for as
+// long as the snapshot lives).
+TEST(ShelfScrapArchiveTest, ALongUriListHeldAsOneBufferIsArchivedWithoutMakingItsItems) {
+  const auto links = [](std::size_t count, std::size_t padding, bool withFileText) {
+    std::vector<std::vector<Rep>> items;
+    for (std::size_t index = 0; index < count; ++index) {
+      const bool fileText = withFileText && index % 1000 == 7;
+      items.push_back({text(PasteboardType::url, fileText ? "file://server/share/f" + std::to_string(index)
+                                                          : "https://example.com/" + std::to_string(index) +
+                                                                std::string(padding, 'p'))});
+    }
+    return snapshotOf(std::move(items));
+  };
+  const std::size_t count = PasteboardSnapshot::backgroundReleaseItemCount;
+  const struct {
+    const char* name;
+    PasteboardSnapshot walked;
+  } cases[] = {
+      {"links within the limit", links(count, 0, false)},
+      {"links over the limit together", links(count, 100, false)},
+      {"file URL texts of another host are left out", links(count, 0, true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PasteboardSnapshot held(c.walked.items.copy());
+    held.compactLongUriList();
+    ASSERT_TRUE(held.forEachHeldUri([](std::string_view, std::string_view) {}));
+    const auto walks = PasteboardSnapshot::heldListWalkCount();
+    EXPECT_EQ(ShelfScrapArchive::archiving(held), ShelfScrapArchive::archiving(c.walked));
+    EXPECT_EQ(held.needsRestartLossHint(), c.walked.needsRestartLossHint());
+    EXPECT_EQ(PasteboardSnapshot::heldListWalkCount(), walks);
+  }
+  EXPECT_TRUE(ShelfScrapArchive::archiving(cases[0].walked));
+  EXPECT_FALSE(ShelfScrapArchive::archiving(cases[1].walked));
+  EXPECT_EQ(ShelfScrapArchive::archiving(cases[2].walked)->items.size(), count - count / 1000);
+}
+
 TEST(ShelfScrapArchiveTest, RestoresOnlyWellFormedPersistableRepresentations) {
   const ShelfScrapArchive stored({
       {{Stored{"public.url", SharedString("file:///etc/passwd"), {}, {}},

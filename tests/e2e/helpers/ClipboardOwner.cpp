@@ -2,14 +2,21 @@
 // given data, like another application that copied something. Large values go out in INCR pieces.
 //
 //   trovane-test-clipboard-owner [--selection NAME] [--never-answer | --never-answer-data]
-//                                [--delay MILLISECONDS] (--text TARGET TEXT | --file TARGET PATH) ...
+//                                [--delay MILLISECONDS] [--hold] [--refuse] [--keep-answering]
+//                                ([--as TYPE] (--text TARGET TEXT | --file TARGET PATH)) ...
 //
 // --never-answer ignores every request, TARGETS included; --never-answer-data lists its targets
 // but ignores requests for their data, as a hung program would; --delay makes it a slow program
-// that waits this long before it answers each request for data and before each INCR piece. Prints "ready" on standard output
-// once it owns the selection, then "sent TARGET" for each request it answered (TARGETS included)
-// and "ignored TARGET" for each it left unanswered;
-// exits 0 when another client takes the selection or on SIGTERM/SIGINT.
+// that waits this long before it answers each request for data and before each INCR piece.
+// --hold keeps every answer (TARGETS included) until the helper gets SIGUSR1, which sends all
+// answers held so far: a program that answers late, exactly when the test wants. --refuse refuses
+// every request for data (property None). --as gives the next target's value that type (a TEXT
+// answered as COMPOUND_TEXT) instead of the target's own name. --keep-answering plays a program that goes on
+// answering after it lost the selection, with what it held then.
+// Prints "ready" on standard output once it owns the selection, then "sent TARGET" for each
+// request it answered (TARGETS included), "refused TARGET", "held TARGET" for each answer it
+// keeps back and "ignored TARGET" for each it left unanswered; exits 0 when another client takes
+// the selection (unless --keep-answering) or on SIGTERM/SIGINT.
 
 #include "tests/e2e/helpers/XcbHelper.h"
 
@@ -28,6 +35,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -43,6 +51,9 @@ struct Target {
   std::string name;
   xcb_atom_t atom = XCB_ATOM_NONE;
   std::string data;
+  // The type of the value; the target's own name when empty.
+  std::string type;
+  xcb_atom_t typeAtom = XCB_ATOM_NONE;
 };
 
 struct Transfer {
@@ -85,7 +96,10 @@ class Owner {
     targetsAtom_ = intern(connection_, "TARGETS");
     timestampAtom_ = intern(connection_, "TIMESTAMP");
     incrAtom_ = intern(connection_, "INCR");
-    for (auto& target : targets_) target.atom = intern(connection_, target.name);
+    for (auto& target : targets_) {
+      target.atom = intern(connection_, target.name);
+      target.typeAtom = target.type.empty() ? target.atom : intern(connection_, target.type);
+    }
   }
 
   // Takes the selection with a real server time (ICCCM: never CurrentTime).
@@ -127,38 +141,45 @@ class Owner {
  private:
   void answer(const xcb_selection_request_event_t& request) {
     const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
-    bool served = false;
     if (request.target == targetsAtom_) {
       if (!answersTargets_) return report(request.target, "ignored");
-      std::vector<xcb_atom_t> atoms{targetsAtom_, timestampAtom_};
-      for (const auto& target : targets_) atoms.push_back(target.atom);
-      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
-                          static_cast<std::uint32_t>(atoms.size()), atoms.data());
-      served = true;
-    } else if (request.target == timestampAtom_) {
+      return held(request.target, [this, request, property] {
+        std::vector<xcb_atom_t> atoms{targetsAtom_, timestampAtom_};
+        for (const auto& target : targets_) atoms.push_back(target.atom);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(atoms.size()), atoms.data());
+        notify(request, property, true);
+      });
+    }
+    if (request.target == timestampAtom_) {
       if (!answersTargets_) return report(request.target, "ignored");
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_INTEGER, 32, 1, &time_);
-      served = true;
-    } else if (const Target* target = find(request.target)) {
-      if (!answersData_) return report(request.target, "ignored");
-      // --delay plays a slow owner on purpose: the reader under test must wait for it (with its
-      // own deadline), not the scenario. The owner keeps serving other requests meanwhile.
-      return later([this, request, property, target] {
+      return notify(request, property, true);
+    }
+    const Target* target = find(request.target);
+    if (!target) return notify(request, property, false);
+    if (!answersData_) return report(request.target, "ignored");
+    // --delay plays a slow owner on purpose: the reader under test must wait for it (with its
+    // own deadline), not the scenario. The owner keeps serving other requests meanwhile.
+    held(request.target, [this, request, property, target] {
+      later([this, request, property, target] {
+        if (refusesData) return notify(request, property, false);
         if (target->data.size() <= pieceSize) {
-          xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, target->atom, 8,
+          xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, target->typeAtom, 8,
                               static_cast<std::uint32_t>(target->data.size()), target->data.data());
         } else {
           startTransfer(request.requestor, property, *target);
         }
         notify(request, property, true);
       });
-    }
-    notify(request, property, served);
+    });
   }
 
   void notify(const xcb_selection_request_event_t& request, xcb_atom_t property, bool served) {
     trovane::e2e::sendSelectionNotify(connection_, request, property, served);
-    if (served) report(request.target, "sent");
+    // A round trip: once the line below is out, the server has delivered the answer.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    report(request.target, served ? "sent" : "refused");
   }
 
   // Tells the scenario what a reader has taken from the selection, or asked for in vain.
@@ -176,7 +197,7 @@ class Owner {
     xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &events);
     const auto size = static_cast<std::uint32_t>(target.data.size());
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, incrAtom_, 32, 1, &size);
-    transfers_.push_back({requestor, property, target.atom, &target.data});
+    transfers_.push_back({requestor, property, target.typeAtom, &target.data});
   }
 
   void continueTransfer(const xcb_property_notify_event_t& event) {
@@ -202,6 +223,17 @@ class Owner {
  public:
   // How long each answer for data and each INCR piece waits.
   std::chrono::milliseconds delay{0};
+  // Answers wait for releaseHeld() (--hold); requests for data are refused (--refuse).
+  bool holds = false;
+  bool refusesData = false;
+
+  // Sends every answer held so far, in the order asked.
+  void releaseHeld() {
+    auto actions = std::move(held_);
+    held_.clear();
+    for (auto& action : actions) action();
+    xcb_flush(connection_);
+  }
 
   // Carries out the answers whose delay is over; says how long until the next is due (-1: none).
   int runDue() {
@@ -223,6 +255,12 @@ class Owner {
     due_.emplace_back(std::chrono::steady_clock::now() + delay, std::move(action));
   }
 
+  void held(xcb_atom_t target, std::function<void()> action) {
+    if (!holds) return action();
+    held_.push_back(std::move(action));
+    report(target, "held");
+  }
+
   const Target* find(xcb_atom_t atom) const {
     for (const auto& target : targets_) {
       if (target.atom == atom) return &target;
@@ -242,6 +280,7 @@ class Owner {
   xcb_atom_t incrAtom_ = XCB_ATOM_NONE;
   std::list<Transfer> transfers_;
   std::list<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> due_;
+  std::vector<std::function<void()>> held_;
 };
 
 }  // namespace
@@ -251,7 +290,11 @@ int main(int argc, char** argv) {
   bool answersTargets = true;
   bool answersData = true;
   std::chrono::milliseconds delay{0};
+  bool holds = false;
+  bool refusesData = false;
+  bool keepsAnswering = false;
   std::vector<Target> targets;
+  std::string nextType;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--selection" && i + 1 < argc) {
@@ -262,11 +305,19 @@ int main(int argc, char** argv) {
       answersData = false;
     } else if (argument == "--delay" && i + 1 < argc) {
       delay = std::chrono::milliseconds(std::atoi(argv[++i]));
+    } else if (argument == "--hold") {
+      holds = true;
+    } else if (argument == "--refuse") {
+      refusesData = true;
+    } else if (argument == "--keep-answering") {
+      keepsAnswering = true;
+    } else if (argument == "--as" && i + 1 < argc) {
+      nextType = argv[++i];
     } else if (argument == "--text" && i + 2 < argc) {
-      targets.push_back({argv[i + 1], XCB_ATOM_NONE, argv[i + 2]});
+      targets.push_back({argv[i + 1], XCB_ATOM_NONE, argv[i + 2], std::exchange(nextType, {})});
       i += 2;
     } else if (argument == "--file" && i + 2 < argc) {
-      targets.push_back({argv[i + 1], XCB_ATOM_NONE, readFile(argv[i + 2])});
+      targets.push_back({argv[i + 1], XCB_ATOM_NONE, readFile(argv[i + 2]), std::exchange(nextType, {})});
       i += 2;
     } else {
       fail("unknown argument " + argument);
@@ -277,6 +328,7 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGUSR1);
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
   if (signalFd < 0) fail("signalfd");
@@ -285,24 +337,47 @@ int main(int argc, char** argv) {
   if (xcb_connection_has_error(connection)) fail("cannot connect to the X server");
   Owner owner(connection, intern(connection, selectionName), std::move(targets), answersTargets, answersData);
   owner.delay = delay;
+  owner.holds = holds;
+  owner.refusesData = refusesData;
   owner.own();
   std::printf("ready\n");
   std::fflush(stdout);
 
   pollfd watched[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {signalFd, POLLIN, 0}};
+  // False once the owner is done: it lost the selection and does not go on answering.
+  const auto handled = [&](xcb_generic_event_t* event) {
+    const bool owning = owner.handle(*event);
+    std::free(event);
+    if (owning) return true;
+    if (!keepsAnswering) return false;
+    std::printf("lost the selection\n");
+    std::fflush(stdout);
+    return true;
+  };
   for (;;) {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-      const bool owning = owner.handle(*event);
-      std::free(event);
-      if (!owning) {
-        xcb_disconnect(connection);
-        return 0;
-      }
+    bool done = false;
+    while (!done) {
+      xcb_generic_event_t* event = xcb_poll_for_event(connection);
+      if (!event) break;
+      done = !handled(event);
     }
+    if (done) break;
     if (xcb_connection_has_error(connection)) fail("the X connection broke");
-    if (poll(watched, 2, owner.runDue()) < 0) continue;
-    owner.runDue();
-    if (watched[1].revents & POLLIN) break;
+    const int timeout = owner.runDue();
+    // An answer waits for a round trip, which may move events into xcb's queue, out of poll's sight.
+    if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(connection)) {
+      if (!handled(queued)) break;
+      continue;
+    }
+    if (poll(watched, 2, timeout) < 0) continue;
+    if (watched[1].revents & POLLIN) {
+      signalfd_siginfo signal{};
+      if (read(signalFd, &signal, sizeof signal) == sizeof signal && signal.ssi_signo == SIGUSR1) {
+        owner.releaseHeld();
+        continue;
+      }
+      break;
+    }
   }
   xcb_disconnect(connection);
   return 0;
