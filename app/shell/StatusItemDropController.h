@@ -16,7 +16,8 @@ namespace trovane {
 
 // The drop target of the status icon, without any toolkit: which drags it takes, its
 // highlight, and what a drop does. Whatever is dropped lands on the shelf near the drop point:
-// ordinary content at once, promised files as they arrive. The icon's widget feeds it the drag
+// ordinary content once it is read off the GUI thread (with the ordinary content of a drop that
+// promises files: at once), promised files as they arrive. The icon's widget feeds it the drag
 // events; the application delegate gives it the shelf. GUI thread only.
 class StatusItemDropController {
  public:
