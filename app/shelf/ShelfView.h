@@ -120,7 +120,8 @@ class ShelfView final : public QWidget {
   int clearableItemCount() const { return contents_.clearableItemCount(); }
   bool canUndoLastCancellation() const { return contents_.canUndoLastCancellation(); }
   bool isExpanded() const { return contents_.isExpanded(); }
-  bool canAutoHide() const { return contents_.canAutoHide(dropCoordinator_.isDragOverShelf()); }
+  // Not while a drop's rows are still being read: they are about to land on it.
+  bool canAutoHide() const { return contents_.canAutoHide(dropCoordinator_.isDragOverShelf()) && pendingDrops_.empty(); }
   void confirmClearItems();
   void clearFilesKeepingShelf();
   void undoLastCancellation();
