@@ -165,13 +165,13 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
 INSTANTIATE_TEST_SUITE_P(Trays, DropOnTheIcon, ::testing::Values(Tray::trayer, Tray::panelTakingDragsItself),
                          [](const auto& info) { return info.param == Tray::trayer ? "Trayer" : "PanelTakingDragsItself"; });
 
-// Twenty thousand files dropped on the icon as soon as it takes them: the drop is taken as a copy,
+// Fifty thousand files dropped on the icon as soon as it takes them: the drop is taken as a copy,
 // the first twenty land on the shelf (the rest are counted), and the GUI thread keeps turning while
-// the drop is read: its heartbeat never stops for 150 ms (reading the whole drop on the GUI thread,
-// at its entry, on every move and at the drop, stopped it for 200 to 250 ms on the development build;
-// answering at once and reading the copy on another thread, for about 50 ms).
+// the drop is read: its heartbeat never stops for 250 ms (reading the whole drop on the GUI thread,
+// at its entry, on every move and at the drop, stopped it for 430 to 450 ms on the development
+// build; answering at once and reading the copy on another thread, for about 40 ms).
 TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgram) {
-  constexpr int dropped = 20'000;
+  constexpr int dropped = 50'000;
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path(), .tray = true});
   std::string list;
@@ -210,7 +210,7 @@ TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgra
   EXPECT_TRUE(windows.waitForViewableTitle("Trovane 선반")) << "the shelf shows the drop";
   const std::size_t landed = log().size();
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), landed) >= 2; })) << log();
-  EXPECT_LT(longestGapMilliseconds(log(), start), 150) << log().substr(start);
+  EXPECT_LT(longestGapMilliseconds(log(), start), 250) << log().substr(start);
 }
 
 TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
