@@ -121,7 +121,9 @@ class ShelfView final : public QWidget {
   bool canUndoLastCancellation() const { return contents_.canUndoLastCancellation(); }
   bool isExpanded() const { return contents_.isExpanded(); }
   // Not while a drop's rows are still being read: they are about to land on it.
-  bool canAutoHide() const { return contents_.canAutoHide(dropCoordinator_.isDragOverShelf()) && pendingDrops_.empty(); }
+  bool canAutoHide() const {
+    return contents_.canAutoHide(dropCoordinator_.isDragOverShelf()) && pendingDrops_.empty();
+  }
   void confirmClearItems();
   void clearFilesKeepingShelf();
   void undoLastCancellation();

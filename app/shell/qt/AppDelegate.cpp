@@ -228,10 +228,11 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   shelf.defaultOperation = [this] { return storedDefaultOperation(); };
   // The dropped rows are counted without walking them: one per file when there are two or more.
   const auto logDrop = [logger = context_.logger](std::size_t rows) {
-    logger->info("shelf", LogMessage("Dropped on the status icon: ").publicValue(std::to_string(rows)).append(" items"));
+    logger->info("shelf",
+                 LogMessage("Dropped on the status icon: ").publicValue(std::to_string(rows)).append(" items"));
   };
-  shelf.storeSnapshot = [this, logDrop](const PasteboardSnapshot& snapshot, ShelfPoint point, TransferOperation operation,
-                                        int omissions) {
+  shelf.storeSnapshot = [this, logDrop](const PasteboardSnapshot& snapshot, ShelfPoint point,
+                                        TransferOperation operation, int omissions) {
     logDrop(std::max<std::size_t>(snapshot.fileURLCount(), 1));
     return shelfController_->storeSnapshot(snapshot, point, operation, omissions);
   };
