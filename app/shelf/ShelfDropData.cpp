@@ -8,6 +8,7 @@
 #include "platform/qt/PasteboardUriList.h"
 
 #include <QColor>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QStringList>
@@ -111,6 +112,15 @@ QVariant valueOf(const QMimeData& data, const Wanted& format) {
 }
 
 }  // namespace
+
+void ShelfDropData::answer(QDropEvent& event, bool taken) {
+  if (taken) {
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+  } else {
+    event.ignore();
+  }
+}
 
 bool ShelfDropData::offersPromise(const QMimeData& data) {
   const auto& promises = PromisedFileIngestor::readableDraggedTypes;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QDropEvent;
 class QMimeData;
 
 namespace trovane {
@@ -24,6 +25,10 @@ class ShelfDropData {
   static bool offersReadableContent(const QMimeData& data);
   // Whether the data offers a promised file.
   static bool offersPromise(const QMimeData& data);
+
+  // Answers a drag's event (enter, move or drop): a taken drag is always a copy, since a proposed
+  // move would let the source delete what the shelf only references.
+  static void answer(QDropEvent& event, bool taken);
 
   // GUI thread, during the drop event.
   static ShelfDropData copying(const QMimeData& drop);

@@ -136,6 +136,7 @@ struct ShelfView::PendingDrop {
   bool done = false;
   // None when reading the drop failed.
   std::optional<ShelfStoreCapture> capture;
+  DropLanding landing;
 };
 
 // A capture still reading holds the services, which must outlive the view: it is waited for.
@@ -393,18 +394,19 @@ int ShelfView::store(const PasteboardSnapshot& snapshot, int accumulatedCapacity
 }
 
 void ShelfView::storeDropped(const PasteboardSnapshot& snapshot) {
-  captureDropLater([snapshot] { return snapshot; });
+  storeDropped([snapshot] { return snapshot; }, {});
 }
 
 void ShelfView::storeDropped(ShelfDropData data) {
-  captureDropLater([data = std::move(data)] { return data.snapshot(); });
+  storeDropped([data = std::move(data)] { return data.snapshot(); }, {});
 }
 
-void ShelfView::captureDropLater(std::function<PasteboardSnapshot()> read) {
+void ShelfView::storeDropped(std::function<PasteboardSnapshot()> read, DropLanding landing) {
   // The drop is over: the glow goes now, not when its rows land.
   dropCoordinator_.setDragOverShelf(false);
   updateDropGlow();
   auto drop = std::make_shared<PendingDrop>();
+  drop->landing = std::move(landing);
   pendingDrops_.push_back(drop);
   const QPointer<ShelfView> self(this);
   const FileSystem& fileSystem = services_.fileSystem;
@@ -444,11 +446,15 @@ void ShelfView::landCapturedDrops() {
     const auto drop = pendingDrops_.front();
     pendingDrops_.pop_front();
     if (!drop->capture) continue;
+    if (drop->landing.beforeStore) drop->landing.beforeStore(*drop->capture);
+    if (!self) return;
     auto outcome = contents_.store(std::move(*drop->capture), 0);
     drop->capture.reset();
     // The hover ended with the drop; another drag may be over the shelf now.
     outcome.change.endsDragHover = false;
     apply(outcome.change);
+    if (!self) return;
+    if (drop->landing.afterStore) drop->landing.afterStore();
     if (self) returnFreedMemorySoon();
   }
 }
@@ -546,30 +552,19 @@ namespace {
 // How long after a drop the work it caused has usually finished.
 constexpr int afterDropSettleMilliseconds = 500;
 
-// A taken drag is always a copy: a proposed move would let the source delete what the shelf
-// only references.
-void answer(QDropEvent& event, bool taken) {
-  if (taken) {
-    event.setDropAction(Qt::CopyAction);
-    event.accept();
-  } else {
-    event.ignore();
-  }
-}
-
 }  // namespace
 
 // A look at the formats, and at a URI list up to its first URI: a drag of many files is not read
 // whole while it merely passes over the shelf.
 void ShelfView::dragEnterEvent(QDragEnterEvent* event) {
   const bool isOwnDrag = event->source() != nullptr;
-  answer(*event, dropCoordinator_.draggingEntered(!isOwnDrag && ShelfDropData::offersReadableContent(*event->mimeData()),
-                                                  isOwnDrag));
+  const bool offersContent = !isOwnDrag && ShelfDropData::offersReadableContent(*event->mimeData());
+  ShelfDropData::answer(*event, dropCoordinator_.draggingEntered(offersContent, isOwnDrag));
   updateDropGlow();
 }
 
 void ShelfView::dragMoveEvent(QDragMoveEvent* event) {
-  answer(*event, dropCoordinator_.draggingUpdated(event->source() != nullptr));
+  ShelfDropData::answer(*event, dropCoordinator_.draggingUpdated(event->source() != nullptr));
   updateDropGlow();
 }
 
@@ -585,17 +580,17 @@ void ShelfView::dropEvent(QDropEvent* event) {
   const QMimeData& data = *event->mimeData();
   const bool isOwnDrag = event->source() != nullptr;
   if (isOwnDrag) {
-    answer(*event, dropCoordinator_.performCopiedDrop(false, true));
+    ShelfDropData::answer(*event, dropCoordinator_.performCopiedDrop(false, true));
   } else if (!ShelfDropData::offersPromise(data)) {
     ShelfDropData copy = ShelfDropData::copying(data);
     const bool taken = dropCoordinator_.performCopiedDrop(copy.isReadable(), false);
     if (taken) storeDropped(std::move(copy));
-    answer(*event, taken);
+    ShelfDropData::answer(*event, taken);
   } else {
     const MimeDataPasteboard pasteboard(data, std::string(MimeDataPasteboard::dragName));
     promiseDropFailedAtOnce_ = false;
     const bool taken = dropCoordinator_.performDragOperation(pasteboard, false);
-    answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
+    ShelfDropData::answer(*event, taken && !std::exchange(promiseDropFailedAtOnce_, false));
     returnFreedMemorySoon();
   }
 }

@@ -103,6 +103,14 @@ class ShelfView final : public QWidget {
   // each drop after the ones before it, under the shelf's rules as they hold then.
   void storeDropped(const PasteboardSnapshot& snapshot);
   void storeDropped(ShelfDropData data);
+  // What the one who handed over a drop does when its rows land, on the GUI thread: before they are
+  // stored (given the capture, whose counts cost nothing) and after. Not called when reading failed.
+  struct DropLanding {
+    std::function<void(const ShelfStoreCapture& capture)> beforeStore;
+    std::function<void()> afterStore;
+  };
+  // `read` gives the drop's snapshot; it is called off the GUI thread.
+  void storeDropped(std::function<PasteboardSnapshot()> read, DropLanding landing);
   // Drops whose files are still being read.
   bool hasPendingDrops() const { return !pendingDrops_.empty(); }
   int store(std::vector<ShelfEntry> entries, const std::string& displayTitle, int accumulatedCapacityOmissions);
@@ -112,7 +120,10 @@ class ShelfView final : public QWidget {
   int clearableItemCount() const { return contents_.clearableItemCount(); }
   bool canUndoLastCancellation() const { return contents_.canUndoLastCancellation(); }
   bool isExpanded() const { return contents_.isExpanded(); }
-  bool canAutoHide() const { return contents_.canAutoHide(dropCoordinator_.isDragOverShelf()); }
+  // Not while a drop's rows are still being read: they are about to land on it.
+  bool canAutoHide() const {
+    return contents_.canAutoHide(dropCoordinator_.isDragOverShelf()) && pendingDrops_.empty();
+  }
   void confirmClearItems();
   void clearFilesKeepingShelf();
   void undoLastCancellation();
@@ -208,8 +219,6 @@ class ShelfView final : public QWidget {
   // A chip for a clipboard item, wired to this view's callbacks.
   ShelfClipboardChipView* makeChip(const ClipboardHistory::Item& item, std::optional<int> rank);
   void apply(const ShelfContentsChange& change);
-  // Reads the snapshot and captures it off the GUI thread, as the newest pending drop.
-  void captureDropLater(std::function<PasteboardSnapshot()> read);
   // Stores the drops whose capture is done, oldest first, up to the first still running.
   void landCapturedDrops();
   void returnFreedMemorySoon();

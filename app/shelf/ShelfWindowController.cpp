@@ -234,6 +234,23 @@ int ShelfWindowController::storeEntry(const ShelfEntry& entry, ShelfPoint point,
   return omissions;
 }
 
+void ShelfWindowController::storeDropped(std::function<PasteboardSnapshot()> read, ShelfPoint point,
+                                         TransferOperation operation, std::function<void(std::size_t rows)> landing) {
+  ShelfView::DropLanding onLanding;
+  onLanding.beforeStore = [this, operation, landing = std::move(landing)](const ShelfStoreCapture& capture) {
+    if (landing) landing(capture.rowCount());
+    if (!panel_->isVisible()) {
+      shelfView_->setOperation(operation);
+      shelfView_->beginArrivals();
+    }
+  };
+  onLanding.afterStore = [this, point] {
+    placeNear(point);
+    panel_->orderFront();
+  };
+  shelfView_->storeDropped(std::move(read), std::move(onLanding));
+}
+
 void ShelfWindowController::resizeWindowToPreferredSize() {
   // While the summon still rises the panel is short of its place: fit the frame it rises to.
   ShelfRect current = frame();

@@ -1,34 +1,32 @@
 #include "app/shell/StatusItemDropController.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace trovane {
 
 StatusItemDropController::StatusItemDropController(Shelf shelf, std::vector<std::string> promiseTypes)
     : shelf_(std::make_shared<Shelf>(std::move(shelf))), promiseTypes_(std::move(promiseTypes)) {}
 
-bool StatusItemDropController::canAccept(const Pasteboard& pasteboard) const {
-  if (PasteboardSnapshot(pasteboard, promiseTypes_).isReadable()) return true;
-  for (std::size_t item = 0; item < pasteboard.itemCount(); ++item) {
-    for (const std::string& type : pasteboard.types(item)) {
-      if (std::find(promiseTypes_.begin(), promiseTypes_.end(), type) != promiseTypes_.end()) return true;
-    }
-  }
-  return false;
-}
-
-bool StatusItemDropController::dragEntered(const Pasteboard& pasteboard, bool isOwnDrag) {
-  dragIsOver_ = dragUpdated(pasteboard, isOwnDrag);
+bool StatusItemDropController::dragEntered(bool offersContent, bool isOwnDrag) {
+  enteredDragIsAcceptable_ = !isOwnDrag && offersContent;
+  dragIsOver_ = enteredDragIsAcceptable_;
   return dragIsOver_;
 }
 
-bool StatusItemDropController::dragUpdated(const Pasteboard& pasteboard, bool isOwnDrag) const {
-  return !isOwnDrag && canAccept(pasteboard);
+bool StatusItemDropController::dragUpdated(bool isOwnDrag) const { return !isOwnDrag && enteredDragIsAcceptable_; }
+
+bool StatusItemDropController::performCopiedDrop(bool isReadable, std::function<PasteboardSnapshot()> read,
+                                                 bool isOwnDrag, ShelfPoint point) {
+  dragIsOver_ = enteredDragIsAcceptable_ = false;
+  if (isOwnDrag || !isReadable) return false;
+  shelf_->cancelAutoHide();
+  shelf_->storeDropped(std::move(read), point, shelf_->defaultOperation());
+  return true;
 }
 
 bool StatusItemDropController::performDrop(const Pasteboard& pasteboard, bool isOwnDrag, ShelfPoint point,
                                            const PromiseIngestion& ingestPromises) {
-  dragIsOver_ = false;
+  dragIsOver_ = enteredDragIsAcceptable_ = false;
   if (isOwnDrag) return false;
   // Items that offer a promise are left out whole: their files come through the promise.
   const PasteboardSnapshot content = PasteboardSnapshot::ordinaryItemsOfDrag(pasteboard, promiseTypes_);

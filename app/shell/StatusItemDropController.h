@@ -16,7 +16,8 @@ namespace trovane {
 
 // The drop target of the status icon, without any toolkit: which drags it takes, its
 // highlight, and what a drop does. Whatever is dropped lands on the shelf near the drop point:
-// ordinary content at once, promised files as they arrive. The icon's widget feeds it the drag
+// ordinary content once it is read off the GUI thread (with the ordinary content of a drop that
+// promises files: at once), promised files as they arrive. The icon's widget feeds it the drag
 // events; the application delegate gives it the shelf. GUI thread only.
 class StatusItemDropController {
  public:
@@ -34,6 +35,10 @@ class StatusItemDropController {
     std::function<int(const ShelfEntry& entry, ShelfPoint point, TransferOperation operation,
                       int accumulatedCapacityOmissions)>
         storeEntry;
+    // Put a drop's content on the shelf near the point without waiting for it: `read` gives its
+    // snapshot and is called off the GUI thread; the rows land after those of earlier drops.
+    std::function<void(std::function<PasteboardSnapshot()> read, ShelfPoint point, TransferOperation operation)>
+        storeDropped;
     // Shows a text on the shelf near the point.
     std::function<void(ShelfPoint point, const std::string& message)> showStatus;
   };
@@ -53,18 +58,24 @@ class StatusItemDropController {
   // `promiseTypes` are the pasteboard types of a file promise this program can receive.
   StatusItemDropController(Shelf shelf, std::vector<std::string> promiseTypes);
 
-  // A drag reached the icon, or moved over it: whether it is taken (as a copy). A drag that
-  // started in this program never is.
-  bool dragEntered(const Pasteboard& pasteboard, bool isOwnDrag);
-  bool dragUpdated(const Pasteboard& pasteboard, bool isOwnDrag) const;
-  void dragExited() { dragIsOver_ = false; }
-  // The drop at `point`: false when nothing of it could be taken.
+  // A drag reached the icon: whether it is taken (as a copy). `offersContent` is what a look at
+  // the drag's formats found: readable content or a file promise. A drag that started in this
+  // program never is taken.
+  bool dragEntered(bool offersContent, bool isOwnDrag);
+  // It moved over the icon: answered from what was found when it entered, since its data does not
+  // change while it moves and reading it on every pointer event would stall the GUI thread.
+  bool dragUpdated(bool isOwnDrag) const;
+  void dragExited() { dragIsOver_ = enteredDragIsAcceptable_ = false; }
+  // The drop at `point` of a drag that promises files: those need the live drop, and are asked for
+  // now, with the drag's ordinary content. False when nothing of it could be taken.
   bool performDrop(const Pasteboard& pasteboard, bool isOwnDrag, ShelfPoint point, const PromiseIngestion& ingestPromises);
+  // The drop at `point` of a drag without promises, its data copied out of the drop: `isReadable`
+  // says whether the copy holds anything, and `read` gives its snapshot later, off the GUI thread.
+  // False when nothing of it can be taken.
+  bool performCopiedDrop(bool isReadable, std::function<PasteboardSnapshot()> read, bool isOwnDrag, ShelfPoint point);
 
   // An acceptable drag is over the icon (it shows the highlight).
   bool dragIsOver() const { return dragIsOver_; }
-  // Readable content, or at least one file promise.
-  bool canAccept(const Pasteboard& pasteboard) const;
 
  private:
   // Shared by one drop and the late callbacks of its promised files.
@@ -78,6 +89,7 @@ class StatusItemDropController {
   std::shared_ptr<Shelf> shelf_;
   std::vector<std::string> promiseTypes_;
   bool dragIsOver_ = false;
+  bool enteredDragIsAcceptable_ = false;
 };
 
 }  // namespace trovane

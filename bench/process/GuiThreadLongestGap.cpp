@@ -10,8 +10,8 @@
 //
 // TROVANE_BENCH_URI_LINES sets the length of the file list (default 1,000,000 lines).
 
-#include "bench/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -35,8 +35,6 @@ namespace trovane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using bench::heartbeatsAfter;
-using bench::longestGapMilliseconds;
 
 // The resident set of process `pid` in MiB; 0 when it cannot be read.
 double residentMebibytes(pid_t pid) {

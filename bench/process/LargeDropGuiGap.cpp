@@ -1,14 +1,15 @@
 // How long the real program's GUI thread goes without turning while another program drops many
-// files on its open shelf (which keeps 20 of them and counts the rest), and whether the drop lands
-// when the user lets go as soon as the pointer is over the shelf (a short hover). The program's
+// files on its open shelf, or on its icon in an XEmbed tray (the shelf keeps 20 of them either way
+// and counts the rest), and whether the drop lands when the user lets go as soon as the pointer is
+// over the target (a short hover). The program's
 // heartbeat (TROVANE_GUI_HEARTBEAT=1) logs the longest gap between its 5 ms beats once a second;
 // each case reports the longest gap logged from the start of the drag until the drop is stored
 // and two more seconds of beats have passed ("longest_gap_ms"), and "landed" (1 when the source
 // finished with a copy and 20 rows were stored, else 0). QA mode.
 
-#include "bench/support/DragOnto.h"
-#include "bench/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/DragOnto.h"
+#include "tests/e2e/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +34,6 @@ namespace trovane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using bench::heartbeatsAfter;
-using bench::longestGapMilliseconds;
 
 constexpr auto hover = std::chrono::milliseconds(150);
 // `count` empty files in `folder`, and a list of their URLs, one per line.
@@ -50,16 +50,26 @@ fs::path writeFiles(const fs::path& folder, int count) {
   return list;
 }
 
-void DropGuiGap(benchmark::State& state, int droppedFiles) {
+// Where the files are dropped.
+enum class Target { shelf, trayIcon };
+
+void DropGuiGap(benchmark::State& state, Target target, int droppedFiles) {
   for (auto _ : state) {
     const ScenarioFolder folder;
-    const XvfbSession x({folder.path()});
+    const XvfbSession x({.folder = folder.path(), .tray = target == Target::trayIcon});
     const fs::path list = writeFiles(folder.path(), droppedFiles);
     XTestInput(x.display()).moveTo(300, 200);
-    TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = true, .snapshots = false,
+    TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = target == Target::shelf, .snapshots = false,
                                     .environment = {{"TROVANE_GUI_HEARTBEAT", "1"}}});
     const WindowTree windows(x.display());
-    const auto shelf = trovane.waitForReady() ? windows.waitForSettledClass("Trovane") : std::nullopt;
+    std::optional<ClientWindow> onto;
+    if (trovane.waitForReady()) {
+      if (target == Target::shelf) {
+        onto = windows.waitForSettledClass("Trovane");
+      } else {
+        waitUntil(programDeadline, [&] { return (onto = windows.dockedIcon("Trovane")).has_value(); });
+      }
+    }
     ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "1000,560,240,200", "--url-file",
                           list.string()},
                          {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
@@ -69,16 +79,16 @@ void DropGuiGap(benchmark::State& state, int droppedFiles) {
                           ? windows.waitForViewableTitle("trovane-test-drag-source")
                           : std::nullopt;
     const auto log = [&] { return trovane.process().standardError(); };
-    if (!shelf || !from || !waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), 0) > 0; })) {
+    if (!onto || !from || !waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), 0) > 0; })) {
       state.SkipWithError(("the program or the drag source did not start: " + log() + source.standardError()).c_str());
       return;
     }
     const std::size_t start = log().size();
     const auto started = std::chrono::steady_clock::now();
     XTestInput input(x.display());
-    bench::dragOnto(input, *from, *shelf);
+    dragOnto(input, *from, *onto);
     // A short hover, as a user who drops without waiting: let go a moment after arriving, whether
-    // or not the shelf has answered yet.
+    // or not the program has answered yet.
     std::this_thread::sleep_for(hover);
     input.release(1);
     const bool finished = source.waitForOutput("finished", std::chrono::seconds(60));
@@ -96,9 +106,13 @@ void DropGuiGap(benchmark::State& state, int droppedFiles) {
   }
 }
 
-BENCHMARK_CAPTURE(DropGuiGap, files_1000, 1'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DropGuiGap, files_10000, 10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DropGuiGap, files_100000, 100'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DropGuiGap, files_1000, Target::shelf, 1'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DropGuiGap, files_10000, Target::shelf, 10'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DropGuiGap, files_100000, Target::shelf, 100'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DropGuiGap, tray_icon_files_100000, Target::trayIcon, 100'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovane::e2e

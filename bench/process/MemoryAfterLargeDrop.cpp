@@ -3,9 +3,9 @@
 // resident memory just before the drag and once the drop is handled and the program has been idle
 // for a second. QA mode, the shelf open.
 
-#include "bench/support/DragOnto.h"
 #include "bench/support/ResidentMemory.h"
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/DragOnto.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -54,7 +54,7 @@ void MemoryAfterDrop(benchmark::State& state, int droppedFiles) {
     const double before = residentKibibytes(trovane.process().pid());
     const double anonymousBefore = bench::anonymousResidentKibibytes(trovane.process().pid());
     XTestInput input(x.display());
-    bench::dragOnto(input, *from, *shelf);
+    dragOnto(input, *from, *shelf);
     const bool accepted = source.waitForOutput("accepted copy", programDeadline);
     input.release(1);
     if (!accepted || !source.waitForOutput("finished copy", programDeadline) ||

@@ -226,12 +226,19 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   StatusItemDropController::Shelf shelf;
   shelf.cancelAutoHide = [this] { autoHideGate_.cancel(); };
   shelf.defaultOperation = [this] { return storedDefaultOperation(); };
-  shelf.storeSnapshot = [this](const PasteboardSnapshot& snapshot, ShelfPoint point, TransferOperation operation,
-                               int omissions) {
-    context_.logger->info("shelf", LogMessage("Dropped on the status icon: ")
-                                       .publicValue(std::to_string(snapshot.shelfRowSnapshots().size()))
-                                       .append(" items"));
+  // The dropped rows are counted without walking them: one per file when there are two or more.
+  const auto logDrop = [logger = context_.logger](std::size_t rows) {
+    logger->info("shelf",
+                 LogMessage("Dropped on the status icon: ").publicValue(std::to_string(rows)).append(" items"));
+  };
+  shelf.storeSnapshot = [this, logDrop](const PasteboardSnapshot& snapshot, ShelfPoint point,
+                                        TransferOperation operation, int omissions) {
+    logDrop(std::max<std::size_t>(snapshot.fileURLCount(), 1));
     return shelfController_->storeSnapshot(snapshot, point, operation, omissions);
+  };
+  shelf.storeDropped = [this, logDrop](std::function<PasteboardSnapshot()> read, ShelfPoint point,
+                                       TransferOperation operation) {
+    shelfController_->storeDropped(std::move(read), point, operation, logDrop);
   };
   shelf.storeEntry = [this](const ShelfEntry& entry, ShelfPoint point, TransferOperation operation, int omissions) {
     return shelfController_->storeEntry(entry, point, operation, omissions);

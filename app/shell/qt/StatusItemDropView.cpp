@@ -1,5 +1,6 @@
 #include "app/shell/qt/StatusItemDropView.h"
 
+#include "app/shelf/ShelfDropData.h"
 #include "app/shell/qt/TrayGlyph.h"
 #include "platform/qt/MimeDataPasteboard.h"
 #include "platform/qt/QtScreenSpace.h"
@@ -13,6 +14,8 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QTimer>
+
+#include <memory>
 
 namespace trovane {
 
@@ -69,26 +72,18 @@ void StatusItemDropView::mousePressEvent(QMouseEvent* event) {
   if (onOpenMenu) onOpenMenu();
 }
 
+// A look at the formats (and a URI list up to its first URI) when the drag enters, none while it
+// moves: a drag of many files is not read whole while it merely passes over the icon.
 void StatusItemDropView::dragEnterEvent(QDragEnterEvent* event) {
-  const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
   // A drag from a window of this process has a source object here.
-  if (controller_->dragEntered(pasteboard, event->source() != nullptr)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  const bool isOwnDrag = event->source() != nullptr;
+  const bool offersContent = !isOwnDrag && ShelfDropData::offersReadableContent(*event->mimeData());
+  ShelfDropData::answer(*event, controller_->dragEntered(offersContent, isOwnDrag));
   update();
 }
 
 void StatusItemDropView::dragMoveEvent(QDragMoveEvent* event) {
-  const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
-  if (controller_->dragUpdated(pasteboard, event->source() != nullptr)) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-  } else {
-    event->ignore();
-  }
+  ShelfDropData::answer(*event, controller_->dragUpdated(event->source() != nullptr));
 }
 
 void StatusItemDropView::dragLeaveEvent(QDragLeaveEvent*) {
@@ -103,18 +98,27 @@ void StatusItemDropView::retire() {
   if (!handlingDrop_) deleteLater();
 }
 
+// As on the shelf, the drop is answered at once so that its source never gives up waiting: only
+// the data is taken here (the source serves it only while the drop is on), and it is split and its
+// files are read off the GUI thread. Promised files need the live drop and are asked for here.
 void StatusItemDropView::dropEvent(QDropEvent* event) {
   handlingDrop_ = true;
-  const MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
-  const auto ingestion = ingestPromises_ ? ingestPromises_(*event->mimeData()) : StatusItemDropController::PromiseIngestion{};
-  const bool taken = controller_->performDrop(pasteboard, event->source() != nullptr, shelfPointAt(QCursor::pos()), ingestion);
-  update();
-  if (taken) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+  const QMimeData& data = *event->mimeData();
+  const bool isOwnDrag = event->source() != nullptr;
+  const ShelfPoint point = shelfPointAt(QCursor::pos());
+  bool taken = false;
+  if (isOwnDrag) {
+    taken = controller_->performCopiedDrop(false, {}, true, point);
+  } else if (!ShelfDropData::offersPromise(data)) {
+    auto copy = std::make_shared<const ShelfDropData>(ShelfDropData::copying(data));
+    taken = controller_->performCopiedDrop(copy->isReadable(), [copy] { return copy->snapshot(); }, false, point);
   } else {
-    event->ignore();
+    const MimeDataPasteboard pasteboard(data, std::string(MimeDataPasteboard::dragName));
+    const auto ingestion = ingestPromises_ ? ingestPromises_(data) : StatusItemDropController::PromiseIngestion{};
+    taken = controller_->performDrop(pasteboard, false, point, ingestion);
   }
+  update();
+  ShelfDropData::answer(*event, taken);
   if (onDragDone) QTimer::singleShot(0, this, [done = onDragDone] { done(); });
   handlingDrop_ = false;
   // Retired while the drop ran: deleted once the toolkit is done with the drop.

@@ -319,6 +319,7 @@ TEST_F(ShelfViewTest, ADropIsTakenAsACopyAndStoredAsRows) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(paths[0])), QUrl::fromLocalFile(QString::fromStdString(paths[1]))});
   const QPoint at(250, 400);
+  ASSERT_TRUE(view.canAutoHide()) << "an empty shelf";
   QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   enter.setDropAction(Qt::MoveAction);
   QApplication::sendEvent(&view, &enter);
@@ -344,6 +345,7 @@ TEST_F(ShelfViewTest, ADropIsTakenAsACopyAndStoredAsRows) {
   EXPECT_EQ(view.overlay().dropAppearance().border, colours.ink.withAlpha(0.14).resolved());
   EXPECT_EQ(view.overlay().dropAppearance().borderWidth, 1.0);
   EXPECT_TRUE(view.hasPendingDrops());
+  EXPECT_FALSE(view.canAutoHide()) << "the empty shelf is about to take the drop's rows";
   ASSERT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
   view.layoutIfNeeded();
   EXPECT_EQ(view.rows().size(), 2u);

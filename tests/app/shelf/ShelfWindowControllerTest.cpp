@@ -297,6 +297,33 @@ TEST_F(ShelfWindowControllerTest, StatusAndStoredItemsShowThePanelNearThePoint) 
   EXPECT_EQ(controller().shelfView()->items().size(), 2u);
 }
 
+// A drop handed over unread (the tray icon's) is read off the GUI thread: nothing shows while it
+// is, and when its rows land the landing hears their number first, then the hidden panel takes the
+// drop's operation and shows near the drop point. Drops land in the order they were handed over.
+TEST_F(ShelfWindowControllerTest, ADropHandedOverUnreadShowsThePanelNearThePointWhenItLands) {
+  reduceMotion = true;
+  std::vector<std::string> heard;
+  const auto landing = [&](const std::string& name) {
+    return [&heard, name, this](std::size_t rows) {
+      heard.push_back(name + " " + std::to_string(rows) + (controller().isVisible() ? " shown" : " hidden"));
+    };
+  };
+  controller().storeDropped([] { return testing::textSnapshot("first"); }, {200, 880}, TransferOperation::move,
+                            landing("first"));
+  controller().storeDropped([] { return testing::textSnapshot("second"); }, {720, 600}, TransferOperation::copy,
+                            landing("second"));
+  EXPECT_FALSE(controller().isVisible()) << "nothing shows before the rows land";
+  EXPECT_TRUE(controller().shelfView()->items().empty());
+  ASSERT_TRUE(eventually([&] { return !controller().shelfView()->hasPendingDrops(); }));
+  EXPECT_EQ(heard, (std::vector<std::string>{"first 1 hidden", "second 1 shown"}));
+  EXPECT_TRUE(controller().isVisible());
+  EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::move) << "the first drop's, kept while visible";
+  EXPECT_EQ(controller().frame(), (ShelfRect{470, 268, 500, 620})) << "near the last drop's point";
+  std::vector<std::string> titles;
+  for (const auto& entry : controller().shelfView()->entries()) titles.push_back(entry.snapshot.displayTitle());
+  EXPECT_EQ(titles, (std::vector<std::string>{"first", "second"}));
+}
+
 TEST_F(ShelfWindowControllerTest, ClearingAsksFirstAndOnlyTheConfirmationClears) {
   reduceMotion = true;
   controller().show(ShelfSummonSource::menu, {720, 600}, TransferOperation::auto_);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -52,35 +54,93 @@ class DropTest : public ::testing::Test {
                     std::to_string(omissions));
       return omissions + refusePerStore;
     };
+    shelf.storeDropped = [this](std::function<PasteboardSnapshot()> read, ShelfPoint point, TransferOperation op) {
+      log.push_back("dropped at " + std::to_string(int(point.x)) + "," + std::to_string(int(point.y)) + " " +
+                    DefaultTransferOperationPreference::storedValue(op));
+      handedOver.push_back(std::move(read));
+    };
     shelf.showStatus = [this](ShelfPoint, const std::string& message) { log.push_back("status " + message); };
     controller = std::make_unique<StatusItemDropController>(std::move(shelf), std::vector<std::string>{std::string(promiseType)});
   }
 
   std::vector<std::string> log;
+  // The readers of the copied drops, as the shelf got them (it calls them off the GUI thread).
+  std::vector<std::function<PasteboardSnapshot()>> handedOver;
   TransferOperation operation = TransferOperation::copy;
   int refusePerStore = 0;
   std::unique_ptr<StatusItemDropController> controller;
   const ShelfPoint point{100, 200};
 };
 
-TEST_F(DropTest, TakesReadableContentAndPromisesButNeverItsOwnDrags) {
+// What the icon answers while a drag enters and moves over it, from the look at its formats made
+// on entry: the data itself is not read again on any pointer event.
+TEST_F(DropTest, HoverAnswersComeFromTheLookTakenOnEntry) {
+  struct Case {
+    const char* name;
+    bool offersContent;
+    bool isOwnDrag;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"readable content or a promise", true, false, true},
+      {"nothing this program reads", false, false, false},
+      {"a drag of this program", true, true, false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    EXPECT_EQ(controller->dragEntered(each.offersContent, each.isOwnDrag), each.taken);
+    EXPECT_EQ(controller->dragIsOver(), each.taken);
+    EXPECT_EQ(controller->dragUpdated(each.isOwnDrag), each.taken);
+    controller->dragExited();
+    EXPECT_FALSE(controller->dragIsOver());
+    EXPECT_FALSE(controller->dragUpdated(each.isOwnDrag)) << "a move after the drag left is not taken";
+  }
+  EXPECT_TRUE(log.empty());
+}
+
+// A drop without promises was copied out of its event: the icon answers at once and hands the
+// copy's reader to the shelf unread, near the drop point, with the operation read afresh.
+TEST_F(DropTest, CopiedDropsAreHandedToTheShelfUnread) {
+  struct Case {
+    const char* name;
+    bool isReadable;
+    bool isOwnDrag;
+    TransferOperation operation;
+    bool taken;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"readable copy", true, false, TransferOperation::copy, true, {"cancel", "dropped at 100,200 copy"}},
+      {"operation changed since", true, false, TransferOperation::move, true, {"cancel", "dropped at 100,200 move"}},
+      {"nothing readable in the copy", false, false, TransferOperation::copy, false, {}},
+      {"a drag of this program", true, true, TransferOperation::copy, false, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    log.clear();
+    handedOver.clear();
+    operation = each.operation;
+    controller->dragEntered(true, each.isOwnDrag);
+    int reads = 0;
+    const auto read = [&reads] {
+      ++reads;
+      return PasteboardSnapshot({item({{PasteboardType::string, text("hello")}})});
+    };
+    EXPECT_EQ(controller->performCopiedDrop(each.isReadable, read, each.isOwnDrag, point), each.taken);
+    EXPECT_FALSE(controller->dragIsOver());
+    EXPECT_FALSE(controller->dragUpdated(false)) << "the drop ended the drag";
+    EXPECT_EQ(log, each.log);
+    EXPECT_EQ(reads, 0) << "the drop is read by the shelf, off the GUI thread";
+    ASSERT_EQ(handedOver.size(), each.taken ? 1u : 0u);
+    if (each.taken) {
+      EXPECT_EQ(handedOver.front()().displayTitle(), "hello");
+    }
+  }
+}
+
+TEST_F(DropTest, ALiveDropOfThisProgramOrOfNothingReadableIsRefused) {
   const auto plainText = pasteboardWith({item({{PasteboardType::string, text("hello")}})});
-  const auto promised = pasteboardWith({item({{promiseType, text("name.png")}})});
   const auto unreadable = pasteboardWith({item({{"application/x-unknown", text("?")}})});
-  const auto empty = pasteboardWith({});
-
-  EXPECT_TRUE(controller->dragEntered(*plainText, false));
-  EXPECT_TRUE(controller->dragIsOver());
-  controller->dragExited();
-  EXPECT_FALSE(controller->dragIsOver());
-  EXPECT_TRUE(controller->dragEntered(*promised, false));
-  EXPECT_FALSE(controller->dragEntered(*plainText, true));
-  EXPECT_FALSE(controller->dragIsOver());
-  EXPECT_FALSE(controller->dragEntered(*unreadable, false));
-  EXPECT_FALSE(controller->dragEntered(*empty, false));
-  EXPECT_FALSE(controller->dragUpdated(*plainText, true));
-  EXPECT_TRUE(controller->dragUpdated(*plainText, false));
-
   EXPECT_FALSE(controller->performDrop(*plainText, true, point, {}));
   EXPECT_FALSE(controller->performDrop(*unreadable, false, point, {}));
   EXPECT_TRUE(log.empty());
@@ -88,7 +148,7 @@ TEST_F(DropTest, TakesReadableContentAndPromisesButNeverItsOwnDrags) {
 
 TEST_F(DropTest, OrdinaryContentLandsOnTheShelfNearTheDropPoint) {
   const auto plainText = pasteboardWith({item({{PasteboardType::string, text("hello")}})});
-  controller->dragEntered(*plainText, false);
+  controller->dragEntered(true, false);
   EXPECT_TRUE(controller->performDrop(*plainText, false, point, {}));
   EXPECT_FALSE(controller->dragIsOver());
   EXPECT_EQ(log, (std::vector<std::string>{"cancel", "snapshot hello at 100,200 copy after 0"}));

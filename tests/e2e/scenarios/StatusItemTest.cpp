@@ -4,6 +4,8 @@
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/DragOnto.h"
+#include "tests/e2e/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/XDisplayConnection.h"
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace trovane::e2e {
 namespace {
@@ -230,6 +233,54 @@ TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
   }
   EXPECT_EQ(trovane.process().standardError().find("Promised drop went quiet"), std::string::npos)
       << trovane.process().standardError();
+}
+
+// Fifty thousand files dropped on the icon as soon as it takes them: the drop is taken as a copy,
+// the first twenty land on the shelf (the rest are counted), and the GUI thread keeps turning while
+// the drop is read: its heartbeat never stops for 250 ms (reading the whole drop on the GUI thread,
+// at its entry, on every move and at the drop, stopped it for 430 to 450 ms on the development
+// build; answering at once and reading the copy on another thread, for about 40 ms).
+TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgram) {
+  constexpr int dropped = 50'000;
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  std::string list;
+  for (int index = 0; index < dropped; ++index) {
+    list.append("file://").append(folder.write("many/file-" + std::to_string(index) + ".txt", "").string()).append("\n");
+  }
+  TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .snapshots = false,
+                                  .environment = {{"TROVANE_GUI_HEARTBEAT", "1"}, {"LANGUAGE", "ko"}}});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "600,400,240,200", "--url-file",
+                        folder.write("urls.txt", list).string()},
+                       {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+                       folder / "source.out",
+                       folder / "source.err"});
+  ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+  const WindowTree windows(x.display());
+  const auto icon = waitForDockedIcon(windows);
+  const auto from = windows.waitForViewableTitle("trovane-test-drag-source");
+  ASSERT_TRUE(icon && from);
+  const auto log = [&] { return trovane.process().standardError(); };
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), 0) > 0; })) << log();
+  const std::size_t start = log().size();
+
+  XTestInput input(x.display());
+  dragOnto(input, *from, *icon);
+  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
+  input.release(1);
+
+  ASSERT_TRUE(source.waitForOutput("finished copy", programDeadline)) << source.standardOutput();
+  EXPECT_TRUE(trovane.process().waitForErrorOutput(
+      "Dropped on the status icon: " + std::to_string(dropped) + " items", programDeadline))
+      << log();
+  EXPECT_TRUE(trovane.process().waitForErrorOutput(
+      "Stored 20 shelf row(s) from '<private>'; omitted=" + std::to_string(dropped - 20), programDeadline))
+      << log();
+  EXPECT_TRUE(windows.waitForViewableTitle("Trovane 선반")) << "the shelf shows the drop";
+  const std::size_t landed = log().size();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), landed) >= 2; })) << log();
+  EXPECT_LT(longestGapMilliseconds(log(), start), 250) << log().substr(start);
 }
 
 TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {

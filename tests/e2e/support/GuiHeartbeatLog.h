@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace trovane::bench {
+namespace trovane::e2e {
 
 constexpr std::string_view heartbeatLine = "GUI heartbeat longest gap us=";
 
@@ -29,4 +29,4 @@ inline std::size_t heartbeatsAfter(const std::string& log, std::size_t from) {
   return count;
 }
 
-}  // namespace trovane::bench
+}  // namespace trovane::e2e

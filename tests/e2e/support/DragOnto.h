@@ -5,11 +5,11 @@
 #include "tests/e2e/support/WindowTree.h"
 #include "tests/e2e/support/XTestInput.h"
 
-namespace trovane::bench {
+namespace trovane::e2e {
 
 // Presses in the middle of `from`, moves past the drag threshold and on in relative steps to the
 // middle of `onto`, and a little further there; the button stays down.
-inline void dragOnto(e2e::XTestInput& input, const e2e::ClientWindow& from, const e2e::ClientWindow& onto) {
+inline void dragOnto(XTestInput& input, const ClientWindow& from, const ClientWindow& onto) {
   input.moveTo(from.centerX(), from.centerY());
   input.press(1);
   input.glideBy(12, 0, 4);
@@ -17,4 +17,4 @@ inline void dragOnto(e2e::XTestInput& input, const e2e::ClientWindow& from, cons
   input.glideBy(3, 3, 3);
 }
 
-}  // namespace trovane::bench
+}  // namespace trovane::e2e
