@@ -38,8 +38,8 @@ wait_until() {
   done
 }
 
-# 1. The staged install tree.
-prefix="$work/usr"
+# 1. The staged install tree, under a prefix with a space: the entry must quote the program's path.
+prefix="$work/staged prefix/usr"
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "install failed"; }
 shopt -s nullglob
 entries=("$prefix"/share/applications/*.desktop)
@@ -58,7 +58,8 @@ step "staged install of $desktop_id is complete"
 # 2. The desktop entry and the AppStream metadata by their reference validators.
 desktop-file-validate "$entry" || fail "desktop-file-validate refused $entry"
 grep -qx "Icon=$desktop_id" "$entry" || fail "the desktop entry does not name the installed icon"
-grep -qx "Exec=$prefix/bin/trovane" "$entry" || fail "the desktop entry does not start the installed program"
+grep -qxF "Exec=\"$prefix/bin/trovane\"" "$entry" || fail "the desktop entry does not start the installed program, quoted"
+grep -qxF "TryExec=$prefix/bin/trovane" "$entry" || fail "the desktop entry does not try the installed program"
 appstreamcli validate --no-net "$prefix/share/metainfo/$desktop_id.metainfo.xml" ||
   fail "appstreamcli refused the metadata"
 man -l "$prefix/share/man/man1/trovane.1" >/dev/null 2>"$work/man.err" || true
