@@ -38,8 +38,8 @@ wait_until() {
   done
 }
 
-# 1. The staged install tree.
-prefix="$work/usr"
+# 1. The staged install tree, under a prefix with a space: the entry must quote the program's path.
+prefix="$work/staged prefix/usr"
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; fail "install failed"; }
 shopt -s nullglob
 entries=("$prefix"/share/applications/*.desktop)
@@ -58,11 +58,14 @@ step "staged install of $desktop_id is complete"
 # 2. The desktop entry and the AppStream metadata by their reference validators.
 desktop-file-validate "$entry" || fail "desktop-file-validate refused $entry"
 grep -qx "Icon=$desktop_id" "$entry" || fail "the desktop entry does not name the installed icon"
-grep -qx "Exec=$prefix/bin/trovane" "$entry" || fail "the desktop entry does not start the installed program"
+grep -qxF "Exec=\"$prefix/bin/trovane\"" "$entry" || fail "the desktop entry does not start the installed program, quoted"
+grep -qxF "TryExec=$prefix/bin/trovane" "$entry" || fail "the desktop entry does not try the installed program"
 appstreamcli validate --no-net "$prefix/share/metainfo/$desktop_id.metainfo.xml" ||
   fail "appstreamcli refused the metadata"
 man -l "$prefix/share/man/man1/trovane.1" >/dev/null 2>"$work/man.err" || true
 [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "the manual page has errors"; }
+# The README is not installed: the manual page does not send the reader there.
+! grep -qi "readme" "$prefix/share/man/man1/trovane.1" || fail "the manual page refers to a README that is not installed"
 step "desktop entry, metadata and manual page validate"
 
 # 3. The release hardening, read from the installed program.
@@ -94,13 +97,19 @@ else
   step "the JSON writer compiles with its portable path (no arm64 cross headers: not checked for arm64)"
 fi
 
-# 5. The command line of the installed copy: help and version without a display.
+# 5. The command line of the installed copy: help and version without a display, and no display.
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help >"$work/help.txt" || fail "--help did not exit 0"
 grep -q "^Usage: trovane" "$work/help.txt" || fail "--help printed no usage"
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version | grep -q "^trovane [0-9]" || fail "--version failed"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --no-such-option 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "an unknown argument ended with status $status, not 2"
+# A display no X server answers on ends with status 1, as the manual page says.
+status=0
+env -u WAYLAND_DISPLAY DISPLAY=:2147483 "$program" 2>"$work/display.err" || status=$?
+[ "$status" -eq 1 ] || fail "an unreachable display ended with status $status, not 1"
+grep -q "^1 when no X display can be reached" "$prefix/share/man/man1/trovane.1" ||
+  fail "the manual page does not give status 1 for an unreachable display"
 
 # 6. The installed copy started from its desktop entry, in QA mode through its information
 # dictionary (a launcher passes no arguments), under Xvfb.

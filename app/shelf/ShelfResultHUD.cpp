@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace trovane {
@@ -115,7 +116,7 @@ void ShelfResultHUD::show(const Result& result) {
   const ShelfPoint pointer = screens_->pointer();
   const auto screen = ShelfResultHUDLayout::targetScreen(pointer, screens_->screens());
   apply(result);
-  layoutContent(screen);
+  const double textWidth = layoutContent(screen);
   if (screen) {
     const ShelfSize size{static_cast<double>(panel_->width()), static_cast<double>(panel_->height())};
     const ShelfRect frame = ShelfResultHUDLayout::frame(pointer, size, screen->visibleFrame);
@@ -127,7 +128,8 @@ void ShelfResultHUD::show(const Result& result) {
   if (!wasVisible) FloatingWindowHints::requestAllDesktops(*panel_);
   if (result.isAnnounced() && !result.message.empty()) announcer_->announce(result.message);
   animateOpacity(1, fadeInMilliseconds, nullptr);
-  schedule_(result.duration(), [this, generation] { fadeOut(generation); });
+  schedule_(ShelfResultHUDLayout::readingTime(textWidth, result.leastDuration()),
+            [this, generation] { fadeOut(generation); });
 }
 
 void ShelfResultHUD::setTheme(ShelfTheme theme) {
@@ -138,9 +140,8 @@ void ShelfResultHUD::setTheme(ShelfTheme theme) {
 void ShelfResultHUD::apply(const Result& result) {
   iconSymbolName_ = result.symbolName();
   iconView_->setImage(ShelfSystemSymbols::image(*iconSymbolName_, 27));
-  label_->setWordWrap(result.wrapsWords());
+  label_->setWordWrap(true);
   label_->setText(QString::fromStdString(result.message));
-  label_->setProperty("trovaneWrapsWords", result.wrapsWords());
   refreshColors();
 }
 
@@ -161,24 +162,24 @@ void ShelfResultHUD::refreshColors() {
   panel->update();
 }
 
-void ShelfResultHUD::layoutContent(const std::optional<DisplayScreen>& screen) {
+double ShelfResultHUD::layoutContent(const std::optional<DisplayScreen>& screen) {
   const QFontMetricsF metrics(label_->font());
   const QString text = label_->text();
-  const bool wraps = label_->wordWrap();
-  const ShelfSize textSize{metrics.horizontalAdvance(text), metrics.height()};
+  // A line is as tall as the tallest font on it: Hangul comes from a taller fallback font.
+  const double lineHeight =
+      std::max(metrics.height(), metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::TextSingleLine, text).height());
+  const ShelfSize textSize{metrics.horizontalAdvance(text), lineHeight};
   const auto content = ShelfResultHUDLayout::content(
-      textSize, wraps ? maximumLines : 1,
-      screen ? std::optional<double>(screen->visibleFrame.width) : std::nullopt, [&](double width) {
-        return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
-      });
+      textSize,
+      screen ? std::optional<ShelfSize>(ShelfSize{screen->visibleFrame.width, screen->visibleFrame.height}) : std::nullopt,
+      [&](double width) { return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height(); });
   panel_->resize(static_cast<int>(std::lround(content.panelSize.width)), static_cast<int>(std::lround(content.panelSize.height)));
   ChildFrame::place(*iconView_, content.iconFrame);
   ChildFrame::place(*label_, content.labelFrame);
-  // A notice that does not fit ends in an ellipsis.
-  if (!wraps) label_->setText(metrics.elidedText(text, Qt::ElideRight, content.labelFrame.width));
   auto* panel = static_cast<ShelfResultHUDPanel*>(panel_.data());
   panel->badgeFrame = QRectF(ChildFrame::toQt(content.badgeFrame, panel_->height()));
   panel->update();
+  return textSize.width;
 }
 
 void ShelfResultHUD::animateOpacity(double to, int milliseconds, std::function<void()> finished) {

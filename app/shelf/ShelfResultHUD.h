@@ -23,11 +23,12 @@ namespace trovane {
 class ShelfDecorationImageView;
 class ShelfResultHUDPanel;
 
-// The transient result badge: a small window beside the pointer with a symbol and a message of
-// up to four lines. It fades in, stays 1.2 seconds and fades out; a newer result replaces it at
-// once and gets its own full 1.2 seconds. It takes no input and no focus, is on every desktop
-// and is not part of the shelf panel, so it can report on a drag-out that ended far from it. GUI
-// thread only.
+// The transient result badge: a small window beside the pointer with a symbol and a message,
+// shown whole: it wraps over as many lines as it needs within the screen. It fades in, stays
+// 1.2 seconds, longer for a message that takes longer to read, and fades out; a newer result
+// replaces it at once and gets its own full time. It takes no input and no focus, is on every
+// desktop and is not part of the shelf panel, so it can report on a drag-out that ended far from
+// it. GUI thread only.
 class ShelfResultHUD {
  public:
   struct Result {
@@ -45,12 +46,10 @@ class ShelfResultHUD {
     // "exclamationmark.triangle.fill", "questionmark.circle.fill", "exclamationmark.circle.fill"
     // (notice and attention).
     const char* symbolName() const;
-    // Rejected and unverified results wrap their words over up to four lines; a notice stays on
-    // one line, cut at its tail.
-    bool wrapsWords() const { return kind != Kind::notice; }
     // Only a rejection and a launch notice are spoken by the screen reader.
     bool isAnnounced() const { return kind == Kind::rejected || kind == Kind::attention; }
-    std::chrono::milliseconds duration() const {
+    // The least time it stays; a longer message stays as long as it takes to read.
+    std::chrono::milliseconds leastDuration() const {
       return kind == Kind::attention ? attentionDuration : displayDuration;
     }
 
@@ -65,7 +64,6 @@ class ShelfResultHUD {
   static constexpr std::chrono::milliseconds attentionDuration{8000};
   static constexpr int fadeInMilliseconds = 150;
   static constexpr int fadeOutMilliseconds = 300;
-  static constexpr int maximumLines = 4;
 
   // `screens` and `announcer` must outlive the display. Without `schedule` a Qt timer is used.
   ShelfResultHUD(const ScreenSpace& screens, Announcer& announcer, Schedule schedule = {});
@@ -89,7 +87,8 @@ class ShelfResultHUD {
   void ensurePanel();
   void apply(const Result& result);
   void refreshColors();
-  void layoutContent(const std::optional<DisplayScreen>& screen);
+  // Sizes the panel for the label's text; answers the text's width on one line.
+  double layoutContent(const std::optional<DisplayScreen>& screen);
   void fadeOut(int generation);
   void animateOpacity(double to, int milliseconds, std::function<void()> finished);
 

@@ -5,17 +5,20 @@
 
 namespace trovane {
 
-ShelfResultHUDLayout::Content ShelfResultHUDLayout::content(ShelfSize textSize, int maximumLines,
-                                                            std::optional<double> visibleWidth,
+ShelfResultHUDLayout::Content ShelfResultHUDLayout::content(ShelfSize textSize, std::optional<ShelfSize> visibleSize,
                                                             const std::function<double(double width)>& wrappedHeight) {
   const double textWidth = std::ceil(textSize.width) + 4;
-  const double maxWidth = visibleWidth ? std::min(std::floor(0.7 * *visibleWidth), widestPanel) : widestPanel;
+  const double maxWidth = visibleSize ? std::min(std::floor(0.7 * visibleSize->width), widestPanel) : widestPanel;
   const double textArea = std::max(maxWidth - chrome, 0.0);
   const double wrapWidth = std::min(textArea, textWidth);
   const double lineHeight = std::ceil(textSize.height);
   double textHeight = lineHeight;
-  if (maximumLines > 1 && textWidth > textArea) {
-    textHeight = std::min(std::ceil(wrappedHeight(wrapWidth)), maximumLines * lineHeight);
+  if (textWidth > textArea) {
+    // Whole lines, as many as fit between the screen's insets beside the padding, at least one.
+    const double room = visibleSize ? visibleSize->height - 2 * screenInset - verticalPadding
+                                    : linesWithoutScreen * lineHeight;
+    const double lines = lineHeight > 0 ? std::max(std::floor(room / lineHeight), 1.0) : 1.0;
+    textHeight = std::min(std::ceil(wrappedHeight(wrapWidth)), lines * lineHeight);
   }
   const double width = std::min(maxWidth, chrome + wrapWidth);
   const double height = std::max(textHeight, iconSide) + verticalPadding;
@@ -26,6 +29,11 @@ ShelfResultHUDLayout::Content ShelfResultHUDLayout::content(ShelfSize textSize, 
                         iconSide + 2 * badgeOutset, iconSide + 2 * badgeOutset};
   content.labelFrame = {labelX, (height - textHeight) / 2, wrapWidth, textHeight};
   return content;
+}
+
+std::chrono::milliseconds ShelfResultHUDLayout::readingTime(double textWidth, std::chrono::milliseconds least) {
+  const auto reading = std::chrono::milliseconds(std::lround(std::max(textWidth, 0.0) / readingPointsPerSecond * 1000));
+  return std::max(least, timeToFind + reading);
 }
 
 ShelfRect ShelfResultHUDLayout::frame(ShelfPoint pointer, ShelfSize size, const ShelfRect& visibleFrame) {

@@ -3,6 +3,7 @@
 #include "foundation/ShelfRect.h"
 #include "platform/ScreenSpace.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,6 +22,9 @@ struct ShelfResultHUDLayout {
   static constexpr double badgeOutset = 7;
   static constexpr double verticalPadding = 34;
   static constexpr double labelX = 69;
+  static constexpr int linesWithoutScreen = 4;
+  static constexpr double readingPointsPerSecond = 180;
+  static constexpr std::chrono::milliseconds timeToFind{500};
 
   struct Content {
     ShelfSize panelSize;
@@ -32,10 +36,16 @@ struct ShelfResultHUDLayout {
   };
 
   // `textSize` is the message on one line; `wrappedHeight(width)` its height wrapped to a width;
-  // `maximumLines` 1 for a label that never wraps; `visibleWidth` the target screen's visible
-  // width, none without a screen.
-  static Content content(ShelfSize textSize, int maximumLines, std::optional<double> visibleWidth,
+  // `visibleSize` the target screen's visible size, none without a screen. A message wider than
+  // the text area wraps over as many lines as it needs, as far as the screen has room (without a
+  // screen, four lines).
+  static Content content(ShelfSize textSize, std::optional<ShelfSize> visibleSize,
                          const std::function<double(double width)>& wrappedHeight);
+
+  // How long a message of `textWidth` points on one line stays: `least` for a short one, longer
+  // the more there is to read (half a second to find it, then 180 points a second: about 16
+  // Latin letters or 9 Hangul syllables at the display's font).
+  static std::chrono::milliseconds readingTime(double textWidth, std::chrono::milliseconds least);
 
   // Below and to the right of the pointer; left of it when it would leave the screen on the
   // right, above it when it would leave at the bottom; kept 12 points inside the visible frame.

@@ -125,6 +125,15 @@ bool XEmbedSystemTray::requestDock(xcb_window_t icon) {
   return true;
 }
 
+void XEmbedSystemTray::renewEmbedInfo(xcb_window_t icon) {
+  const xcb_atom_t property = connection_->atom("_XEMBED_INFO");
+  const auto info = connection_->readProperty(icon, property, property, 64);
+  if (!info || info->format != 32) return;
+  xcb_change_property(connection_->raw(), XCB_PROP_MODE_REPLACE, icon, property, property, 32,
+                      std::uint32_t(info->bytes.size() / 4), info->bytes.data());
+  connection_->flush();
+}
+
 std::optional<xcb_rectangle_t> XEmbedSystemTray::rootFrame(xcb_window_t icon) {
   const auto geometry = connection_->reply(xcb_get_geometry_reply, xcb_get_geometry(connection_->raw(), icon));
   if (!geometry) return std::nullopt;

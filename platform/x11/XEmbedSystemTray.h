@@ -36,6 +36,11 @@ class XEmbedSystemTray {
   std::optional<Color> foregroundColor();
   // Asks the manager to embed `icon` and watches what happens to it; false without a manager.
   bool requestDock(xcb_window_t icon);
+  // Writes the icon's embedding information (_XEMBED_INFO) again, unchanged. Taking in a window
+  // that is already mapped unmaps it for a moment, and a tray built on GTK's socket (trayer)
+  // then counts it as unmapped and gives it a single pixel; a change of that property makes the
+  // tray read its "mapped" flag anew. Trays that never lost count see no difference.
+  void renewEmbedInfo(xcb_window_t icon);
   // The icon's frame on the root window; none when it is not on screen.
   std::optional<xcb_rectangle_t> rootFrame(xcb_window_t icon);
   // The colour the screen shows most in a one-pixel ring two pixels outside the icon: the

@@ -55,6 +55,48 @@ class TrayManager {
     return window;
   }
 
+  // An icon window as a toolkit makes one, with its embedding information when given; the
+  // manager hears of changes to its properties, as a tray does of the icons it holds.
+  xcb_window_t icon(const std::vector<std::uint32_t>& embedInfo) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const xcb_window_t window = xcb_generate_id(connection_);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 22, 22, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    if (!embedInfo.empty()) {
+      xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_XEMBED_INFO"), atom("_XEMBED_INFO"), 32,
+                          std::uint32_t(embedInfo.size()), embedInfo.data());
+    }
+    xcb_aux_sync();
+    // What the set-up itself caused is not news.
+    while (auto* event = xcb_poll_for_event(connection_)) std::free(event);
+    return window;
+  }
+  // Whether a change of `property` on `window` arrives within a second.
+  bool hearsChange(xcb_window_t window, xcb_atom_t property) {
+    return QTest::qWaitFor(
+        [&] {
+          bool heard = false;
+          while (auto* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+              const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+              heard = heard || (changed->window == window && changed->atom == property);
+            }
+            std::free(event);
+          }
+          return heard;
+        },
+        1000);
+  }
+  std::vector<std::uint32_t> property32(xcb_window_t window, xcb_atom_t property) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, property, XCB_ATOM_ANY, 0, 16), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+  }
+
  private:
   // A round trip: the server has handled every request so far.
   void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
@@ -114,6 +156,21 @@ TEST_F(XEmbedSystemTrayTest, ReadsThePanelsColourAroundAnIcon) {
   const xcb_window_t corner = manager.paint(0, 0, 24, 24, 0x00FF00);
   EXPECT_EQ(tray->colorAround(corner), (XEmbedSystemTray::Color{0x7F7F, 0x7F7F, 0x7F7F}));
   EXPECT_FALSE(tray->colorAround(XCB_WINDOW_NONE));
+}
+
+// An icon mapped before the tray took it in has its embedding information written again,
+// unchanged: a tray that lost count of it being mapped reads the flag anew.
+TEST_F(XEmbedSystemTrayTest, WritesAnIconsEmbeddingInformationAgainUnchanged) {
+  const xcb_atom_t info = manager.atom("_XEMBED_INFO");
+  const xcb_window_t mapped = manager.icon({0, 1});
+  tray->renewEmbedInfo(mapped);
+  EXPECT_TRUE(manager.hearsChange(mapped, info));
+  EXPECT_EQ(manager.property32(mapped, info), (std::vector<std::uint32_t>{0, 1}));
+  // A window without it is left without it.
+  const xcb_window_t bare = manager.icon({});
+  tray->renewEmbedInfo(bare);
+  EXPECT_FALSE(manager.hearsChange(bare, info));
+  EXPECT_TRUE(manager.property32(bare, info).empty());
 }
 
 }  // namespace

@@ -22,12 +22,15 @@ XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropCont
   };
   tray_->onManagerGone = [this] { release(); };
   tray_->onIconReleased = [this](xcb_window_t) { release(); };
-  // Shown only once embedded: shown earlier it would flash as a window of its own.
   tray_->onIconEmbedded = [this](xcb_window_t icon) {
     if (!view_ || view_->winId() != icon) return;
-    // The panel round the icon is on screen now: its colour decides the icon's.
+    embedded_ = true;
+    // Mapped before the tray took it in: the tray is told again that it is to be shown.
+    tray_->renewEmbedInfo(icon);
+    // The panel round the icon is on screen now: its colour decides the icon's, and the icon is
+    // drawn from then on.
     refreshPalette();
-    view_->show();
+    view_->setUpdatesEnabled(true);
   };
   tray_->onColorsChanged = [this] { refreshPalette(); };
   QObject::connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, &dragEndWatch_,
@@ -55,12 +58,20 @@ void XEmbedStatusItem::dock() {
   auto* view = new StatusItemDropView(*controller_, ingestPromises_);
   // The tray composites an icon with an alpha channel; the window's depth is chosen at creation.
   if (tray_->prefersTranslucentIcons()) view->setAttribute(Qt::WA_TranslucentBackground);
-  view->setIconPalette(palette_);
   view->onOpenMenu = [this] {
     if (onOpenMenu) onOpenMenu();
   };
   view_ = view;
-  view->createWinId();
+  embedded_ = false;
+  // The tray's named colours hold already; the panel's own is read once the icon is in it, and
+  // until then the icon draws nothing, so the panel never shows it in colours guessed too early.
+  refreshPalette();
+  view->setUpdatesEnabled(false);
+  // Shown before the tray maps it, so the toolkit writes the window's states while it is still
+  // unmapped (shown after, it complains of an internal error). Until the tray takes it in, it
+  // waits unmanaged and off every screen, so it never flashes as a window of its own.
+  view->move(-offScreenDistance, -offScreenDistance);
+  view->show();
   tray_->requestDock(static_cast<xcb_window_t>(view->winId()));
 }
 
@@ -72,7 +83,7 @@ void XEmbedStatusItem::refreshPalette() {
   if (const auto foreground = tray_->foregroundColor()) panel.foreground = rgb(*foreground);
   panel.translucent = view_ && view_->testAttribute(Qt::WA_TranslucentBackground);
   panel.darkAppearance = DesktopPreferencesCenter::appearance() == DesktopAppearance::dark;
-  if (view_ && !panel.translucent) {
+  if (view_ && embedded_ && !panel.translucent) {
     if (const auto around = tray_->colorAround(static_cast<xcb_window_t>(view_->winId()))) panel.background = rgb(*around);
   }
   palette_ = TrayIconPalette::forPanel(panel);
@@ -84,14 +95,12 @@ void XEmbedStatusItem::refreshPalette() {
 // tray gets a new one.
 void XEmbedStatusItem::release() {
   if (!view_) return;
+  embedded_ = false;
   view_->retire();
   view_.clear();
 }
 
 void XEmbedStatusItem::popUpMenu(QMenu& menu) {
-  // The tray maps the icon before its word that the icon is embedded reaches us, so a click can
-  // come first. Shown only then, from that word, the icon would close the menu it had opened.
-  if (view_ && !view_->isVisible()) view_->show();
   const auto frame = iconFrame();
   menu.exec(frame ? frame->bottomLeft() + QPoint(0, 1) : QCursor::pos());
 }
@@ -137,7 +146,7 @@ void XEmbedStatusItem::removeDropCatcher() {
 }
 
 std::optional<QRect> XEmbedStatusItem::iconFrame() const {
-  if (!view_ || !view_->isVisible()) return std::nullopt;
+  if (!view_ || !embedded_) return std::nullopt;
   const auto frame = tray_->rootFrame(static_cast<xcb_window_t>(view_->winId()));
   if (!frame) return std::nullopt;
   return QRect(frame->x, frame->y, frame->width, frame->height);

@@ -42,6 +42,8 @@ class XEmbedStatusItem final : public StatusItem {
   StatusItemDropView* view() const { return view_; }
 
  private:
+  // Far enough up and left of the first screen that no part of the icon shows.
+  static constexpr int offScreenDistance = 10000;
   void dock();
   void release();
   // Chooses the icon's colours afresh from what the tray and the screen say now.
@@ -53,6 +55,8 @@ class XEmbedStatusItem final : public StatusItem {
   void removeDropCatcher();
 
   QPointer<StatusItemDropView> view_;
+  // The tray has taken the icon in: until then it waits off screen and has no frame to show at.
+  bool embedded_ = false;
   QPointer<StatusItemDropView> dropCatcher_;
   TrayIconPalette palette_ = TrayIconPalette::forPanel({});
   bool foreignDragActive_ = false;

@@ -39,21 +39,23 @@ struct RecordingApplication {
 
   OnboardingCoordinator::Application hooks() {
     OnboardingCoordinator::Application application;
+    // The fixed names are built in place: GCC 12 at -O3 takes the move of a temporary string
+    // longer than its short buffer for an overread (a false positive, gone in GCC 13).
     application.state = [this] { return state; };
     application.inputMonitoringAccess = [this] { return access; };
-    application.hideShelf = [this] { calls.push_back("hide shelf"); };
-    application.openShelf = [this] { calls.push_back("open shelf"); };
+    application.hideShelf = [this] { calls.emplace_back("hide shelf"); };
+    application.openShelf = [this] { calls.emplace_back("open shelf"); };
     application.restartMonitor = [this](bool request, bool surface) {
       calls.push_back(std::string("restart monitor") + (request ? " asking" : "") + (surface ? " in shelf" : ""));
     };
     application.selectSummonHotKey = [this](const ShelfSummonHotKey& key) { calls.push_back("hot key " + key.storedValue()); };
-    application.toggleClipboardCapture = [this] { calls.push_back("toggle clipboard"); };
-    application.toggleScreenshotCapture = [this] { calls.push_back("toggle screenshots"); };
-    application.toggleLaunchAtLogin = [this] { calls.push_back("toggle login"); };
+    application.toggleClipboardCapture = [this] { calls.emplace_back("toggle clipboard"); };
+    application.toggleScreenshotCapture = [this] { calls.emplace_back("toggle screenshots"); };
+    application.toggleLaunchAtLogin = [this] { calls.emplace_back("toggle login"); };
     application.openSystemSettings = [this](const std::string& url) { calls.push_back("settings " + url); };
-    application.startAutoCaptureWatchers = [this] { calls.push_back("start watchers"); };
+    application.startAutoCaptureWatchers = [this] { calls.emplace_back("start watchers"); };
     application.relaunchApplication = [this] {
-      calls.push_back("relaunch");
+      calls.emplace_back("relaunch");
       return relaunches;
     };
     application.showResult = [this](const std::string& text) { results.push_back(text); };

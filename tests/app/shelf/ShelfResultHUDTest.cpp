@@ -50,30 +50,54 @@ TEST(ShelfResultHUDLayoutTest, SizesTheDisplayFromTheMessage) {
     ADD_FAILURE() << "a message that fits is not wrapped";
     return 0;
   };
+  const ShelfSize screen{1440, 900};
   // A short text: 93 + 44 wide.
-  auto content = Layout::content({40, 24}, 4, 1440, noWrap);
+  auto content = Layout::content({40, 24}, screen, noWrap);
   EXPECT_EQ(content.panelSize, (ShelfSize{137, 67}));
   EXPECT_EQ(content.iconFrame, (ShelfRect{24, 17, 33, 33}));
   EXPECT_EQ(content.badgeFrame, (ShelfRect{17, 10, 47, 47}));
   EXPECT_EQ(content.labelFrame, (ShelfRect{69, 21.5, 44, 24}));
 
-  // Too wide for a 1440-point screen (at most 780 wide, text area 687): wrapped, at most 4 lines.
+  // Too wide for a 1440-point screen (at most 780 wide, text area 687): wrapped, and shown whole
+  // however many lines it takes.
   std::vector<double> asked;
-  content = Layout::content({2000, 24}, 4, 1440, [&](double width) {
+  content = Layout::content({2000, 24}, screen, [&](double width) {
     asked.push_back(width);
     return 200.0;
   });
   EXPECT_EQ(asked, std::vector<double>{687});
-  EXPECT_EQ(content.panelSize, (ShelfSize{780, 96 + 34}));
-  content = Layout::content({2000, 24}, 4, 1440, [](double) { return 47.2; });
+  EXPECT_EQ(content.panelSize, (ShelfSize{780, 200 + 34}));
+  EXPECT_EQ(content.labelFrame, (ShelfRect{69, 17, 687, 200}));
+  content = Layout::content({2000, 24}, screen, [](double) { return 47.2; });
   EXPECT_EQ(content.panelSize.height, 48 + 34);
-  // A one-line label is cut, never wrapped.
-  content = Layout::content({2000, 24}, 1, 1440, noWrap);
-  EXPECT_EQ(content.panelSize, (ShelfSize{780, 67}));
-  // No screen: at most 780.
-  EXPECT_EQ(Layout::content({2000, 24}, 1, std::nullopt, noWrap).panelSize.width, 780);
+  // Only a screen too low for the whole text cuts it, after the last whole line that fits
+  // between the insets: 150 - 24 - 34 leaves room for 3 lines.
+  EXPECT_EQ(Layout::content({2000, 24}, ShelfSize{1440, 150}, [](double) { return 200.0; }).panelSize,
+            (ShelfSize{780, 72 + 34}));
+  // No screen: at most 780 wide and four lines.
+  EXPECT_EQ(Layout::content({2000, 24}, std::nullopt, [](double) { return 200.0; }).panelSize, (ShelfSize{780, 96 + 34}));
   // A narrow screen: 70 % of its width.
-  EXPECT_EQ(Layout::content({2000, 24}, 1, 801, noWrap).panelSize.width, 560);
+  EXPECT_EQ(Layout::content({2000, 24}, ShelfSize{801, 600}, [](double) { return 48.0; }).panelSize.width, 560);
+}
+
+TEST(ShelfResultHUDLayoutTest, ALongerMessageStaysLongEnoughToRead) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    double textWidth;
+    milliseconds least;
+    milliseconds stays;
+  } cases[] = {
+      {"nothing to read", 0, milliseconds(1200), milliseconds(1200)},
+      {"a word or two", 120, milliseconds(1200), milliseconds(1200)},
+      {"where reading starts to take longer", 126, milliseconds(1200), milliseconds(1200)},
+      {"a little past it", 144, milliseconds(1200), milliseconds(1300)},
+      {"a sentence: half a second and 180 points a second", 720, milliseconds(1200), milliseconds(4500)},
+      {"four wrapped lines", 4 * 687, milliseconds(1200), milliseconds(15767)},
+      {"a launch notice keeps its longer least time", 720, milliseconds(8000), milliseconds(8000)},
+      {"a long launch notice stays longer still", 1800, milliseconds(8000), milliseconds(10500)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Layout::readingTime(c.textWidth, c.least), c.stays) << c.name;
 }
 
 TEST(ShelfResultHUDLayoutTest, TheTargetScreenHoldsThePointerElseItIsTheMainScreen) {
@@ -150,14 +174,16 @@ TEST_F(ShelfResultHUDTest, OfTheResultsOfAnActionOnlyNonEmptyRejectionsAreAnnoun
 TEST_F(ShelfResultHUDTest, ALaunchNoticeWrapsIsSpokenAndStaysLongEnoughToRead) {
   std::string words;
   for (int i = 0; i < 30; ++i) words += "word ";
+  hud.show(ShelfResultHUD::Result::attention("word word"));
   hud.show(ShelfResultHUD::Result::attention(words));
-  ASSERT_EQ(scheduled.size(), 1u);
+  ASSERT_EQ(scheduled.size(), 2u);
   EXPECT_EQ(scheduled[0].delay, std::chrono::milliseconds(8000));
+  EXPECT_GT(scheduled[1].delay, std::chrono::milliseconds(8000)) << "thirty words take longer to read";
   EXPECT_TRUE(hud.label()->wordWrap());
   EXPECT_FALSE(hud.label()->text().endsWith(QChar(0x2026)));
   EXPECT_EQ(hud.iconSymbolName(), "exclamationmark.circle.fill");
-  EXPECT_EQ(announcer.spoken, std::vector<std::string>{words});
-  scheduled[0].work();
+  EXPECT_EQ(announcer.spoken, (std::vector<std::string>{"word word", words}));
+  scheduled[1].work();
   EXPECT_TRUE(eventually([&] { return !hud.panel()->isVisible(); }));
 }
 
@@ -172,18 +198,42 @@ TEST_F(ShelfResultHUDTest, SitsBesideThePointerAndKeepsItsPlaceWithoutAScreen) {
   EXPECT_EQ(hud.panel()->width(), 780);
 }
 
-TEST_F(ShelfResultHUDTest, WordsWrapForFailuresAndNoticesAreCut) {
-  const std::string longText(60, 'x');
+// Every kind of result shows its whole message, wrapped within the screen, for longer the longer
+// it is; a short one keeps the 1.2 seconds.
+TEST_F(ShelfResultHUDTest, EveryMessageIsShownWholeAndLongEnoughToRead) {
   std::string words;
   for (int i = 0; i < 40; ++i) words += "word ";
-  hud.show(ShelfResultHUD::Result::rejected(words));
-  EXPECT_TRUE(hud.label()->wordWrap());
-  EXPECT_EQ(hud.panel()->width(), 780);
-  EXPECT_GT(hud.label()->height(), QFontMetrics(hud.label()->font()).height());
-  EXPECT_LE(hud.label()->height(), 4 * QFontMetrics(hud.label()->font()).height() + 4);
-  hud.show(ShelfResultHUD::Result::notice(words));
-  EXPECT_FALSE(hud.label()->wordWrap());
-  EXPECT_TRUE(hud.label()->text().endsWith(QChar(0x2026))) << hud.label()->text().toStdString();
+  const struct {
+    const char* name;
+    ShelfResultHUD::Result result;
+  } cases[] = {
+      {"rejected", ShelfResultHUD::Result::rejected(words)},
+      {"unverified", ShelfResultHUD::Result::unverified(words)},
+      {"notice", ShelfResultHUD::Result::notice(words)},
+      {"notice, English", ShelfResultHUD::Result::notice("Some files did not arrive — drag them again from the sending app")},
+      {"notice, Korean", ShelfResultHUD::Result::notice("클립보드 기록을 저장하지 못했습니다 — 재시작하면 최근 복사가 빠질 수 있습니다.")},
+      {"many lines", ShelfResultHUD::Result::notice(words + words + words + words)},
+  };
+  for (const auto& c : cases) {
+    scheduled.clear();
+    hud.show(c.result);
+    const QLabel& label = *hud.label();
+    EXPECT_TRUE(label.wordWrap()) << c.name;
+    EXPECT_EQ(label.text().toStdString(), c.result.message) << c.name;
+    EXPECT_LE(hud.panel()->width(), 780) << c.name;
+    const QFontMetrics metrics(label.font());
+    EXPECT_GE(label.height(), metrics.boundingRect(QRect(0, 0, label.width(), 100000), Qt::TextWordWrap, label.text()).height())
+        << c.name << ": every line fits";
+    EXPECT_LE(hud.panel()->height(), 900 - 24) << c.name;
+    if (c.result.message.size() > words.size()) {
+      EXPECT_GT(label.height(), 4 * metrics.height()) << c.name << ": more than four lines when needed";
+    }
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_GT(scheduled[0].delay, std::chrono::milliseconds(2000)) << c.name;
+  }
+  scheduled.clear();
+  hud.show(ShelfResultHUD::Result::notice("Copied"));
+  EXPECT_EQ(scheduled.at(0).delay, std::chrono::milliseconds(1200));
 }
 
 TEST_F(ShelfResultHUDTest, ThemeAndAppearanceRecolourAtOnce) {

@@ -13,6 +13,8 @@ using Action = StatusMenuCommand::Action;
 // Records every effect as one line; answers its questions from fields.
 class RecordingEffects final : public StatusMenuCommandEffects {
  public:
+  // The fixed names are built in place: GCC 12 at -O3 takes the move of a temporary string
+  // longer than its short buffer for an overread (a false positive, gone in GCC 13).
   std::vector<std::string> calls;
   bool undoable = false;
   bool access = false;
@@ -20,10 +22,10 @@ class RecordingEffects final : public StatusMenuCommandEffects {
   std::vector<std::string> folders;
   std::function<void(const ShelfSummonHotKey&)> pickerSelect;
 
-  void openShelfFromStatusMenu() override { calls.push_back("openShelf"); }
-  void clearShelfItems() override { calls.push_back("clearShelf"); }
+  void openShelfFromStatusMenu() override { calls.emplace_back("openShelf"); }
+  void clearShelfItems() override { calls.emplace_back("clearShelf"); }
   bool canUndoLastRemoval() const override { return undoable; }
-  void undoLastRemoval() override { calls.push_back("undo"); }
+  void undoLastRemoval() override { calls.emplace_back("undo"); }
   void saveDefaultTransferOperation(TransferOperation operation) override {
     calls.push_back("saveOperation " + DefaultTransferOperationPreference::storedValue(operation));
   }
@@ -42,10 +44,10 @@ class RecordingEffects final : public StatusMenuCommandEffects {
   void selectAppearancePreference(AppearancePreference appearance) override {
     calls.push_back("appearance " + rawValueString(appearance));
   }
-  void toggleScreenshotCapture() override { calls.push_back("toggleScreenshots"); }
-  void toggleClipboardCapture() override { calls.push_back("toggleClipboard"); }
+  void toggleScreenshotCapture() override { calls.emplace_back("toggleScreenshots"); }
+  void toggleClipboardCapture() override { calls.emplace_back("toggleClipboard"); }
   void toggleLaunchAtLogin(bool surface) override { calls.push_back(std::string("toggleLogin") + (surface ? " surfaced" : "")); }
-  void showFeatureOnboarding() override { calls.push_back("guide"); }
+  void showFeatureOnboarding() override { calls.emplace_back("guide"); }
   bool inputMonitoringAccess() const override { return access; }
   void restartMonitor(bool request, bool surface) override {
     calls.push_back(std::string("restartMonitor") + (request ? " asking" : "") + (surface ? " surfaced" : ""));
@@ -54,16 +56,16 @@ class RecordingEffects final : public StatusMenuCommandEffects {
     calls.push_back(std::string("permissionPanel") + (surface ? " surfaced" : ""));
   }
   void openSystemSettings(const std::string& url) override { calls.push_back("settings " + url); }
-  void clearHistory() override { calls.push_back("clearHistory"); }
+  void clearHistory() override { calls.emplace_back("clearHistory"); }
   bool isExistingFolder(const std::string& path) const override {
     return std::find(folders.begin(), folders.end(), path) != folders.end();
   }
   void openFolder(const std::string& path) override { calls.push_back("open " + path); }
   void logRefusedHistoryDestination(const Url& url) override { calls.push_back("refused " + url.absoluteString()); }
   bool canCheckForUpdates() const override { return updatable; }
-  void checkForUpdates() override { calls.push_back("checkUpdates"); }
-  void toggleAutomaticUpdateChecks() override { calls.push_back("toggleAutomaticUpdates"); }
-  void openProblemReport() override { calls.push_back("report"); }
+  void checkForUpdates() override { calls.emplace_back("checkUpdates"); }
+  void toggleAutomaticUpdateChecks() override { calls.emplace_back("toggleAutomaticUpdates"); }
+  void openProblemReport() override { calls.emplace_back("report"); }
 };
 
 class RouterTest : public ::testing::Test {

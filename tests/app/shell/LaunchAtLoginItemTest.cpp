@@ -49,6 +49,48 @@ TEST(DesktopEntryExecTest, QuotesAndEscapesAsTheDesktopEntryRulesSay) {
   EXPECT_EQ(DesktopEntryExec::value({"/opt/100%/trovane", "x"}), "/usr/bin/env /opt/100%%/trovane x");
 }
 
+// The menu entry is written at install time by the build's own rules (cmake/TrovaneDesktopExec.cmake);
+// for the same program path they give what the login entry gives.
+TEST(DesktopEntryExecTest, TheInstalledMenuEntryQuotesAsTheLoginEntryDoes) {
+  const testing::TemporaryFolder folder;
+  const auto output = folder.path() / "exec.txt";
+  const struct {
+    const char* name;
+    std::string program;
+  } cases[] = {
+      {"plain", "/usr/local/bin/trovane"},
+      {"space", "/home/me/my apps/bin/trovane"},
+      {"percent", "/opt/100%/bin/trovane"},
+      {"percent and space", "/opt/a b%/bin/trovane"},
+      {"dollar", "/opt/$HOME/bin/trovane"},
+      {"backtick", "/opt/`x`/bin/trovane"},
+      {"double quote", "/opt/\"q\"/bin/trovane"},
+      {"single quote", "/opt/it's/bin/trovane"},
+      {"backslash", "/opt/back\\slash/bin/trovane"},
+      {"semicolon", "/opt/a;b/bin/trovane"},
+      {"tab and line break", "/opt/a\tb\nc/bin/trovane"},
+      {"tilde", "~/bin/trovane"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(output);
+    const std::string program = "program=" + c.program;
+    const std::string written = "output=" + output.string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execlp("cmake", "cmake", "-D", program.c_str(), "-D", written.c_str(), "-P",
+               TROVANE_SOURCE_DIR "/cmake/TrovaneDesktopExec.cmake", nullptr);
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    EXPECT_EQ(contentsOf(output),
+              DesktopEntryExec::value({c.program}) + "\n" + DesktopEntryExec::escapedValue(c.program))
+        << c.name;
+  }
+}
+
 class LaunchAtLoginItemTest : public ::testing::Test {
  protected:
   std::filesystem::path autostart() const { return folder.path() / "config" / "autostart"; }

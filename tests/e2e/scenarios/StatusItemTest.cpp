@@ -30,11 +30,13 @@ const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"
 // The docked icon: the program's small window inside the tray at the top right.
 std::optional<ClientWindow> dockedIcon(const WindowTree& windows) { return windows.dockedIcon("Trovane"); }
 
+// Docked and given its size: trayer holds an icon that was mapped before it took it in at a
+// single pixel until the icon says again that it is to be shown.
 std::optional<ClientWindow> waitForDockedIcon(const WindowTree& windows) {
   std::optional<ClientWindow> icon;
   waitUntil(programDeadline, [&] {
     icon = dockedIcon(windows);
-    return icon.has_value();
+    return icon && icon->width > 1;
   });
   return icon;
 }
@@ -102,6 +104,10 @@ TEST(StatusItemTest, TheIconDocksAndItsMenuOpensTheShelf) {
   // The first enabled row is the open-shelf command.
   chooseFromStatusMenu(x, windows, 1);
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(trovane.snapshotFolder() / "shelf.png"); }))
+      << trovane.process().standardError();
+  // The icon's window states were written before the tray mapped it: the toolkit had nothing to
+  // complain of.
+  EXPECT_EQ(trovane.process().standardError().find("internal error"), std::string::npos)
       << trovane.process().standardError();
 }
 
