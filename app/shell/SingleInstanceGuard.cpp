@@ -78,6 +78,10 @@ void SingleInstanceGuard::setOnAnotherLaunchYielded(std::function<void()> handle
 
 void SingleInstanceGuard::receive() {
   channel_.receive([this](const std::string& message) { handle(message); });
+  if (channel_.takeDescriptorShortage()) {
+    logger_.error(instanceLogCategory,
+                  "Out of file descriptors: another launch could not be heard; listening again in a moment");
+  }
 }
 
 void SingleInstanceGuard::handle(const std::string& message) {

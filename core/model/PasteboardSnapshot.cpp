@@ -269,7 +269,7 @@ bool itemsMatchUriList(const SnapshotUriListBuffer& buffer, const std::vector<Pa
   return true;
 }
 
-auto afterLargeSnapshotRelease = std::atomic<void (*)()>{nullptr};
+auto afterLargeSnapshotRelease = std::atomic<void (*)(std::size_t)>{nullptr};
 auto snapshotSummaryPasses = std::atomic<std::uint64_t>{0};
 auto heldListWalks = std::atomic<std::uint64_t>{0};
 
@@ -322,8 +322,9 @@ struct PasteboardSnapshot::Items::Storage {
     }
     try {
       (void)withoutBlockingCooperativePool(QualityOfService::background, [storage] {
+        const std::size_t freedItems = storage->count();
         delete storage;
-        if (const auto after = afterLargeSnapshotRelease.load()) after();
+        if (const auto after = afterLargeSnapshotRelease.load()) after(freedItems);
       });
     } catch (const std::system_error&) {
       delete storage;
@@ -384,7 +385,7 @@ bool operator==(const PasteboardSnapshot::Items& a, const PasteboardSnapshot::It
   return a.list() == b.list();
 }
 
-void PasteboardSnapshot::setAfterLargeRelease(void (*afterRelease)()) { afterLargeSnapshotRelease = afterRelease; }
+void PasteboardSnapshot::setAfterLargeRelease(void (*afterRelease)(std::size_t freedItems)) { afterLargeSnapshotRelease = afterRelease; }
 
 std::uint64_t PasteboardSnapshot::summaryPassCount() { return snapshotSummaryPasses.load(std::memory_order_relaxed); }
 

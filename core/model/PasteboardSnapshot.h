@@ -158,9 +158,10 @@ struct PasteboardSnapshot {
 
   bool operator==(const PasteboardSnapshot&) const = default;
 
-  // Run on the background thread that frees a large list of items, once it is freed (the process
-  // hands the freed memory back to the system there). Set once at start-up; none by default.
-  static void setAfterLargeRelease(void (*afterRelease)());
+  // Run on the background thread that frees a large list of items, once it is freed, with the
+  // number of items freed (the process hands the freed memory back to the system there). Set once
+  // at start-up; none by default.
+  static void setAfterLargeRelease(void (*afterRelease)(std::size_t freedItems));
   // How many times, in this process, the items of a snapshot have been walked to work out what
   // the counts, the title and the type checks read (a measure of that work for tests and benchmarks).
   static std::uint64_t summaryPassCount();

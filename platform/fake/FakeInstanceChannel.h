@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace trovane {
@@ -42,9 +43,12 @@ class FakeInstanceChannel final : public InstanceChannel {
     }
   }
   int descriptor() const override { return -1; }
+  bool takeDescriptorShortage() override { return std::exchange(shortOfDescriptors, false); }
 
   // Everything this instance posted, in order.
   std::vector<std::string> posted;
+  // Set by a test: the process ran out of descriptors while another instance connected.
+  bool shortOfDescriptors = false;
 
  private:
   std::shared_ptr<Bus> bus_;

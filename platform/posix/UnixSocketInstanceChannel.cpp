@@ -162,13 +162,40 @@ void UnixSocketInstanceChannel::post(const std::string& message) {
   }
 }
 
+void UnixSocketInstanceChannel::pauseAccepting() {
+  ::epoll_ctl(watch_, EPOLL_CTL_DEL, listener_, nullptr);
+  acceptsResumeAt_ = std::chrono::steady_clock::now() + limits_.acceptPause;
+  if (!shortOfDescriptors_) shortageUnreported_ = true;
+  shortOfDescriptors_ = true;
+}
+
+bool UnixSocketInstanceChannel::resumeAcceptingWhenDue() {
+  if (!acceptsResumeAt_) return true;
+  if (std::chrono::steady_clock::now() < *acceptsResumeAt_) return false;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = listener_;
+  if (::epoll_ctl(watch_, EPOLL_CTL_ADD, listener_, &event) != 0) return false;
+  acceptsResumeAt_.reset();
+  return true;
+}
+
+bool UnixSocketInstanceChannel::takeDescriptorShortage() {
+  const bool unreported = shortageUnreported_;
+  shortageUnreported_ = false;
+  return unreported;
+}
+
 void UnixSocketInstanceChannel::acceptWaitingConnections() {
+  if (!resumeAcceptingWhenDue()) return;
   for (std::size_t taken = 0; taken < limits_.acceptsPerReceive; ++taken) {
     const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (descriptor < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pauseAccepting();
       return;
     }
+    shortOfDescriptors_ = false;
     const auto peer = peerCredentials(descriptor);
     if (!peer || !acceptsPeer(peer->uid, ::geteuid())) {
       ::close(descriptor);
@@ -221,9 +248,13 @@ void UnixSocketInstanceChannel::close(Connection& connection) {
 
 void UnixSocketInstanceChannel::armTimerForEarliestDeadline() {
   itimerspec when{};
-  if (!connections_.empty()) {
+  std::optional<std::chrono::steady_clock::time_point> earliest = acceptsResumeAt_;
+  if (!connections_.empty() && (!earliest || connections_.front().deadline < *earliest)) {
+    earliest = connections_.front().deadline;
+  }
+  if (earliest) {
     // steady_clock is CLOCK_MONOTONIC on Linux, the timer's clock.
-    const auto since = connections_.front().deadline.time_since_epoch();
+    const auto since = earliest->time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
     when.it_value.tv_sec = static_cast<time_t>(seconds.count());
     when.it_value.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());

@@ -35,6 +35,10 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
     std::size_t openConnections = 64;
     // How long a connection may take to send its whole line.
     std::chrono::milliseconds messageDeadline{250};
+    // How long the listener goes unwatched once the process has run out of descriptors: a
+    // connection that cannot be taken leaves the listener readable, and watching it meanwhile
+    // would wake the receiver over and over for nothing.
+    std::chrono::milliseconds acceptPause{1000};
   };
 
   // An instance named by this process's id; `instanceName` names it otherwise (tests run several
@@ -60,6 +64,7 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   std::filesystem::path socketPath() const;
   // Connections taken but not yet read to their line.
   std::size_t openConnectionCount() const { return connections_.size(); }
+  bool takeDescriptorShortage() override;
 
  private:
   struct Connection {
@@ -72,6 +77,10 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   // Makes the folder (0700) or checks that the one there is ours, private and no link.
   bool prepareFolder() const;
   void acceptWaitingConnections();
+  // Stops watching the listener until `limits_.acceptPause` has passed.
+  void pauseAccepting();
+  // Watches the listener again once its pause is over; false while it lasts.
+  bool resumeAcceptingWhenDue();
   // Reads what `connection` has sent so far; a whole accepted line is handed to `deliver`.
   ReadResult readAvailable(Connection& connection, const std::function<void(const std::string&)>& deliver) const;
   void close(Connection& connection);
@@ -86,6 +95,12 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   int timer_ = -1;
   // Oldest first, so the front has the earliest deadline.
   std::deque<Connection> connections_;
+  // Set while the listener is unwatched for lack of descriptors.
+  std::optional<std::chrono::steady_clock::time_point> acceptsResumeAt_;
+  // Whether the current lack of descriptors has been met (it ends when a connection is taken) and
+  // whether that is still to be reported.
+  bool shortOfDescriptors_ = false;
+  bool shortageUnreported_ = false;
   dev_t boundDevice_ = 0;
   ino_t boundInode_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -292,6 +293,34 @@ TEST_F(HostileInstancePeerTest, AFloodOfConnectionsIsTakenAFewAtATimeAndKeepsFew
   UnixSocketInstanceChannel sender(folder(), "sender");
   sender.post("app.launched");
   EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
+}
+
+TEST_F(HostileInstancePeerTest, OutOfDescriptorsTheListenerRestsAWhileAndIsReportedOnce) {
+  UnixSocketInstanceChannel receiver(folder(), "receiver", {.acceptPause = std::chrono::milliseconds(100)});
+  ASSERT_TRUE(receiver.listen({"app.launched"}));
+  send(connectPeer(receiver), "app.launched\n");
+  {
+    // The process may open no descriptor beyond those it holds.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit exhausted = before;
+    exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    receiver.receive([](const std::string&) { ADD_FAILURE() << "a connection was taken without a descriptor"; });
+    pollfd waiting{receiver.descriptor(), POLLIN, 0};
+    const int readable = ::poll(&waiting, 1, 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    // Still readable, the receiver would be woken again at once, over and over.
+    EXPECT_EQ(readable, 0);
+  }
+  EXPECT_TRUE(receiver.takeDescriptorShortage());
+  EXPECT_FALSE(receiver.takeDescriptorShortage());
+  // Once the pause is over the waiting connection is taken and heard.
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
+  EXPECT_FALSE(receiver.takeDescriptorShortage());
 }
 
 }  // namespace

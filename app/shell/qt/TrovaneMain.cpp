@@ -199,7 +199,7 @@ int TrovaneMain::main(int argc, char** argv) {
   // Before the first large allocation: state saves and big drops reuse freed memory.
   ProcessHeap::keepLargeBlocksForReuse();
   // A long copied list freed off the GUI thread gives its memory back after the next save.
-  PasteboardSnapshot::setAfterLargeRelease([] { ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes); });
+  PasteboardSnapshot::setAfterLargeRelease([](std::size_t) { ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes); });
   const std::vector<std::string> commandLine(argv, argv + argc);
   // Asked for help, nothing else is needed: not even an intact installation.
   if (CommandLineRequest::of(commandLine, commandLine).action == CommandLineRequest::Action::printHelp) {

@@ -191,6 +191,22 @@ TEST_F(SingleInstanceGuardTest, AYieldedLaunchBeforeTheHandlerIsAnsweredOnceWhen
   EXPECT_FALSE(guard().hasPendingYieldedLaunch());
 }
 
+TEST_F(SingleInstanceGuardTest, ALackOfDescriptorsIsLoggedOnceWhenTheChannelMeetsIt) {
+  ASSERT_TRUE(guard().shouldContinueLaunching({}, release));
+  const auto errors = [this] {
+    std::size_t count = 0;
+    for (const auto& line : logger_.lines()) count += line.level == LogLevel::error ? 1 : 0;
+    return count;
+  };
+  guard().receive();
+  EXPECT_EQ(errors(), 0u);
+  channel_.shortOfDescriptors = true;
+  guard().receive();
+  guard().receive();
+  ASSERT_EQ(errors(), 1u);
+  EXPECT_NE(logger_.lines().back().text.find("Out of file descriptors"), std::string::npos);
+}
+
 TEST_F(SingleInstanceGuardTest, ARunningInstanceEndsWhenALaterLaunchShowsAnOlderOne) {
   ASSERT_TRUE(guard().shouldContinueLaunching({}, release));
   ASSERT_TRUE(olderInstance_.listen({yielded}));

@@ -236,12 +236,15 @@ TEST(PasteboardSnapshotSharingTest, OnlyALongListOfOneUriPerItemIsHeldAsOneBuffe
 }
 
 // The last holder of a long list hands it to a thread of its own to free; a short one is freed
-// where it is let go.
+// where it is let go. Lists that other tests let go may still be being freed in the background, so
+// only releases of this test's own length, which no other test uses, are recorded.
+constexpr std::size_t ownListLength = PasteboardSnapshot::backgroundReleaseItemCount + 23;
 std::mutex releaseMutex;
 std::condition_variable releaseSignal;
 std::vector<std::thread::id> releasingThreads;
 
-void recordRelease() {
+void recordRelease(std::size_t freedItems) {
+  if (freedItems != ownListLength) return;
   std::lock_guard lock(releaseMutex);
   releasingThreads.push_back(std::this_thread::get_id());
   releaseSignal.notify_all();
@@ -254,7 +257,7 @@ TEST(PasteboardSnapshotSharingTest, TheLastHolderOfALongListDoesNotFreeItItself)
     const PasteboardSnapshot copy = shortList;  // NOLINT: the copy is the point
   }
   {
-    PasteboardSnapshot longList = fileList(static_cast<int>(PasteboardSnapshot::backgroundReleaseItemCount));
+    PasteboardSnapshot longList = fileList(static_cast<int>(ownListLength));
     const PasteboardSnapshot copy = longList;  // NOLINT: the copy is the point
     longList = PasteboardSnapshot();
     std::lock_guard lock(releaseMutex);
@@ -262,6 +265,7 @@ TEST(PasteboardSnapshotSharingTest, TheLastHolderOfALongListDoesNotFreeItItself)
   }
   std::unique_lock lock(releaseMutex);
   EXPECT_TRUE(releaseSignal.wait_for(lock, std::chrono::seconds(30), [] { return !releasingThreads.empty(); }));
+  EXPECT_EQ(releasingThreads.size(), 1u);
   for (const auto& thread : releasingThreads) EXPECT_NE(thread, std::this_thread::get_id());
   lock.unlock();
   PasteboardSnapshot::setAfterLargeRelease(nullptr);
