@@ -8,6 +8,10 @@
 // Each case also reports how much more resident memory the program holds once the case has
 // played out and two seconds have passed ("resident_growth_mb").
 //
+// The long file list also reports how long the program took to capture it ("capture_ms", from the
+// owner's answering its request for the targets to the log's capture line) beside how long a plain reader, `xclip -o`, takes
+// to read the same list from the same owner afterwards ("plain_reader_ms", its start included).
+//
 // TROVANE_BENCH_URI_LINES sets the length of the file list (default 1,000,000 lines).
 
 #include "tests/e2e/support/ChildProcess.h"
@@ -88,6 +92,19 @@ class Beside {
     return owner;
   }
 
+  // How long `xclip -o` takes to read `target` from the clipboard's owner, in milliseconds; none
+  // when it did not finish or failed.
+  std::optional<double> plainRead(const std::string& target) {
+    const auto started = std::chrono::steady_clock::now();
+    ChildProcess reader(ChildProcess::Launch{{"xclip", "-selection", "clipboard", "-t", target, "-o"},
+                                             {{"DISPLAY", x_.display()}},
+                                             folder_ / "plain-reader.out",
+                                             folder_ / "plain-reader.err"});
+    const auto status = reader.waitForExit(std::chrono::minutes(2));
+    if (!status || !status->exited || status->code != 0) return std::nullopt;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  }
+
   std::optional<fs::path> instanceSocket() const {
     std::error_code error;
     for (auto entry = fs::recursive_directory_iterator(folder_ / "runtime", error);
@@ -122,6 +139,7 @@ void LongestGuiGap(benchmark::State& state, Peer peer) {
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<ChildProcess> owner;
     std::vector<int> connections;
+    std::optional<double> captureMilliseconds;
     bool done = true;
     switch (peer) {
       case Peer::idle:
@@ -148,11 +166,20 @@ void LongestGuiGap(benchmark::State& state, Peer peer) {
           for (long line = 0; line < lines; ++line) out << "file:///home/user/Documents/project/file-" << line << ".txt\r\n";
         }
         owner = beside.copy({"--file", "text/uri-list", list.string()});
+        // The program looks at the clipboard every half second: its capture starts when it asks
+        // the owner for the targets.
+        std::optional<std::chrono::steady_clock::time_point> asked;
         done = waitUntil(std::chrono::minutes(2), [&] {
+          if (!asked && owner->standardOutput().find("sent TARGETS") != std::string::npos) {
+            asked = std::chrono::steady_clock::now();
+          }
           const auto log = beside.log();
           return log.find("Clipboard scrap captured", from) != std::string::npos ||
                  log.find("payload exceeds", from) != std::string::npos;
         });
+        if (done && asked && beside.log().find("Clipboard scrap captured", from) != std::string::npos) {
+          captureMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *asked).count();
+        }
         break;
       }
       case Peer::heldConnections:
@@ -184,6 +211,19 @@ void LongestGuiGap(benchmark::State& state, Peer peer) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     state.counters["longest_gap_ms"] = longestGapMilliseconds(beside.log(), from);
     state.counters["resident_growth_mb"] = beside.resident() - residentBefore;
+    if (peer == Peer::longFileList) {
+      if (!captureMilliseconds) {
+        state.SkipWithError(("the list was not captured: " + beside.log().substr(from)).c_str());
+        return;
+      }
+      const auto plain = beside.plainRead("text/uri-list");
+      if (!plain) {
+        state.SkipWithError("xclip could not read the list");
+        return;
+      }
+      state.counters["capture_ms"] = *captureMilliseconds;
+      state.counters["plain_reader_ms"] = *plain;
+    }
   }
 }
 
