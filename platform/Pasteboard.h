@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/SharedString.h"
+#include "foundation/UriListBuffer.h"
+#include "platform/PasteboardType.h"
 #include "platform/PasteboardValue.h"
 #include "platform/PasteboardWriting.h"
 
@@ -37,15 +39,34 @@ class Pasteboard {
   // held as a list.
   virtual std::optional<SharedString> data(std::size_t item, std::string_view type) const = 0;
 
+  // When every item holds one URI and nothing else (a copied file list): their URIs in item order,
+  // each once, held as one buffer, so that a long list is taken without a call per item. Null for
+  // any other content, and from a pasteboard that does not hold its items so. The items read the
+  // same either way: a file URI as the file-URL type, any other as the URL type.
+  virtual std::shared_ptr<const UriListBuffer> uriItems() const { return nullptr; }
+
   // Empties the pasteboard and answers the new change count, higher than before.
   virtual std::int64_t clearContents() = 0;
   // Adds one item per writer, in order, with the value of each type the writer offers. Answers
   // whether the pasteboard took them; on false nothing was added.
   virtual bool writeObjects(const std::vector<std::shared_ptr<const PasteboardWriting>>& writers) = 0;
 
+  // The types of the items of a list of URIs, in item order, each once.
+  static std::vector<std::string> typesOfUris(const UriListBuffer& uris) {
+    std::vector<std::string> types;
+    if (uris.empty()) return types;
+    const bool fileFirst = uris.isFileUrl(0);
+    types.emplace_back(fileFirst ? PasteboardType::fileURL : PasteboardType::url);
+    const std::size_t ofFirstType = fileFirst ? uris.fileUrlCount() : uris.count() - uris.fileUrlCount();
+    if (ofFirstType != uris.count()) types.emplace_back(fileFirst ? PasteboardType::url : PasteboardType::fileURL);
+    return types;
+  }
+
   // Every type of every item, in item order, each once.
   std::vector<std::string> types() const {
     std::vector<std::string> all;
+    // A copied file list answers from its counts, not from a million items.
+    if (const auto uris = uriItems()) return typesOfUris(*uris);
     for (std::size_t item = 0; item < itemCount(); ++item) {
       for (auto& type : types(item)) {
         bool seen = false;

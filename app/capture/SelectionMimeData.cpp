@@ -89,11 +89,12 @@ QVariant SelectionMimeData::retrieveData(const QString& mimeType, QMetaType type
   }
   if (mimeType == QStringLiteral("text/plain")) {
     // Qt's plain text is UTF-8; an owner without UTF8_STRING sends Latin-1 (or compound text).
-    const auto text = X11SelectionText::toUtf8(std::move(*bytes), reader_.valueType(), target);
+    auto text = X11SelectionText::toUtf8(std::move(*bytes), reader_.valueType(), target);
     if (!text) return {};
-    return QByteArray(text->data(), static_cast<qsizetype>(text->size()));
+    bytes = std::move(text);
   }
-  return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  const std::string& kept = values_.emplace_back(std::move(*bytes));
+  return QByteArray::fromRawData(kept.data(), static_cast<qsizetype>(kept.size()));
 }
 
 }  // namespace trovane

@@ -2,6 +2,9 @@
 
 #include <QMimeData>
 
+#include <deque>
+#include <string>
+
 namespace trovane {
 
 class X11SelectionReader;
@@ -11,6 +14,9 @@ class X11SelectionReader;
 // names them (plain-text targets as "text/plain"), and each value is asked for when read. After
 // a request that the owner left unanswered nothing more is asked, so a hung owner costs one
 // deadline; a target it refuses only leaves that value empty.
+//
+// The bytes it hands out are views of values it keeps, not copies (a copied list of a million
+// files is tens of megabytes): they are valid for as long as this data lives.
 class SelectionMimeData final : public QMimeData {
  public:
   // `reader` has begun a read and outlives this data.
@@ -34,6 +40,8 @@ class SelectionMimeData final : public QMimeData {
   mutable QStringList targets_;
   mutable bool exceededBudget_ = false;
   mutable bool failed_ = false;
+  // Every value read, where the bytes handed out view it; a deque never moves its elements.
+  mutable std::deque<std::string> values_;
 };
 
 }  // namespace trovane

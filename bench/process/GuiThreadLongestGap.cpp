@@ -1,14 +1,21 @@
 // How long the real program's GUI thread goes without turning while another program misbehaves
 // beside it, under its own Xvfb: a clipboard owner that never answers, 100 MB of copied text, a
-// long copied file list, 5,000 connections held open on the instance socket, and 20 connections
-// that each send half a message. The program's heartbeat (TROVANE_GUI_HEARTBEAT=1) logs the
-// longest gap between its 5 ms beats once a second; each case reports the longest gap logged
-// while it ran, beside the same figure for an idle run ("idle").
+// long copied file list (alone, and with its paths as text beside it, as a file manager offers
+// it), 5,000 connections held open on the instance socket, and 20 connections that each send half
+// a message. The program's heartbeat (TROVANE_GUI_HEARTBEAT=1) logs the longest gap between its
+// 5 ms beats once a second; each case reports the longest gap logged while it ran, beside the
+// same figure for an idle run ("idle").
 //
 // Each case also reports how much more resident memory the program holds once the case has
 // played out and two seconds have passed ("resident_growth_mb").
 //
-// TROVANE_BENCH_URI_LINES sets the length of the file list (default 1,000,000 lines).
+// The file lists also report how long the program took to capture them ("capture_ms", from the
+// owner's answering its request for the targets to the log's capture line) beside how long a
+// plain reader, `xclip -o`, takes to read the same values from the same owner afterwards
+// ("plain_reader_ms", its starts included).
+//
+// TROVANE_BENCH_URI_LINES sets the length of the file list (default 1,000,000 lines; half of it
+// for the file manager's).
 
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/GuiHeartbeatLog.h"
@@ -57,7 +64,7 @@ int connectTo(const fs::path& socket) {
   return connection;
 }
 
-enum class Peer { idle, hungOwner, hugeText, longFileList, heldConnections, halfMessages };
+enum class Peer { idle, hungOwner, hugeText, longFileList, fileManagerList, heldConnections, halfMessages };
 
 // The real program as a user who has been through the guide, with its heartbeat on.
 class Beside {
@@ -86,6 +93,21 @@ class Beside {
         arguments, {{"DISPLAY", x_.display()}}, folder_ / "owner.out", folder_ / "owner.err"});
     owner->waitForOutput("ready", programDeadline);
     return owner;
+  }
+
+  // How long `xclip -o` takes to read each of `targets` in turn from the clipboard's owner, in
+  // milliseconds; none when one did not finish or failed.
+  std::optional<double> plainRead(const std::vector<std::string>& targets) {
+    const auto started = std::chrono::steady_clock::now();
+    for (const auto& target : targets) {
+      ChildProcess reader(ChildProcess::Launch{{"xclip", "-selection", "clipboard", "-t", target, "-o"},
+                                               {{"DISPLAY", x_.display()}},
+                                               folder_ / "plain-reader.out",
+                                               folder_ / "plain-reader.err"});
+      const auto status = reader.waitForExit(std::chrono::minutes(2));
+      if (!status || !status->exited || status->code != 0) return std::nullopt;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   }
 
   std::optional<fs::path> instanceSocket() const {
@@ -122,6 +144,7 @@ void LongestGuiGap(benchmark::State& state, Peer peer) {
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<ChildProcess> owner;
     std::vector<int> connections;
+    std::optional<double> captureMilliseconds;
     bool done = true;
     switch (peer) {
       case Peer::idle:
@@ -139,20 +162,40 @@ void LongestGuiGap(benchmark::State& state, Peer peer) {
         });
         break;
       }
-      case Peer::longFileList: {
+      case Peer::longFileList:
+      case Peer::fileManagerList: {
         const char* configured = std::getenv("TROVANE_BENCH_URI_LINES");
-        const long lines = configured ? std::atol(configured) : 1'000'000;
+        // With its paths beside it, the list is half as long: both together stay within the
+        // capture's 64 MB budget.
+        const long lines = (configured ? std::atol(configured) : 1'000'000) / (peer == Peer::fileManagerList ? 2 : 1);
         const fs::path list = beside.folder() / "list.txt";
+        const fs::path paths = beside.folder() / "paths.txt";
         {
           std::ofstream out(list, std::ios::binary);
-          for (long line = 0; line < lines; ++line) out << "file:///home/user/Documents/project/file-" << line << ".txt\r\n";
+          std::ofstream pathsOut(paths, std::ios::binary);
+          for (long line = 0; line < lines; ++line) {
+            out << "file:///home/user/Documents/project/file-" << line << ".txt\r\n";
+            if (peer == Peer::fileManagerList) pathsOut << "/home/user/Documents/project/file-" << line << ".txt\n";
+          }
         }
-        owner = beside.copy({"--file", "text/uri-list", list.string()});
+        // A file manager offers the paths as text beside the list.
+        owner = peer == Peer::longFileList
+                    ? beside.copy({"--file", "text/uri-list", list.string()})
+                    : beside.copy({"--file", "text/uri-list", list.string(), "--file", "UTF8_STRING", paths.string()});
+        // The program looks at the clipboard every half second: its capture starts when it asks
+        // the owner for the targets.
+        std::optional<std::chrono::steady_clock::time_point> asked;
         done = waitUntil(std::chrono::minutes(2), [&] {
+          if (!asked && owner->standardOutput().find("sent TARGETS") != std::string::npos) {
+            asked = std::chrono::steady_clock::now();
+          }
           const auto log = beside.log();
           return log.find("Clipboard scrap captured", from) != std::string::npos ||
                  log.find("payload exceeds", from) != std::string::npos;
         });
+        if (done && asked && beside.log().find("Clipboard scrap captured", from) != std::string::npos) {
+          captureMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *asked).count();
+        }
         break;
       }
       case Peer::heldConnections:
@@ -184,6 +227,21 @@ void LongestGuiGap(benchmark::State& state, Peer peer) {
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     state.counters["longest_gap_ms"] = longestGapMilliseconds(beside.log(), from);
     state.counters["resident_growth_mb"] = beside.resident() - residentBefore;
+    if (peer == Peer::longFileList || peer == Peer::fileManagerList) {
+      if (!captureMilliseconds) {
+        state.SkipWithError(("the list was not captured: " + beside.log().substr(from)).c_str());
+        return;
+      }
+      // The same values the program takes: the list, and the text beside it when there is one.
+      const auto plain = beside.plainRead(peer == Peer::longFileList ? std::vector<std::string>{"text/uri-list"}
+                                                                     : std::vector<std::string>{"text/uri-list", "UTF8_STRING"});
+      if (!plain) {
+        state.SkipWithError("xclip could not read the list");
+        return;
+      }
+      state.counters["capture_ms"] = *captureMilliseconds;
+      state.counters["plain_reader_ms"] = *plain;
+    }
   }
 }
 
@@ -193,6 +251,7 @@ TROVANE_GAP_CASE(idle);
 TROVANE_GAP_CASE(hungOwner);
 TROVANE_GAP_CASE(hugeText);
 TROVANE_GAP_CASE(longFileList);
+TROVANE_GAP_CASE(fileManagerList);
 TROVANE_GAP_CASE(heldConnections);
 TROVANE_GAP_CASE(halfMessages);
 

@@ -4,6 +4,7 @@
 #include "core/model/LocalizedText.h"
 #include "foundation/Unicode.h"
 #include "foundation/UnicodeText.h"
+#include "foundation/UriListBuffer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,22 +25,6 @@ struct SnapshotItemsSummary {
   std::int64_t byteCount = 0;
   // Each type once, in the order first seen.
   std::vector<std::string> types;
-};
-
-// A list of URIs, one item of one text each: the texts one after another in one buffer.
-struct SnapshotUriListBuffer {
-  std::string text;
-  // Where each URI ends in `text`; each starts where the one before it ends.
-  std::vector<std::size_t> ends;
-  // Whether each URI is a file URL (of the file-URL type) rather than another URL.
-  std::vector<bool> isFileUrl;
-
-  std::size_t count() const { return ends.size(); }
-  std::string_view uri(std::size_t index) const {
-    const std::size_t start = index == 0 ? 0 : ends[index - 1];
-    return std::string_view(text).substr(start, ends[index] - start);
-  }
-  std::string_view type(std::size_t index) const { return isFileUrl[index] ? PasteboardType::fileURL : PasteboardType::url; }
 };
 
 namespace {
@@ -224,45 +209,70 @@ const std::vector<PasteboardSnapshot::Item>& emptySnapshotItems() {
   return empty;
 }
 
-std::vector<PasteboardSnapshot::Item> itemsOfUriList(const SnapshotUriListBuffer& buffer) {
+// The type of one URI of a list held as one buffer.
+std::string_view uriType(const UriListBuffer& list, std::size_t index) {
+  return list.isFileUrl(index) ? PasteboardType::fileURL : PasteboardType::url;
+}
+
+std::vector<PasteboardSnapshot::Item> itemsOfUriList(const UriListBuffer& buffer) {
   std::vector<PasteboardSnapshot::Item> items;
   items.reserve(buffer.count());
   for (std::size_t index = 0; index < buffer.count(); ++index) {
-    items.push_back({{{std::string(buffer.type(index)), PasteboardValue::string(SharedString(buffer.uri(index)))}}});
+    items.push_back({{{std::string(uriType(buffer, index)), PasteboardValue::string(SharedString(buffer.uri(index)))}}});
   }
   return items;
 }
 
+// Whether `uri` reads as a file URL naming a path on this machine (see fileURL), told without
+// making a URL for the usual "file:///" one without escapes.
+bool isLocalFileUri(std::string_view uri) {
+  if (uri.starts_with("file:///") &&
+      std::none_of(uri.begin(), uri.end(), [](char c) { return c == '%' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
+    return true;
+  }
+  const auto url = Url::parse(uri);
+  return url && isLocalFileUrl(*url);
+}
+
+// What `summaryOfItems` gives for the items of a list of URIs held as one buffer, each once.
+SnapshotItemsSummary summaryOfUriList(const UriListBuffer& uris) {
+  SnapshotItemsSummary summary;
+  summary.byteCount = static_cast<std::int64_t>(uris.textBytes());
+  for (std::size_t index = 0; index < uris.count(); ++index) {
+    const std::string_view uri = uris.uri(index);
+    if (!isLocalFileUri(uri)) continue;
+    if (summary.fileURLCount++ == 0) summary.firstFileURL = Url::parse(uri);
+  }
+  summary.types = Pasteboard::typesOfUris(uris);
+  return summary;
+}
+
 // The buffer of a long list of one-URI items; none for any other list.
-std::optional<SnapshotUriListBuffer> uriListBufferOf(const std::vector<PasteboardSnapshot::Item>& items) {
-  if (items.size() < PasteboardSnapshot::backgroundReleaseItemCount) return std::nullopt;
+std::shared_ptr<const UriListBuffer> uriListBufferOf(const std::vector<PasteboardSnapshot::Item>& items) {
+  if (items.size() < PasteboardSnapshot::backgroundReleaseItemCount) return nullptr;
   std::size_t length = 0;
   for (const auto& item : items) {
-    if (item.representations.size() != 1) return std::nullopt;
+    if (item.representations.size() != 1) return nullptr;
     const auto& representation = item.representations.front();
-    if (representation.type != PasteboardType::fileURL && representation.type != PasteboardType::url) return std::nullopt;
-    if (!representation.value.stringValue()) return std::nullopt;
+    if (representation.type != PasteboardType::fileURL && representation.type != PasteboardType::url) return nullptr;
+    if (!representation.value.stringValue()) return nullptr;
     length += representation.value.stringValue()->size();
   }
-  SnapshotUriListBuffer buffer;
-  buffer.text.reserve(length);
-  buffer.ends.reserve(items.size());
-  buffer.isFileUrl.reserve(items.size());
+  auto buffer = std::make_shared<UriListBuffer>();
+  buffer->reserve(items.size(), length);
   for (const auto& item : items) {
     const auto& representation = item.representations.front();
-    buffer.text.append(representation.value.stringValue()->view());
-    buffer.ends.push_back(buffer.text.size());
-    buffer.isFileUrl.push_back(representation.type == PasteboardType::fileURL);
+    buffer->append(representation.value.stringValue()->view(), representation.type == PasteboardType::fileURL);
   }
   return buffer;
 }
 
 // Whether the items are those the buffer reads back as.
-bool itemsMatchUriList(const SnapshotUriListBuffer& buffer, const std::vector<PasteboardSnapshot::Item>& items) {
+bool itemsMatchUriList(const UriListBuffer& buffer, const std::vector<PasteboardSnapshot::Item>& items) {
   if (items.size() != buffer.count()) return false;
   for (std::size_t index = 0; index < items.size(); ++index) {
     const auto& representations = items[index].representations;
-    if (representations.size() != 1 || representations.front().type != buffer.type(index)) return false;
+    if (representations.size() != 1 || representations.front().type != uriType(buffer, index)) return false;
     const SharedString* text = representations.front().value.stringValue();
     if (!text || text->view() != buffer.uri(index)) return false;
   }
@@ -279,7 +289,7 @@ auto heldListWalks = std::atomic<std::uint64_t>{0};
 // shared; the summary is made at most once per storage, by whichever thread asks first.
 struct PasteboardSnapshot::Items::Storage {
   explicit Storage(std::vector<Item> items) : items(std::move(items)) {}
-  Storage(SnapshotUriListBuffer buffer, SnapshotItemsSummary summary)
+  Storage(std::shared_ptr<const UriListBuffer> buffer, SnapshotItemsSummary summary)
       : uriList(std::move(buffer)), summarized(std::move(summary)) {}
 
   std::size_t count() const { return uriList ? uriList->count() : items.size(); }
@@ -332,7 +342,7 @@ struct PasteboardSnapshot::Items::Storage {
   }
 
   // Set, this holds the items and never changes; `items` is then made from it once, on demand.
-  std::optional<SnapshotUriListBuffer> uriList;
+  std::shared_ptr<const UriListBuffer> uriList;
   std::once_flag madeItems;
   std::vector<Item> items;
   std::mutex mutex;
@@ -377,7 +387,7 @@ bool operator==(const PasteboardSnapshot::Items& a, const PasteboardSnapshot::It
     const auto& listOfA = a.storage_->uriList;
     const auto& listOfB = b.storage_->uriList;
     if (listOfA && listOfB) {
-      return listOfA->text == listOfB->text && listOfA->ends == listOfB->ends && listOfA->isFileUrl == listOfB->isFileUrl;
+      return *listOfA == *listOfB;
     }
     if (listOfA) return itemsMatchUriList(*listOfA, b.list());
     if (listOfB) return itemsMatchUriList(*listOfB, a.list());
@@ -385,7 +395,9 @@ bool operator==(const PasteboardSnapshot::Items& a, const PasteboardSnapshot::It
   return a.list() == b.list();
 }
 
-void PasteboardSnapshot::setAfterLargeRelease(void (*afterRelease)(std::size_t freedItems)) { afterLargeSnapshotRelease = afterRelease; }
+void PasteboardSnapshot::setAfterLargeRelease(void (*afterRelease)(std::size_t freedItems)) {
+  afterLargeSnapshotRelease = afterRelease;
+}
 
 std::uint64_t PasteboardSnapshot::summaryPassCount() { return snapshotSummaryPasses.load(std::memory_order_relaxed); }
 
@@ -394,7 +406,7 @@ std::uint64_t PasteboardSnapshot::heldListWalkCount() { return heldListWalks.loa
 bool PasteboardSnapshot::forEachHeldUri(const std::function<void(std::string_view type, std::string_view uri)>& visit) const {
   if (!items.storage_ || !items.storage_->uriList) return false;
   const auto& buffer = *items.storage_->uriList;
-  for (std::size_t index = 0; index < buffer.count(); ++index) visit(buffer.type(index), buffer.uri(index));
+  for (std::size_t index = 0; index < buffer.count(); ++index) visit(uriType(buffer, index), buffer.uri(index));
   return true;
 }
 
@@ -412,10 +424,10 @@ std::optional<PasteboardValue> PasteboardSnapshot::Item::value(std::string_view 
   return std::nullopt;
 }
 
-PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard) : PasteboardSnapshot(read(pasteboard, {})) {}
+PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard) : PasteboardSnapshot(readItems(pasteboard, nullptr, std::nullopt)) {}
 
 PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, const std::vector<std::string>& excludingItemsConformingTo)
-    : PasteboardSnapshot(read(pasteboard, {&excludingItemsConformingTo, std::nullopt})) {}
+    : PasteboardSnapshot(readItems(pasteboard, &excludingItemsConformingTo, std::nullopt)) {}
 
 PasteboardSnapshot PasteboardSnapshot::ordinaryItemsOfDrag(const Pasteboard& pasteboard,
                                                             const std::vector<std::string>& promiseTypes) {
@@ -432,7 +444,26 @@ PasteboardSnapshot PasteboardSnapshot::ordinaryItemsOfDrag(const Pasteboard& pas
 }
 
 PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget)
-    : PasteboardSnapshot(read(pasteboard, {nullptr, byteBudget})) {}
+    : PasteboardSnapshot(readItems(pasteboard, nullptr, byteBudget)) {}
+
+PasteboardSnapshot PasteboardSnapshot::readItems(const Pasteboard& pasteboard, const std::vector<std::string>* excludedTypes,
+                                                 std::optional<std::int64_t> byteBudget) {
+  // A long list of URIs that the pasteboard holds as one buffer is kept as that buffer: read item
+  // by item, a million files would be a million objects to make here and to free later.
+  const auto uris = pasteboard.uriItems();
+  const bool urisExcluded = excludedTypes && (contains(*excludedTypes, PasteboardType::fileURL) ||
+                                              contains(*excludedTypes, PasteboardType::url));
+  if (!uris || urisExcluded || uris->count() < backgroundReleaseItemCount) return read(pasteboard, {excludedTypes, byteBudget});
+  PasteboardSnapshot snapshot;
+  if (byteBudget && static_cast<std::int64_t>(uris->textBytes()) > *byteBudget) {
+    snapshot.didExceedByteBudget = true;
+    return snapshot;
+  }
+  auto summary = summaryOfUriList(*uris);
+  snapshotSummaryPasses.fetch_add(1, std::memory_order_relaxed);
+  snapshot.items.storage_ = Items::Storage::make(uris, std::move(summary));
+  return snapshot;
+}
 
 PasteboardSnapshot::PasteboardSnapshot(const Url& fileURL)
     // What a pasteboard written with a FilePasteboardWriter for the URL reads back as.
@@ -457,7 +488,7 @@ void PasteboardSnapshot::compactLongUriList() {
   if (!storage || storage->uriList) return;
   auto buffer = uriListBufferOf(storage->items);
   if (!buffer) return;
-  storage = Items::Storage::make(std::move(*buffer), SnapshotItemsSummary(storage->summary()));
+  storage = Items::Storage::make(std::move(buffer), SnapshotItemsSummary(storage->summary()));
 }
 
 std::string PasteboardSnapshot::displayTitle() const {
@@ -501,7 +532,7 @@ std::optional<SharedString> PasteboardSnapshot::firstString(std::string_view typ
   if (!containsType(type)) return std::nullopt;
   if (const auto& buffer = items.storage_->uriList) {
     for (std::size_t index = 0; index < buffer->count(); ++index) {
-      if (buffer->type(index) == type) return SharedString(buffer->uri(index));
+      if (uriType(*buffer, index) == type) return SharedString(buffer->uri(index));
     }
     return std::nullopt;
   }

@@ -158,6 +158,11 @@ struct PasteboardSnapshot {
 
   bool operator==(const PasteboardSnapshot&) const = default;
 
+ private:
+  static PasteboardSnapshot readItems(const Pasteboard& pasteboard, const std::vector<std::string>* excludedTypes,
+                                      std::optional<std::int64_t> byteBudget);
+
+ public:
   // Run on the background thread that frees a large list of items, once it is freed, with the
   // number of items freed (the process hands the freed memory back to the system there). Set once
   // at start-up; none by default.

@@ -42,6 +42,8 @@ std::optional<SharedString> ClipboardPasteboard::data(std::size_t item, std::str
   return reader().data(item, type);
 }
 
+std::shared_ptr<const UriListBuffer> ClipboardPasteboard::uriItems() const { return reader().uriItems(); }
+
 std::int64_t ClipboardPasteboard::clearContents() {
   cleared_ = true;
   written_.clear();

@@ -46,6 +46,8 @@ std::optional<SharedString> MimeDataPasteboard::data(std::size_t item, std::stri
   return reader().data(item, type);
 }
 
+std::shared_ptr<const UriListBuffer> MimeDataPasteboard::uriItems() const { return reader().uriItems(); }
+
 std::int64_t MimeDataPasteboard::clearContents() {
   if (drop_) {
     cleared_ = true;

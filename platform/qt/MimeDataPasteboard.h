@@ -43,6 +43,7 @@ class MimeDataPasteboard final : public Pasteboard {
   std::optional<PasteboardValue> propertyList(std::size_t item, std::string_view type) const override;
   std::optional<SharedString> string(std::size_t item, std::string_view type) const override;
   std::optional<SharedString> data(std::size_t item, std::string_view type) const override;
+  std::shared_ptr<const UriListBuffer> uriItems() const override;
   std::int64_t clearContents() override;
   bool writeObjects(const std::vector<std::shared_ptr<const PasteboardWriting>>& writers) override;
 

@@ -1,6 +1,7 @@
 #include "platform/qt/PasteboardMimeDataReader.h"
 
 #include "foundation/Unicode.h"
+#include "foundation/UniqueUriListBuilder.h"
 #include "platform/PasteboardType.h"
 #include "platform/qt/PasteboardColor.h"
 #include "platform/qt/PasteboardMimeTypes.h"
@@ -12,9 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <deque>
 #include <string_view>
-#include <unordered_set>
 
 namespace trovane {
 
@@ -28,17 +27,23 @@ constexpr qint64 hungOwnerMilliseconds = 2000;
 
 PasteboardMimeDataReader::PasteboardMimeDataReader(std::function<const QMimeData*()> source) : source_(std::move(source)) {}
 
-std::optional<std::string> PasteboardMimeDataReader::request(const QString& mimeType) {
+std::optional<QByteArray> PasteboardMimeDataReader::requestBytes(const QString& mimeType) {
   const QMimeData* mime = ownerStoppedAnswering_ ? nullptr : source_();
   if (!mime) return std::nullopt;
   QElapsedTimer timer;
   timer.start();
-  const QByteArray bytes = mime->data(mimeType);
+  QByteArray bytes = mime->data(mimeType);
   if (bytes.isEmpty() && timer.elapsed() >= hungOwnerMilliseconds) {
     ownerStoppedAnswering_ = true;
     return std::nullopt;
   }
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return bytes;
+}
+
+std::optional<std::string> PasteboardMimeDataReader::request(const QString& mimeType) {
+  const auto bytes = requestBytes(mimeType);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->constData(), static_cast<std::size_t>(bytes->size()));
 }
 
 void PasteboardMimeDataReader::layOut() {
@@ -54,21 +59,23 @@ void PasteboardMimeDataReader::layOut() {
     return;
   }
 
-  // The content item and the URI items take the place of the first format that gives them.
-  enum class Part { content, uris };
-  std::vector<Part> order;
-  Item content;
-  // Each URI once. The set views the texts where the deque keeps them (its elements never move),
-  // so a list of a million URIs is not copied a second time to be told apart.
-  std::deque<std::string> uris;
-  std::unordered_set<std::string_view> seenUris;
-  const auto addUris = [&](std::vector<std::string> found) {
-    if (std::find(order.begin(), order.end(), Part::uris) == order.end()) order.push_back(Part::uris);
-    seenUris.reserve(seenUris.size() + found.size());
-    for (auto& uri : found) {
-      if (seenUris.contains(uri)) continue;
-      uris.push_back(std::move(uri));
-      seenUris.insert(uris.back());
+  // The content item and the URI items take the place of the first format that gives them. Each
+  // URI is kept once, read straight from the list's bytes into one buffer.
+  bool urisListed = false;
+  UniqueUriListBuilder uris;
+  const auto addUris = [&](const QString& format, bool gnomeCopiedFiles) {
+    if (!urisListed && content_.empty()) contentFirst_ = false;
+    urisListed = true;
+    const auto bytes = requestBytes(format);
+    if (!bytes) return;
+    const std::string_view list(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+    // Every URI takes a line; most lines are URIs.
+    uris.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1, list.size());
+    const auto add = [&](std::string_view uri) { uris.add(uri, PasteboardUriList::isFileUri(uri)); };
+    if (gnomeCopiedFiles) {
+      PasteboardUriList::forEachGnomeCopiedFile(list, add);
+    } else {
+      PasteboardUriList::forEachUri(list, add);
     }
   };
 
@@ -76,63 +83,68 @@ void PasteboardMimeDataReader::layOut() {
     const QByteArray name = format.toUtf8();
     const std::string_view mimeType(name.constData(), static_cast<std::size_t>(name.size()));
     if (!PasteboardMimeTypes::type(mimeType)) {
-      if (PasteboardMimeTypes::isUriList(mimeType)) addUris(PasteboardUriList::parse(request(format).value_or("")));
-      if (PasteboardMimeTypes::isGnomeCopiedFiles(mimeType)) {
-        addUris(PasteboardUriList::parseGnomeCopiedFiles(request(format).value_or("")));
-      }
+      if (PasteboardMimeTypes::isUriList(mimeType)) addUris(format, false);
+      if (PasteboardMimeTypes::isGnomeCopiedFiles(mimeType)) addUris(format, true);
       continue;
     }
-    if (std::find(order.begin(), order.end(), Part::content) == order.end()) order.push_back(Part::content);
     const std::string type(*PasteboardMimeTypes::type(mimeType));
-    auto held = std::find_if(content.begin(), content.end(), [&](const Representation& r) { return r.type == type; });
-    if (held != content.end()) {
+    auto held = std::find_if(content_.begin(), content_.end(), [&](const Representation& r) { return r.type == type; });
+    if (held != content_.end()) {
       if (PasteboardMimeTypes::readingRank(mimeType) < PasteboardMimeTypes::readingRank(held->mimeType.toStdString())) {
         held->mimeType = format;
       }
       continue;
     }
-    content.push_back({type, format, false, std::nullopt});
+    content_.push_back({type, format, false, std::nullopt});
     if (type == PasteboardMimeTypes::passwordManagerHint) {
       const auto hint = request(format);
-      content.back().read = true;
-      if (hint) content.back().value = PasteboardValue::data(SharedString(*hint));
+      content_.back().read = true;
+      if (hint) content_.back().value = PasteboardValue::data(SharedString(*hint));
       if (hint == PasteboardMimeTypes::passwordManagerSecret) {
-        content.push_back({std::string(PasteboardMimeTypes::concealedType), QString(), true, PasteboardValue::data(SharedString())});
+        content_.push_back({std::string(PasteboardMimeTypes::concealedType), QString(), true, PasteboardValue::data(SharedString())});
       }
     }
   }
+  uris_ = uris.take();
+}
 
-  items_.reserve(uris.size() + 1);
-  for (const Part part : order) {
-    if (part == Part::content) {
-      items_.push_back(std::move(content));
-      continue;
-    }
-    for (auto& uri : uris) {
-      const std::string_view type = PasteboardUriList::isFileUri(uri) ? PasteboardType::fileURL : PasteboardType::url;
-      items_.push_back({{std::string(type), QString(), true, PasteboardValue::string(SharedString(std::move(uri)))}});
-    }
+std::optional<std::size_t> PasteboardMimeDataReader::uriIndex(std::size_t item) const {
+  const std::size_t contentItems = content_.empty() ? 0 : 1;
+  const std::size_t uriCount = uris_ ? uris_->count() : 0;
+  if (contentFirst_) {
+    if (item < contentItems || item >= contentItems + uriCount) return std::nullopt;
+    return item - contentItems;
   }
+  if (item >= uriCount) return std::nullopt;
+  return item;
 }
 
 std::size_t PasteboardMimeDataReader::itemCount() {
   layOut();
-  return items_.size();
+  return (content_.empty() ? 0 : 1) + (uris_ ? uris_->count() : 0);
+}
+
+std::shared_ptr<const UriListBuffer> PasteboardMimeDataReader::uriItems() {
+  layOut();
+  if (!content_.empty() || !uris_ || uris_->empty()) return nullptr;
+  return uris_;
 }
 
 std::vector<std::string> PasteboardMimeDataReader::types(std::size_t item) {
-  layOut();
   std::vector<std::string> result;
-  if (item >= items_.size()) return result;
-  result.reserve(items_[item].size());
-  for (const auto& representation : items_[item]) result.push_back(representation.type);
+  if (item >= itemCount()) return result;
+  if (const auto uri = uriIndex(item)) {
+    result.emplace_back(uris_->isFileUrl(*uri) ? PasteboardType::fileURL : PasteboardType::url);
+    return result;
+  }
+  result.reserve(content_.size());
+  for (const auto& representation : content_) result.push_back(representation.type);
   return result;
 }
 
 PasteboardMimeDataReader::Representation* PasteboardMimeDataReader::find(std::size_t item, std::string_view type) {
-  layOut();
-  if (item >= items_.size()) return nullptr;
-  for (auto& representation : items_[item]) {
+  if (item >= itemCount() || uriIndex(item)) return nullptr;
+  for (auto& representation : content_) {
     if (representation.type == type) return &representation;
   }
   return nullptr;
@@ -153,6 +165,12 @@ std::optional<PasteboardValue> PasteboardMimeDataReader::readValue(const Represe
 }
 
 std::optional<PasteboardValue> PasteboardMimeDataReader::value(std::size_t item, std::string_view type) {
+  layOut();
+  if (const auto uri = uriIndex(item)) {
+    const bool isFileUrl = uris_->isFileUrl(*uri);
+    if (type != (isFileUrl ? PasteboardType::fileURL : PasteboardType::url)) return std::nullopt;
+    return PasteboardValue::string(SharedString(uris_->uri(*uri)));
+  }
   Representation* representation = find(item, type);
   if (!representation) return std::nullopt;
   if (!representation->read) {

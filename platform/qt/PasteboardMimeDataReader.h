@@ -1,12 +1,15 @@
 #pragma once
 
 #include "foundation/SharedString.h"
+#include "foundation/UriListBuffer.h"
 #include "platform/PasteboardValue.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +39,8 @@ class PasteboardMimeDataReader {
   // The value as text: a text, or bytes that are valid UTF-8 and of a type that is not binary.
   std::optional<SharedString> string(std::size_t item, std::string_view type);
   std::optional<SharedString> data(std::size_t item, std::string_view type);
+  // The URIs when they are all the items (see Pasteboard::uriItems); null otherwise.
+  std::shared_ptr<const UriListBuffer> uriItems();
 
   // Whether an owner stopped answering: after one request that came back empty only at Qt's
   // timeout, nothing more is asked of it.
@@ -52,15 +57,24 @@ class PasteboardMimeDataReader {
   using Item = std::vector<Representation>;
 
   void layOut();
+  // The URI of an item that is one of the URIs; none for the content item.
+  std::optional<std::size_t> uriIndex(std::size_t item) const;
   Representation* find(std::size_t item, std::string_view type);
   std::optional<PasteboardValue> readValue(const Representation& representation);
   // The bytes of one format, or none when the owner gave nothing or stopped answering.
+  std::optional<QByteArray> requestBytes(const QString& mimeType);
   std::optional<std::string> request(const QString& mimeType);
 
   std::function<const QMimeData*()> source_;
   bool laidOut_ = false;
   bool ownerStoppedAnswering_ = false;
-  std::vector<Item> items_;
+  // Everything but the URIs, as one item; empty when the data holds nothing else.
+  Item content_;
+  // The URIs, one item each, held as one buffer: a copied list of a million files is never a
+  // million objects here.
+  std::shared_ptr<const UriListBuffer> uris_;
+  // Whether the content item comes before the URI items (its first format is listed first).
+  bool contentFirst_ = true;
 };
 
 }  // namespace trovane

@@ -2,6 +2,9 @@
 
 #include "foundation/Url.h"
 
+#include <algorithm>
+#include <array>
+
 namespace trovane {
 
 namespace {
@@ -34,69 +37,84 @@ bool anyLine(std::string_view list, Visit visit) {
   return false;
 }
 
-template <typename Visit>
-void forEachLine(std::string_view list, Visit visit) {
-  anyLine(list, [&](std::string_view line) {
-    visit(line);
-    return false;
-  });
-}
-
 // A local file URI already in the form `normalized` gives it, found without parsing it: "file:///"
 // and then only bytes a path keeps as they are (no escape, query or fragment). A file manager's
 // list is all such lines, and a copied list may hold a million of them.
 bool isNormalLocalFileUri(std::string_view uri) {
   constexpr std::string_view prefix = "file:///";
   if (!uri.starts_with(prefix)) return false;
-  for (std::size_t index = prefix.size(); index < uri.size(); ++index) {
-    if (!Url::isPathCharacter(static_cast<unsigned char>(uri[index]))) return false;
-  }
-  return true;
+  // Looked up in a table: this runs for every byte of the list.
+  static const auto pathCharacters = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = Url::isPathCharacter(static_cast<unsigned char>(byte));
+    return table;
+  }();
+  return std::all_of(uri.begin() + prefix.size(), uri.end(),
+                     [](char c) { return pathCharacters[static_cast<unsigned char>(c)]; });
 }
 
-// A line that is a URI or an absolute path; nothing for comments, blank lines and other text.
-std::optional<std::string> uriOfLine(std::string_view line) {
+// A line that is a URI or an absolute path; nothing for comments, blank lines and other text. A
+// line already in normal form is answered as it is; any other is made in `made`.
+std::optional<std::string_view> uriOfLine(std::string_view line, std::string& made) {
   if (line.empty() || line.front() == '#') return std::nullopt;
-  if (isNormalLocalFileUri(line)) return std::string(line);
+  if (isNormalLocalFileUri(line)) return line;
   if (line.front() == '/') {
-    if (auto url = Url::fileUrl(line)) return url->absoluteString();
-    return std::nullopt;
+    auto url = Url::fileUrl(line);
+    if (!url) return std::nullopt;
+    made = url->absoluteString();
+    return made;
   }
-  std::string uri = PasteboardUriList::normalized(line);
-  if (!Url::parse(uri)) return std::nullopt;
-  return uri;
+  made = PasteboardUriList::normalized(line);
+  if (!Url::parse(made)) return std::nullopt;
+  return made;
+}
+
+// Visits the URIs of the list's lines (only file URIs with `filesOnly`) until a visit answers true.
+template <typename Visit>
+bool anyUri(std::string_view list, bool filesOnly, Visit visit) {
+  std::string made;
+  return anyLine(list, [&](std::string_view line) {
+    const auto uri = uriOfLine(line, made);
+    return uri && (!filesOnly || PasteboardUriList::isFileUri(*uri)) && visit(*uri);
+  });
+}
+
+std::vector<std::string> collectUris(std::string_view list, bool filesOnly) {
+  std::vector<std::string> uris;
+  anyUri(list, filesOnly, [&](std::string_view uri) {
+    uris.emplace_back(uri);
+    return false;
+  });
+  return uris;
 }
 
 }  // namespace
 
-std::vector<std::string> PasteboardUriList::parse(std::string_view list) {
-  std::vector<std::string> uris;
-  forEachLine(list, [&](std::string_view line) {
-    if (auto uri = uriOfLine(line)) uris.push_back(std::move(*uri));
-  });
-  return uris;
-}
+std::vector<std::string> PasteboardUriList::parse(std::string_view list) { return collectUris(list, false); }
 
 std::vector<std::string> PasteboardUriList::parseGnomeCopiedFiles(std::string_view list) {
-  std::vector<std::string> uris;
-  forEachLine(list, [&](std::string_view line) {
-    auto uri = uriOfLine(line);
-    if (uri && isFileUri(*uri)) uris.push_back(std::move(*uri));
-  });
-  return uris;
+  return collectUris(list, true);
 }
 
 bool PasteboardUriList::findUri(std::string_view list, const std::function<bool(const std::string&)>& visit) {
-  return anyLine(list, [&](std::string_view line) {
-    const auto uri = uriOfLine(line);
-    return uri && visit(*uri);
-  });
+  return anyUri(list, false, [&](std::string_view uri) { return visit(std::string(uri)); });
 }
 
 bool PasteboardUriList::findGnomeCopiedFile(std::string_view list, const std::function<bool(const std::string&)>& visit) {
-  return anyLine(list, [&](std::string_view line) {
-    const auto uri = uriOfLine(line);
-    return uri && isFileUri(*uri) && visit(*uri);
+  return anyUri(list, true, [&](std::string_view uri) { return visit(std::string(uri)); });
+}
+
+void PasteboardUriList::forEachUri(std::string_view list, const std::function<void(std::string_view)>& visit) {
+  anyUri(list, false, [&](std::string_view uri) {
+    visit(uri);
+    return false;
+  });
+}
+
+void PasteboardUriList::forEachGnomeCopiedFile(std::string_view list, const std::function<void(std::string_view)>& visit) {
+  anyUri(list, true, [&](std::string_view uri) {
+    visit(uri);
+    return false;
   });
 }
 

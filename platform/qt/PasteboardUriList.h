@@ -20,6 +20,10 @@ struct PasteboardUriList {
   // true; answers whether it did. Reading stops there.
   static bool findUri(std::string_view list, const std::function<bool(const std::string&)>& visit);
   static bool findGnomeCopiedFile(std::string_view list, const std::function<bool(const std::string&)>& visit);
+  // Hands every URI `parse` or `parseGnomeCopiedFiles` finds to `visit`, in order, without making a
+  // string of its own for a line already in normal form; a view lasts only for its visit.
+  static void forEachUri(std::string_view list, const std::function<void(std::string_view)>& visit);
+  static void forEachGnomeCopiedFile(std::string_view list, const std::function<void(std::string_view)>& visit);
   // A local file URI becomes "file://" + the percent-encoded path ("file:/p", "file://localhost/p"
   // and raw blanks included); other URIs stay as they are, but for blanks and control bytes,
   // which are percent-encoded.

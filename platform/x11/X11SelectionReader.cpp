@@ -7,13 +7,14 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace trovane {
 namespace {
 
+// X11Connection::atom interns and remembers atoms, but it belongs to the GUI thread's connection
+// and its event notifier; the reader runs on a thread and a connection of its own.
 xcb_atom_t internSelectionAtom(xcb_connection_t* connection, std::string_view name) {
   XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
@@ -82,13 +83,12 @@ std::string X11SelectionReader::atomName(xcb_atom_t atom) {
 }
 
 template <typename Wanted>
-xcb_generic_event_t* X11SelectionReader::waitFor(Wanted wanted) {
+XcbPointer<xcb_generic_event_t> X11SelectionReader::waitFor(Wanted wanted) {
   const auto deadline = std::chrono::steady_clock::now() + requestDeadline_;
   for (;;) {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
       if ((event->response_type & 0x7f) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) ++ownerChanges_;
       if (wanted(*event)) return event;
-      std::free(event);
     }
     if (xcb_connection_has_error(connection_)) {
       failure_ = Failure::connectionBroken;
@@ -110,9 +110,9 @@ xcb_generic_event_t* X11SelectionReader::waitFor(Wanted wanted) {
 }
 
 void X11SelectionReader::drainEvents(bool queuedOnly) {
-  while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(connection_) : xcb_poll_for_event(connection_)) {
+  while (const XcbPointer<xcb_generic_event_t> event{queuedOnly ? xcb_poll_for_queued_event(connection_)
+                                                                 : xcb_poll_for_event(connection_)}) {
     if ((event->response_type & 0x7f) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) ++ownerChanges_;
-    std::free(event);
   }
 }
 
@@ -121,11 +121,11 @@ std::optional<xcb_timestamp_t> X11SelectionReader::freshServerTime() {
     // Appending nothing changes nothing but makes the server report its time.
     xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, timeProperty_, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(connection_);
-    XcbPointer<xcb_generic_event_t> event(waitFor([&](const xcb_generic_event_t& event) {
+    const XcbPointer<xcb_generic_event_t> event = waitFor([&](const xcb_generic_event_t& event) {
       if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
       const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       return notify.window == window_ && notify.atom == timeProperty_;
-    }));
+    });
     if (!event) return std::nullopt;
     const xcb_timestamp_t time = reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
     // The server's clock counts milliseconds: two reads within one would share a time.
@@ -195,14 +195,14 @@ bool X11SelectionReader::convert(xcb_atom_t target) {
   takeProperty();
   xcb_convert_selection(connection_, window_, selection_, target, property_, requestTime_);
   xcb_flush(connection_);
-  XcbPointer<xcb_generic_event_t> event(waitFor([&](const xcb_generic_event_t& event) {
+  const XcbPointer<xcb_generic_event_t> event = waitFor([&](const xcb_generic_event_t& event) {
     if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
     const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
     if (notify.requestor != window_ || notify.selection != selection_ || notify.target != target) return false;
     // An answer names the property asked for; a refusal names none, so only the time tells it from
     // an earlier request's.
     return notify.property == property_ || (notify.property == XCB_NONE && notify.time == requestTime_);
-  }));
+  });
   if (!event) {
     releaseProperty(false);
     return false;
@@ -302,11 +302,11 @@ std::optional<std::string> X11SelectionReader::readIncrementally(std::size_t ann
   xcb_delete_property(connection_, window_, property_);
   xcb_flush(connection_);
   for (;;) {
-    XcbPointer<xcb_generic_event_t> event(waitFor([&](const xcb_generic_event_t& event) {
+    const XcbPointer<xcb_generic_event_t> event = waitFor([&](const xcb_generic_event_t& event) {
       if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
       const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       return notify.window == window_ && notify.atom == property_ && notify.state == XCB_PROPERTY_NEW_VALUE;
-    }));
+    });
     if (!event) return std::nullopt;
     // Reading with delete asks for the next chunk.
     // Never more than one unit past the budget arrives; a chunk with more left over it is too much.

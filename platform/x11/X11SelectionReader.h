@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/XcbPointer.h"
+
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -75,7 +77,7 @@ class X11SelectionReader {
   std::optional<std::string> readValue();
   // Waits for the next event for which `wanted` holds, handling owner changes on the way.
   template <typename Wanted>
-  xcb_generic_event_t* waitFor(Wanted wanted);
+  XcbPointer<xcb_generic_event_t> waitFor(Wanted wanted);
   std::optional<std::string> readIncrementally(std::size_t announcedSize);
   // Takes every event already here, counting owner changes; with `queuedOnly`, only those xcb
   // has already read (everything the server sent before the last reply waited for).

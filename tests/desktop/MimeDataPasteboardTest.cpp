@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QColor>
 #include <QMimeData>
 
@@ -75,6 +77,46 @@ TEST(MimeDataPasteboardTest, ReadsTheValuesOfADrop) {
   EXPECT_EQ(pasteboard.propertyList(1, PasteboardType::color), PasteboardValue::data(PasteboardColor::bytes(QColor::fromRgba64(1, 2, 3, 65535))));
   EXPECT_EQ(pasteboard.string(1, PasteboardType::color), std::nullopt);
   EXPECT_EQ(pasteboard.string(1, PasteboardType::string), SharedString("\xEF\xBF\xBDtext"));
+}
+
+// A drop of URIs alone is held as one buffer of them, each once, that reads as its items do; one
+// with anything else beside its URIs is read item by item only.
+TEST(MimeDataPasteboardTest, HoldsTheUrisOfADropOfNothingElseAsOneBuffer) {
+  QMimeData files;
+  files.setData("text/uri-list", "# a comment\r\nfile:///tmp/a\r\nhttps://example.org/\r\nfile:/tmp/a\r\n/tmp/b\r\n");
+  files.setData("x-special/gnome-copied-files", "copy\nfile:///tmp/b\nfile:///tmp/d");
+  const MimeDataPasteboard pasteboard(files, "drop");
+  const auto uris = pasteboard.uriItems();
+  ASSERT_NE(uris, nullptr);
+  const std::vector<std::pair<std::string, std::string_view>> expected{{"file:///tmp/a", PasteboardType::fileURL},
+                                                                       {"https://example.org/", PasteboardType::url},
+                                                                       {"file:///tmp/b", PasteboardType::fileURL},
+                                                                       {"file:///tmp/d", PasteboardType::fileURL}};
+  ASSERT_EQ(uris->count(), expected.size());
+  ASSERT_EQ(pasteboard.itemCount(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(uris->uri(i), expected[i].first) << i;
+    EXPECT_EQ(pasteboard.types(i), typeList({expected[i].second})) << i;
+    EXPECT_EQ(pasteboard.string(i, expected[i].second), SharedString(expected[i].first)) << i;
+  }
+  EXPECT_EQ(pasteboard.types(), typeList({PasteboardType::fileURL, PasteboardType::url}));
+
+  const struct {
+    const char* name;
+    std::function<void(QMimeData&)> fill;
+  } readItemByItem[] = {
+      {"text beside the files", [](QMimeData& data) {
+         data.setData("text/uri-list", "file:///tmp/a\r\n");
+         data.setData("text/plain", "/tmp/a");
+       }},
+      {"a list of no URIs", [](QMimeData& data) { data.setData("text/uri-list", "# nothing\r\n"); }},
+      {"no list", [](QMimeData& data) { data.setData("text/html", "<b>x</b>"); }},
+  };
+  for (const auto& c : readItemByItem) {
+    QMimeData drop;
+    c.fill(drop);
+    EXPECT_EQ(MimeDataPasteboard(drop, "drop").uriItems(), nullptr) << c.name;
+  }
 }
 
 TEST(MimeDataPasteboardTest, ADropRefusesWritesAndAClearHidesItButLeavesItAsItWas) {

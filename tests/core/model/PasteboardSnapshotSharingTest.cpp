@@ -2,11 +2,15 @@
 #include "core/model/ClipboardHistory.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/model/ShelfScrapArchive.h"
+#include "foundation/UriListBuffer.h"
+#include "platform/Pasteboard.h"
 #include "tests/core/model/PasteboardValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -203,6 +207,98 @@ TEST(PasteboardSnapshotSharingTest, ALongUriListHeldAsOneBufferReadsBackTheSame)
   EXPECT_EQ(held.items.size(), items.size() + 1);
   EXPECT_TRUE(held.containsType(Type::string));
   EXPECT_EQ(heldAgain.items.size(), items.size());
+}
+
+// A pasteboard whose items are URIs it holds as one buffer, as the clipboard reader holds a copied
+// file list; it offers the buffer only when asked to, so the same items can be read item by item.
+class UriListPasteboard final : public Pasteboard {
+ public:
+  UriListPasteboard(std::shared_ptr<const UriListBuffer> uris, bool offersBuffer)
+      : uris_(std::move(uris)), offersBuffer_(offersBuffer) {}
+
+  std::string name() const override { return "uri list"; }
+  std::int64_t changeCount() const override { return 1; }
+  std::size_t itemCount() const override { return uris_->count(); }
+  std::vector<std::string> types(std::size_t item) const override {
+    if (item >= uris_->count()) return {};
+    return {std::string(uris_->isFileUrl(item) ? Type::fileURL : Type::url)};
+  }
+  std::optional<PasteboardValue> propertyList(std::size_t item, std::string_view type) const override {
+    const auto held = types(item);
+    if (held.empty() || held.front() != type) return std::nullopt;
+    return PasteboardValue::string(SharedString(uris_->uri(item)));
+  }
+  std::optional<SharedString> string(std::size_t item, std::string_view type) const override {
+    const auto value = propertyList(item, type);
+    if (!value) return std::nullopt;
+    return *value->stringValue();
+  }
+  std::optional<SharedString> data(std::size_t item, std::string_view type) const override { return string(item, type); }
+  std::shared_ptr<const UriListBuffer> uriItems() const override { return offersBuffer_ ? uris_ : nullptr; }
+  std::int64_t clearContents() override { return 2; }
+  bool writeObjects(const std::vector<std::shared_ptr<const PasteboardWriting>>&) override { return false; }
+
+  using Pasteboard::types;
+
+ private:
+  std::shared_ptr<const UriListBuffer> uris_;
+  bool offersBuffer_;
+};
+
+// A long list a pasteboard holds as one buffer is taken as that buffer, never made into items, and
+// reads as the same list read item by item: file URLs that name no local path (another host, an
+// escaped NUL) are no files, and links are no files either.
+TEST(PasteboardSnapshotSharingTest, ALongUriListAPasteboardHoldsAsOneBufferIsTakenAsItIs) {
+  const AppLocalization::OverrideLanguage korean(AppLanguage::korean);
+  const int count = static_cast<int>(PasteboardSnapshot::backgroundReleaseItemCount) + 5;
+  auto uris = std::make_shared<UriListBuffer>();
+  uris->append("https://example.com/first", false);
+  uris->append("file://elsewhere/tmp/remote", true);
+  uris->append("file:///tmp/nul%00name", true);
+  uris->append("file:///tmp/%ED%95%9C", true);
+  for (int i = 0; i < count; ++i) {
+    if (i % 9 == 4) {
+      uris->append("https://example.com/" + std::to_string(i), false);
+    } else {
+      uris->append("file:///tmp/file" + std::to_string(i), true);
+    }
+  }
+  const UriListPasteboard offering(uris, true);
+  const UriListPasteboard itemByItem(uris, false);
+  const auto walks = PasteboardSnapshot::heldListWalkCount();
+  const auto passes = PasteboardSnapshot::summaryPassCount();
+  const PasteboardSnapshot held(offering, std::int64_t{1} << 40);
+  EXPECT_EQ(PasteboardSnapshot::summaryPassCount(), passes + 1) << "worked out once, as it was taken";
+  const PasteboardSnapshot walked(itemByItem, std::int64_t{1} << 40);
+  walked.summarize();
+  const auto heldPasses = PasteboardSnapshot::summaryPassCount();
+
+  EXPECT_EQ(offering.types(), itemByItem.types());
+  EXPECT_EQ(offering.types(), (std::vector<std::string>{std::string(Type::url), std::string(Type::fileURL)}));
+  EXPECT_TRUE(held.forEachHeldUri([](std::string_view, std::string_view) {}));
+  EXPECT_EQ(held.items.size(), uris->count());
+  EXPECT_EQ(held.fileURLCount(), walked.fileURLCount());
+  EXPECT_EQ(held.fileURLCount(), uris->fileUrlCount() - 2);
+  EXPECT_EQ(held.firstFileURL(), walked.firstFileURL());
+  EXPECT_EQ(held.firstFileURL()->absoluteString(), "file:///tmp/%ED%95%9C");
+  EXPECT_EQ(held.estimatedByteCount(), walked.estimatedByteCount());
+  EXPECT_EQ(held.displayTitle(), walked.displayTitle());
+  EXPECT_TRUE(held.containsType(Type::url));
+  EXPECT_EQ(held.firstString(Type::url), SharedString("https://example.com/first"));
+  EXPECT_EQ(PasteboardSnapshot::summaryPassCount(), heldPasses);
+  EXPECT_EQ(PasteboardSnapshot::heldListWalkCount(), walks) << "its items were never made";
+  EXPECT_EQ(held, walked);
+
+  // Over the budget, nothing is taken.
+  const PasteboardSnapshot overBudget(offering, static_cast<std::int64_t>(uris->textBytes()) - 1);
+  EXPECT_TRUE(overBudget.didExceedByteBudget);
+  EXPECT_FALSE(overBudget.isReadable());
+  // Items of the URL types left out are left out of the buffer as well.
+  const PasteboardSnapshot withoutFiles(offering, std::vector<std::string>{std::string(Type::fileURL)});
+  EXPECT_EQ(withoutFiles.fileURLCount(), 0u);
+  EXPECT_EQ(withoutFiles.items.size(), static_cast<std::size_t>(std::count_if(
+                                           walked.items.begin(), walked.items.end(),
+                                           [](const Item& item) { return item.representations.front().type == Type::url; })));
 }
 
 TEST(PasteboardSnapshotSharingTest, OnlyALongListOfOneUriPerItemIsHeldAsOneBuffer) {
