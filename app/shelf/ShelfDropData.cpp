@@ -146,7 +146,7 @@ bool ShelfDropData::offersReadableContent(const QMimeData& data) {
 // The URI lists come first: when they name two files or more, the shelf stores one row per file
 // and nothing else of the drop, so its other content is not asked for at all (a file manager
 // offers the whole list again as text).
-ShelfDropData ShelfDropData::copying(const QMimeData& drop) {
+ShelfDropData ShelfDropData::copying(const QMimeData& drop, const UriListReader& readUriList) {
   const auto wanted = wantedFormats(drop.formats());
   std::vector<std::optional<QVariant>> values(wanted.size());
   const auto isUriList = [](const Wanted& format) { return format.kind == Kind::uriList || format.kind == Kind::gnomeCopiedFiles; };
@@ -155,7 +155,9 @@ ShelfDropData ShelfDropData::copying(const QMimeData& drop) {
     const Wanted& format = wanted[index];
     QElapsedTimer timer;
     timer.start();
-    QVariant value = valueOf(drop, format);
+    std::optional<QByteArray> readElsewhere;
+    if (format.kind == Kind::uriList && readUriList) readElsewhere = readUriList(format.mimeType);
+    QVariant value = readElsewhere ? QVariant(std::move(*readElsewhere)) : valueOf(drop, format);
     const bool asked = format.kind != Kind::colour && format.kind != Kind::placeHolder;
     if (asked && value.toByteArray().isEmpty() && timer.elapsed() >= hungOwnerMilliseconds) {
       ownerHangs = true;

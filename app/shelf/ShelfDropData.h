@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,8 +32,13 @@ class ShelfDropData {
   // move would let the source delete what the shelf only references.
   static void answer(QDropEvent& event, bool taken);
 
-  // GUI thread, during the drop event.
-  static ShelfDropData copying(const QMimeData& drop);
+  // Reads a URI list of the drop by its MIME type elsewhere than through the toolkit, which would
+  // take it whole on the GUI thread. A value stands for the toolkit's (empty for a source that did
+  // not answer in time); none leaves the format to the toolkit.
+  using UriListReader = std::function<std::optional<QByteArray>(const QString& mimeType)>;
+
+  // GUI thread, during the drop event. With `readUriList`, the event loop may turn meanwhile.
+  static ShelfDropData copying(const QMimeData& drop, const UriListReader& readUriList = {});
 
   // Whether the snapshot of the copy holds anything; cheap, as `offersReadableContent`.
   bool isReadable() const;

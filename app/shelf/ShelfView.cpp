@@ -582,7 +582,10 @@ void ShelfView::dropEvent(QDropEvent* event) {
   if (isOwnDrag) {
     ShelfDropData::answer(*event, dropCoordinator_.performCopiedDrop(false, true));
   } else if (!ShelfDropData::offersPromise(data)) {
-    ShelfDropData copy = ShelfDropData::copying(data);
+    const QPointer<ShelfView> self(this);
+    ShelfDropData copy = ShelfDropData::copying(data, services_.readDroppedUriList);
+    // The loop turned while the list crossed: the shelf may be gone, the drop then goes unanswered.
+    if (!self) return;
     const bool taken = dropCoordinator_.performCopiedDrop(copy.isReadable(), false);
     if (taken) storeDropped(std::move(copy));
     ShelfDropData::answer(*event, taken);

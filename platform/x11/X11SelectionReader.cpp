@@ -133,7 +133,7 @@ std::optional<xcb_timestamp_t> X11SelectionReader::freshServerTime() {
   }
 }
 
-bool X11SelectionReader::begin(std::size_t byteBudget) {
+bool X11SelectionReader::begin(std::size_t byteBudget, std::optional<xcb_timestamp_t> requestTime) {
   failure_ = Failure::none;
   budgetLeft_ = byteBudget;
   bytesReceived_ = 0;
@@ -148,6 +148,10 @@ bool X11SelectionReader::begin(std::size_t byteBudget) {
   if (ownerAtBegin_ == XCB_NONE) {
     failure_ = Failure::noOwner;
     return false;
+  }
+  if (requestTime) {
+    requestTime_ = *requestTime;
+    return true;
   }
   // Taken after the owner's, so it is never earlier than the time the owner took the selection
   // (owners refuse requests from before their ownership).

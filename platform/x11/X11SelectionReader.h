@@ -41,8 +41,9 @@ class X11SelectionReader {
   X11SelectionReader& operator=(const X11SelectionReader&) = delete;
 
   // Starts reading the current content with `byteBudget` bytes for all its values together.
-  // False when the selection has no owner.
-  bool begin(std::size_t byteBudget);
+  // False when the selection has no owner. Requests carry `requestTime` when given (a drop's
+  // source serves only requests made at the drop's time), else a fresh server time.
+  bool begin(std::size_t byteBudget, std::optional<xcb_timestamp_t> requestTime = std::nullopt);
   // The owner's targets, by name; none when it did not answer (see failure()).
   std::optional<std::vector<std::string>> targets();
   // The value of one target; none when the owner refused, did not answer in time, or the value

@@ -10,6 +10,7 @@
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/ScreenshotWatcher.h"
 #include "app/capture/X11ClipboardCaptureSource.h"
+#include "app/capture/X11DropDataReader.h"
 #include "app/items/AuxiliaryTheme.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfItemServices.h"
@@ -77,6 +78,11 @@ constexpr const char* pointerWatcherVariable = "TROVANE_POINTER_WATCHER";
 
 // How long quitting waits for the stored shelf's files to be probed.
 constexpr std::chrono::milliseconds quitRestoreBound{2000};
+
+// A dropped URI list that crosses on a thread of its own: longer than the toolkit's hung-owner
+// wait, so a source that never finishes counts as hung, and a budget far above any real list.
+constexpr std::chrono::milliseconds droppedUriListDeadline{3000};
+constexpr std::size_t droppedUriListBudget = std::size_t{512} << 20;
 
 // The keys whose presence tells of an earlier installation, in the order the hot-key migration
 // takes them.
@@ -207,11 +213,12 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   shelfItemServices_->presentQuickLook = [](const std::vector<Url>& urls) {
     ShelfQuickLookPresenter::shared().present(urls);
   };
+  if (x11_) dropDataReader_ = std::make_unique<X11DropDataReader>(*x11_, std::string());
   shelfViewServices_ = std::make_unique<ShelfViewServices>(ShelfViewServices{
       .fileSystem = services.fileSystem(), .bookmarks = services.bookmarks(), .screenSpace = screens_,
       .logger = context_.logger, .announcer = announcer_.get(), .itemServices = *shelfItemServices_,
-      .makePromisedFileIngestor = makePromisedFileIngestor, .pointerButtons = pointerButtons_.get(),
-      .windowList = windowList_.get()});
+      .makePromisedFileIngestor = makePromisedFileIngestor, .readDroppedUriList = droppedUriListReader(),
+      .pointerButtons = pointerButtons_.get(), .windowList = windowList_.get()});
   shelfController_ =
       std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(*defaults_), screens_, *shelfViewServices_);
 
@@ -416,7 +423,8 @@ void AppDelegate::setupStatusItem() {
   context_.logger->info("launch", LogMessage(StatusItemHosts::logLine(statusItemHost_)));
   if (x11_ && statusItemHost_ != StatusItemHost::statusNotifierHost) {
     // An XEmbed tray, or none yet: the icon docks into the first one that comes up.
-    statusItem_ = std::make_unique<XEmbedStatusItem>(*x11_, *dropController_, std::move(noPromises));
+    statusItem_ = std::make_unique<XEmbedStatusItem>(*x11_, *dropController_, std::move(noPromises),
+                                                     droppedUriListReader());
   } else {
     statusItem_ = std::make_unique<SystemTrayStatusItem>();
   }
@@ -634,6 +642,13 @@ void AppDelegate::applyRestoredShelfFileState(ShelfFileStateStore::RestoredState
                                       .append(" entries, ")
                                       .publicValue(std::to_string(clipboardHistory_.items().size()))
                                       .append(" clipboard items"));
+}
+
+ShelfDropData::UriListReader AppDelegate::droppedUriListReader() {
+  if (!dropDataReader_) return {};
+  return [reader = dropDataReader_.get()](const QString& mimeType) {
+    return reader->read(mimeType.toStdString(), droppedUriListBudget, droppedUriListDeadline);
+  };
 }
 
 void AppDelegate::seedQAClipboardFixturesIfNeeded() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/preferences/TrovanePreferences.h"
+#include "app/shelf/ShelfDropData.h"
 #include "app/shelf/ShelfFileStateStore.h"
 #include "app/shelf/ShelfWindowController.h"
 #include "app/shell/AppDelegateMenuCommandRouter.h"
@@ -50,6 +51,7 @@ class QASnapshotTimer;
 class SingleInstanceGuard;
 class TrovaneServices;
 class X11Connection;
+class X11DropDataReader;
 class X11DragOutDelivery;
 class X11KeyboardLayoutSource;
 class WindowListSource;
@@ -126,6 +128,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   void restoreShelfFileStateIfNeeded();
   void applyRestoredShelfFileState(ShelfFileStateStore::RestoredState restored);
   void seedQAClipboardFixturesIfNeeded();
+  // How the shelf and the tray icon read another program's dropped URI list; none off X.
+  ShelfDropData::UriListReader droppedUriListReader();
   void showShelfForRepeatedLaunch();
   void reportLaunchAtLoginFailure(int errorCode, bool surfaceFailureInShelf);
   // Answers whether the stored key is registered now.
@@ -189,6 +193,9 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   TrovaneLaunchConfiguration launchConfiguration_;
   Context context_;
   std::unique_ptr<X11Connection> x11_;
+  // Reads the URI lists of other programs' drops off the GUI thread; used by the shelf and the
+  // tray icon, which it outlives.
+  std::unique_ptr<X11DropDataReader> dropDataReader_;
   std::unique_ptr<X11KeyboardLayoutSource> keyboardLayout_;
   std::unique_ptr<AppearanceOverrideSettings> appearance_;
   std::unique_ptr<ClipboardPasteboard> generalPasteboard_;

@@ -28,10 +28,12 @@ ShelfPoint shelfPointAt(const QPoint& global) {
 
 }  // namespace
 
-StatusItemDropView::StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises)
+StatusItemDropView::StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises,
+                                       ShelfDropData::UriListReader readUriList)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint),
       controller_(&controller),
-      ingestPromises_(std::move(ingestPromises)) {
+      ingestPromises_(std::move(ingestPromises)),
+      readUriList_(std::move(readUriList)) {
   setWindowTitle(QStringLiteral("Trovane"));
   setToolTip(QStringLiteral("Trovane"));
   setAccessibleName(QStringLiteral("Trovane"));
@@ -110,7 +112,8 @@ void StatusItemDropView::dropEvent(QDropEvent* event) {
   if (isOwnDrag) {
     taken = controller_->performCopiedDrop(false, {}, true, point);
   } else if (!ShelfDropData::offersPromise(data)) {
-    auto copy = std::make_shared<const ShelfDropData>(ShelfDropData::copying(data));
+    // A retired view stays until the drop returns, through the loop the list's reading turns.
+    auto copy = std::make_shared<const ShelfDropData>(ShelfDropData::copying(data, readUriList_));
     taken = controller_->performCopiedDrop(copy->isReadable(), [copy] { return copy->snapshot(); }, false, point);
   } else {
     const MimeDataPasteboard pasteboard(data, std::string(MimeDataPasteboard::dragName));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shelf/ShelfDropData.h"
 #include "app/shell/StatusItemDropController.h"
 #include "app/shell/TrayIconPalette.h"
 
@@ -15,10 +16,12 @@ namespace trovane {
 // decides what is taken and what a drop does.
 class StatusItemDropView final : public QWidget {
  public:
-  // `controller` must outlive the view. `ingestPromises` gives the promise ingestion of one drop.
+  // `controller` must outlive the view. `ingestPromises` gives the promise ingestion of one drop;
+  // `readUriList` reads another program's dropped URI list off the GUI thread (none: the toolkit).
   using PromiseIngestionFactory =
       std::function<StatusItemDropController::PromiseIngestion(const QMimeData& data)>;
-  StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises);
+  StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises,
+                     ShelfDropData::UriListReader readUriList = {});
 
   std::function<void()> onOpenMenu;
   // A drag over the view was dropped or left it; called after the event was handled.
@@ -46,6 +49,7 @@ class StatusItemDropView final : public QWidget {
  private:
   StatusItemDropController* controller_;
   PromiseIngestionFactory ingestPromises_;
+  ShelfDropData::UriListReader readUriList_;
   TrayIconPalette palette_ = TrayIconPalette::forPanel({});
   bool handlingDrop_ = false;
   bool retired_ = false;

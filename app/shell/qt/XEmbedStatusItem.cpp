@@ -13,9 +13,11 @@ bool XEmbedStatusItem::trayIsRunning(X11Connection& connection) {
 }
 
 XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
-                                   StatusItemDropView::PromiseIngestionFactory ingestPromises)
+                                   StatusItemDropView::PromiseIngestionFactory ingestPromises,
+                                   ShelfDropData::UriListReader readUriList)
     : controller_(&controller),
       ingestPromises_(std::move(ingestPromises)),
+      readUriList_(std::move(readUriList)),
       tray_(std::make_unique<XEmbedSystemTray>(connection)) {
   tray_->onManagerAppeared = [this] {
     if (!view_) dock();
@@ -55,7 +57,7 @@ XEmbedStatusItem::~XEmbedStatusItem() {
 
 void XEmbedStatusItem::dock() {
   if (!tray_->manager()) return;
-  auto* view = new StatusItemDropView(*controller_, ingestPromises_);
+  auto* view = new StatusItemDropView(*controller_, ingestPromises_, readUriList_);
   // The tray composites an icon with an alpha channel; the window's depth is chosen at creation.
   if (tray_->prefersTranslucentIcons()) view->setAttribute(Qt::WA_TranslucentBackground);
   view->onOpenMenu = [this] {
@@ -121,7 +123,7 @@ void XEmbedStatusItem::foreignDragChanged(bool active) {
   const auto frame = iconFrame();
   if (!frame) return;
   // An override-redirect window, mapped last and so above the panel, the size of the icon.
-  auto* catcher = new StatusItemDropView(*controller_, ingestPromises_);
+  auto* catcher = new StatusItemDropView(*controller_, ingestPromises_, readUriList_);
   catcher->setAttribute(Qt::WA_ShowWithoutActivating);
   catcher->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   catcher->setWindowTitle(QStringLiteral("Trovane drop"));

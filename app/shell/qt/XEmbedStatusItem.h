@@ -25,7 +25,8 @@ class XEmbedStatusItem final : public StatusItem {
 
   // `connection` and `controller` must outlive the item.
   XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
-                   StatusItemDropView::PromiseIngestionFactory ingestPromises);
+                   StatusItemDropView::PromiseIngestionFactory ingestPromises,
+                   ShelfDropData::UriListReader readUriList = {});
   ~XEmbedStatusItem() override;
 
   void popUpMenu(QMenu& menu) override;
@@ -51,6 +52,7 @@ class XEmbedStatusItem final : public StatusItem {
 
   StatusItemDropController* controller_;
   StatusItemDropView::PromiseIngestionFactory ingestPromises_;
+  ShelfDropData::UriListReader readUriList_;
   std::unique_ptr<XEmbedSystemTray> tray_;
   void removeDropCatcher();
 

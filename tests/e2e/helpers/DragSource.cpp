@@ -1,9 +1,12 @@
 // A window that starts a real XDND drag with the data it is given, as another application would.
 //
 //   trovane-test-drag-source [--geometry X,Y,W,H] [--text TEXT] [--url URL]... [--url-file PATH]
-//                            [--html HTML] [--data MIME VALUE]...
+//                            [--html HTML] [--data MIME VALUE]... [--slow-list-after-release MS]
 //
 // --url-file adds the URLs of a file, one per line: a drag of more files than a command line holds.
+// --slow-list-after-release answers each request for the URI list made once the left button is up
+// (the receiver's read at the drop, not its looks while the drag passes) MS milliseconds late, as
+// a source that gathers its list slowly.
 //
 // Press the left button inside the window and move: the drag starts (Qt's own XDND source) and
 // ends where the button is released. Standard output gets "ready" once the window is shown and
@@ -15,6 +18,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QThread>
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -23,7 +27,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -38,9 +45,40 @@ const char* actionName(Qt::DropAction action) {
                                     : "ignore";
 }
 
+// Asked of the server, not of the toolkit, which sees no button while its drag runs.
+bool leftButtonIsDown() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool down = false;
+  if (!xcb_connection_has_error(connection)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr)) {
+      down = (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+      std::free(pointer);
+    }
+  }
+  xcb_disconnect(connection);
+  return down;
+}
+
+// Dragged data whose URI list is handed out late once the drag has been let go.
+class SlowListMimeData : public QMimeData {
+ public:
+  explicit SlowListMimeData(unsigned long lateMilliseconds) : lateMilliseconds_(lateMilliseconds) {}
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (lateMilliseconds_ > 0 && mimeType == uriListFormat && !leftButtonIsDown()) QThread::msleep(lateMilliseconds_);
+    return QMimeData::retrieveData(mimeType, type);
+  }
+
+ private:
+  unsigned long lateMilliseconds_;
+};
+
 class DragSourceWindow : public QWidget {
  public:
-  DragSourceWindow(QMimeData* prototype, QByteArray uriList) : prototype_(prototype), uriList_(std::move(uriList)) {
+  DragSourceWindow(QMimeData* prototype, QByteArray uriList, unsigned long slowListMilliseconds)
+      : prototype_(prototype), uriList_(std::move(uriList)), slowListMilliseconds_(slowListMilliseconds) {
     setWindowTitle(QStringLiteral("trovane-test-drag-source"));
   }
 
@@ -55,7 +93,7 @@ class DragSourceWindow : public QWidget {
     if (!pressed_ || dragging_) return;
     dragging_ = true;
     auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
+    auto* data = new SlowListMimeData(slowListMilliseconds_);
     for (const QString& format : prototype_->formats()) {
       if (format != uriListFormat || uriList_.isEmpty()) data->setData(format, prototype_->data(format));
     }
@@ -84,6 +122,7 @@ class DragSourceWindow : public QWidget {
   QMimeData* prototype_;
   // A URI list given as text (--url-file), dragged as it is.
   QByteArray uriList_;
+  unsigned long slowListMilliseconds_;
   bool pressed_ = false;
   bool dragging_ = false;
 };
@@ -96,6 +135,7 @@ int main(int argc, char** argv) {
   QList<QUrl> urls;
   QByteArray uriList;
   QRect geometry(40, 40, 200, 160);
+  unsigned long slowListMilliseconds = 0;
   const QStringList arguments = QApplication::arguments();
   for (int i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
@@ -116,6 +156,8 @@ int main(int argc, char** argv) {
         const QByteArray line = list.readLine().trimmed();
         if (!line.isEmpty()) uriList.append(line).append("\r\n");
       }
+    } else if (argument == "--slow-list-after-release" && hasValue) {
+      slowListMilliseconds = arguments[++i].toULong();
     } else if (argument == "--html" && hasValue) {
       prototype.setHtml(arguments[++i]);
     } else if (argument == "--data" && i + 2 < arguments.size()) {
@@ -130,7 +172,7 @@ int main(int argc, char** argv) {
   // As a file manager that has the list at hand: handed out as it is, never parsed here.
   if (!uriList.isEmpty()) prototype.setData(uriListFormat, uriList);
 
-  DragSourceWindow window(&prototype, uriList);
+  DragSourceWindow window(&prototype, uriList, slowListMilliseconds);
   window.setGeometry(geometry);
   window.show();
   return QApplication::exec();

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -55,7 +56,9 @@ std::string pngImage() {
 // its home, data and pictures folders inside the scenario.
 class CaptureScenario {
  public:
-  explicit CaptureScenario(const ScenarioFolder& folder)
+  // `extraEnvironment` is added to the program's.
+  explicit CaptureScenario(const ScenarioFolder& folder,
+                           const std::map<std::string, std::optional<std::string>>& extraEnvironment = {})
       : folder_(folder),
         x_({.folder = folder.path()}),
         accessibility_(folder.path(), x_.display()),
@@ -70,6 +73,7 @@ class CaptureScenario {
     // Published for a screen reader, which is how the scenario reads the shelf's chips and lines.
     auto environment = accessibility_.environment();
     for (const auto& [variable, value] : korean) environment[variable] = value;
+    for (const auto& [variable, value] : extraEnvironment) environment[variable] = value;
     trovane_ = std::make_unique<TrovaneProgram>(
         folder, TrovaneProgram::Options{.display = x_.display(), .qa = false, .environment = environment});
   }
@@ -403,29 +407,70 @@ TEST_P(PromisedFileScenario, AFilePromisedByDirectSaveArrivesInItsDropFolderAndO
   EXPECT_EQ(scenario.state().value("entries", nlohmann::json::array()).size(), 1u) << scenario.state().dump();
 }
 
+// `count` empty files dropped together: the list of their URLs (a file, one per line) and the
+// first twenty of them, in order.
+struct DroppedFiles {
+  fs::path list;
+  std::vector<std::string> firstTwenty;
+};
+
+DroppedFiles writeDroppedFiles(const ScenarioFolder& folder, int count) {
+  std::string list;
+  std::vector<std::string> firstTwenty;
+  for (int index = 0; index < count; ++index) {
+    const fs::path file = folder.write("many/file-" + std::to_string(index) + ".txt", "");
+    const std::string url = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString();
+    list.append(url).append("\n");
+    if (index < 20) firstTwenty.push_back(url);
+  }
+  return {folder.write("urls.txt", list), firstTwenty};
+}
+
 // Ten thousand files let go as soon as the shelf takes them: the drop is taken as a copy, the first
 // twenty become entries in the order dropped (the rest are counted), and the state file keeps them.
 TEST(CaptureToShelfTest, ALargeDropLetGoAtOnceLandsItsFirstTwentyFilesInTheStateFile) {
   const ScenarioFolder folder;
   CaptureScenario scenario(folder);
   ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
-  std::string list;
-  std::vector<std::string> firstTwenty;
-  for (int index = 0; index < 10'000; ++index) {
-    const fs::path file = folder.write("many/file-" + std::to_string(index) + ".txt", "");
-    const std::string url = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString();
-    list.append(url).append("\n");
-    if (index < 20) firstTwenty.push_back(url);
-  }
-  const auto source = scenario.dropFromDragSourceOnShelf({"--url-file", folder.write("urls.txt", list).string()});
+  const DroppedFiles files = writeDroppedFiles(folder, 10'000);
+  const auto source = scenario.dropFromDragSourceOnShelf({"--url-file", files.list.string()});
   ASSERT_TRUE(source);
   EXPECT_TRUE(source->waitForOutput("finished copy", programDeadline)) << source->standardOutput();
 
   EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput("Stored 20 shelf row(s) from '<private>'; omitted=9980",
                                                               programDeadline))
       << scenario.trovane().process().standardError();
-  EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths() == firstTwenty; }))
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths() == files.firstTwenty; }))
       << scenario.state().dump() << scenario.trovane().process().standardError();
+}
+
+// The same drop from a source that hands its list over 600 ms after being let go: the program goes
+// on turning while the list crosses (its heartbeat never stops for 300 ms; read by the toolkit at
+// the drop, the list held it for the whole wait), and the first twenty files land in order.
+TEST(CaptureToShelfTest, ALargeDropFromASlowSourceLandsInOrderWhileTheProgramKeepsTurning) {
+  const ScenarioFolder folder;
+  CaptureScenario scenario(folder, {{"TROVANE_GUI_HEARTBEAT", "1"}});
+  ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
+  const DroppedFiles files = writeDroppedFiles(folder, 10'000);
+  const auto log = [&] { return scenario.trovane().process().standardError(); };
+  // The shelf is up and the beats come before the drag starts, so only the drop is timed.
+  ASSERT_TRUE(scenario.showShelfByLaunchingAgain()) << log();
+  const std::size_t shown = log().size();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), shown) >= 2; })) << log();
+  const std::size_t start = log().size();
+
+  const auto source = scenario.dropFromDragSourceOnShelf(
+      {"--url-file", files.list.string(), "--slow-list-after-release", "600"});
+  ASSERT_TRUE(source);
+  EXPECT_TRUE(source->waitForOutput("finished copy", programDeadline)) << source->standardOutput();
+  EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput("Stored 20 shelf row(s) from '<private>'; omitted=9980",
+                                                              programDeadline))
+      << log();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths() == files.firstTwenty; }))
+      << scenario.state().dump() << log();
+  const std::size_t landed = log().size();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), landed) >= 2; })) << log();
+  EXPECT_LT(longestGapMilliseconds(log(), start), 300) << log().substr(start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, PromisedFileScenario,
