@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -124,6 +125,36 @@ TEST(X11SelectionReaderTest, TheOwnerBeingReadDoesNotCountAsAChangeWhileReading)
     EXPECT_FALSE(reader->ownerChanged());
     const auto after = clipboardOwner({"--text", "UTF8_STRING", "copied after"});
     EXPECT_TRUE(reader->ownerChanged());
+  }
+}
+
+// A drag source serves its data only to requests made at the drop's time: a read begun with a time
+// asks with that time, a read begun without one with a fresh server time of its own.
+TEST(X11SelectionReaderTest, AReadBegunAtAGivenTimeAsksTheOwnerWithThatTime) {
+  auto reader = X11SelectionReader::open(std::string(), "CLIPBOARD", requestDeadline);
+  ASSERT_NE(reader, nullptr);
+  const auto owner = clipboardOwner({"--only-at-ownership-time", "--text", "UTF8_STRING", "dragged"});
+  ASSERT_TRUE(reader->begin(budget));
+  const auto stamp = reader->read("TIMESTAMP");
+  ASSERT_TRUE(stamp && stamp->size() == 4);
+  xcb_timestamp_t ownershipTime = XCB_CURRENT_TIME;
+  std::memcpy(&ownershipTime, stamp->data(), 4);
+  struct Case {
+    const char* name;
+    std::optional<xcb_timestamp_t> time;
+    std::optional<std::string> value;
+    X11SelectionReader::Failure failure;
+  };
+  const std::vector<Case> cases{
+      {"at the owner's time", ownershipTime, "dragged", X11SelectionReader::Failure::none},
+      {"at a fresh server time", std::nullopt, std::nullopt, X11SelectionReader::Failure::refused},
+      {"at the owner's time again", ownershipTime, "dragged", X11SelectionReader::Failure::none},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    ASSERT_TRUE(reader->begin(budget, testCase.time));
+    EXPECT_EQ(reader->read("UTF8_STRING"), testCase.value);
+    EXPECT_EQ(reader->failure(), testCase.failure);
   }
 }
 

@@ -3,6 +3,7 @@
 //
 //   trovane-test-clipboard-owner [--selection NAME] [--never-answer | --never-answer-data]
 //                                [--delay MILLISECONDS] [--hold] [--refuse] [--keep-answering]
+//                                [--only-at-ownership-time]
 //                                ([--as TYPE] (--text TARGET TEXT | --file TARGET PATH)) ...
 //
 // --never-answer ignores every request, TARGETS included; --never-answer-data lists its targets
@@ -12,7 +13,9 @@
 // answers held so far: a program that answers late, exactly when the test wants. --refuse refuses
 // every request for data (property None). --as gives the next target's value that type (a TEXT
 // answered as COMPOUND_TEXT) instead of the target's own name. --keep-answering plays a program that goes on
-// answering after it lost the selection, with what it held then.
+// answering after it lost the selection, with what it held then. --only-at-ownership-time refuses
+// every request for data not made at the time it took the selection, as a drag source serves
+// only requests made at the drop's time.
 // Prints "ready" on standard output once it owns the selection, then "sent TARGET" for each
 // request it answered (TARGETS included), "refused TARGET", "held TARGET" for each answer it
 // keeps back and "ignored TARGET" for each it left unanswered; exits 0 when another client takes
@@ -157,7 +160,7 @@ class Owner {
       return notify(request, property, true);
     }
     const Target* target = find(request.target);
-    if (!target) return notify(request, property, false);
+    if (!target || (onlyAtOwnershipTime && request.time != time_)) return notify(request, property, false);
     if (!answersData_) return report(request.target, "ignored");
     // --delay plays a slow owner on purpose: the reader under test must wait for it (with its
     // own deadline), not the scenario. The owner keeps serving other requests meanwhile.
@@ -223,9 +226,11 @@ class Owner {
  public:
   // How long each answer for data and each INCR piece waits.
   std::chrono::milliseconds delay{0};
-  // Answers wait for releaseHeld() (--hold); requests for data are refused (--refuse).
+  // Answers wait for releaseHeld() (--hold); requests for data are refused (--refuse), or those
+  // not made at the time of ownership (--only-at-ownership-time).
   bool holds = false;
   bool refusesData = false;
+  bool onlyAtOwnershipTime = false;
 
   // Sends every answer held so far, in the order asked.
   void releaseHeld() {
@@ -292,6 +297,7 @@ int main(int argc, char** argv) {
   std::chrono::milliseconds delay{0};
   bool holds = false;
   bool refusesData = false;
+  bool onlyAtOwnershipTime = false;
   bool keepsAnswering = false;
   std::vector<Target> targets;
   std::string nextType;
@@ -309,6 +315,8 @@ int main(int argc, char** argv) {
       holds = true;
     } else if (argument == "--refuse") {
       refusesData = true;
+    } else if (argument == "--only-at-ownership-time") {
+      onlyAtOwnershipTime = true;
     } else if (argument == "--keep-answering") {
       keepsAnswering = true;
     } else if (argument == "--as" && i + 1 < argc) {
@@ -339,6 +347,7 @@ int main(int argc, char** argv) {
   owner.delay = delay;
   owner.holds = holds;
   owner.refusesData = refusesData;
+  owner.onlyAtOwnershipTime = onlyAtOwnershipTime;
   owner.own();
   std::printf("ready\n");
   std::fflush(stdout);
