@@ -67,7 +67,11 @@ void DropGuiGap(benchmark::State& state, Target target, int droppedFiles) {
       if (target == Target::shelf) {
         onto = windows.waitForSettledClass("Trovane");
       } else {
-        waitUntil(programDeadline, [&] { return (onto = windows.dockedIcon("Trovane")).has_value(); });
+        // Docked and given its size: trayer holds the icon at a single pixel until it is sized.
+        waitUntil(programDeadline, [&] {
+          onto = windows.dockedIcon("Trovane");
+          return onto && onto->width > 1;
+        });
       }
     }
     ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "1000,560,240,200", "--url-file",
