@@ -136,17 +136,21 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   gio launch "$entry" 2>"$work/program.err" || { echo "check-install: gio could not launch $entry" >&2; exit 1; }
   wait_until 30 test -s "$snapshot" || { echo "check-install: no shelf snapshot" >&2; exit 1; }
   head -c 8 "$snapshot" | od -An -c | grep -q "P   N   G" || { echo "check-install: the snapshot is no PNG" >&2; exit 1; }
-  wait_until 10 xdotool search --classname "^trovane$" >"$work/windows" || {
-    echo "check-install: no window of class trovane" >&2; exit 1; }
-  pid=""
-  while read -r window; do
-    xprop -id "$window" WM_CLASS | grep -q "\"trovane\", \"Trovane\"" || continue
-    xprop -id "$window" _NET_WM_ICON | grep -q "_NET_WM_ICON(CARDINAL) = " || continue
-    pid="$(xprop -id "$window" _NET_WM_PID | sed -n "s/.* = //p")"
-    echo "$pid" >"$work/pid"
-    break
-  done <"$work/windows"
-  [ -n "$pid" ] || { echo "check-install: no window with class Trovane and the program icon" >&2; exit 1; }
+  # The program has windows of its class before its shelf carries the icon (the tray icon among
+  # them), so the windows are looked at again until one has both.
+  program_window_pid() {
+    local window
+    for window in $(xdotool search --classname "^trovane$" 2>/dev/null); do
+      xprop -id "$window" WM_CLASS | grep -q "\"trovane\", \"Trovane\"" || continue
+      xprop -id "$window" _NET_WM_ICON | grep -q "_NET_WM_ICON(CARDINAL) = " || continue
+      xprop -id "$window" _NET_WM_PID | sed -n "s/.* = //p" >"$work/pid"
+      [ -s "$work/pid" ] && return 0
+    done
+    return 1
+  }
+  wait_until 10 program_window_pid || {
+    echo "check-install: no window with class Trovane and the program icon" >&2; exit 1; }
+  pid="$(cat "$work/pid")"
   kill -TERM "$pid"
   # Gone, or a zombie its new parent has not reaped yet.
   wait_until 10 bash -c "! kill -0 $pid 2>/dev/null || grep -q \"^[0-9]* (.*) Z \" /proc/$pid/stat" || { echo "check-install: the program did not quit" >&2; exit 1; }
