@@ -12,11 +12,22 @@
 
 #include <QByteArray>
 
+#include <chrono>
+#include <optional>
+#include <tuple>
+
 namespace trovane::e2e {
 namespace {
 
 std::string decodedBase64(const std::string& text) {
   return QByteArray::fromBase64(QByteArray::fromStdString(text)).toStdString();
+}
+
+// The last position the drop target said it saw the drag at ("over X Y"); empty when none.
+std::string lastPosition(const std::string& output) {
+  const auto start = output.rfind("over ");
+  if (start == std::string::npos) return {};
+  return output.substr(start, output.find('\n', start) - start);
 }
 
 TEST(DragAndDropHelpersTest, ADragFromTheSourceDeliversItsDataToTheTarget) {
@@ -51,11 +62,29 @@ TEST(DragAndDropHelpersTest, ADragFromTheSourceDeliversItsDataToTheTarget) {
   input.glideBy(3, 3, 3);
   // Let go once the target has seen the drag where the pointer is, as a hand pauses over it: a
   // source that is still waiting for the target's answer to the last position sends the drop
-  // at the position before.
-  const auto [pointerX, pointerY] = input.pointer();
-  ASSERT_TRUE(target.waitForOutput("over " + std::to_string(pointerX - to->x) + " " + std::to_string(pointerY - to->y),
-                                   programDeadline))
-      << target.standardOutput();
+  // at the position before, and on a busy machine it may never send a position that came while
+  // it waited. So a hand that pauses moves a pixel now and then until the target has seen it,
+  // measured from where the target is now (the window manager may have placed it anew).
+  int pointerX = 0;
+  int pointerY = 0;
+  std::optional<ClientWindow> under = to;
+  auto lastMove = std::chrono::steady_clock::now();
+  int nudge = 1;
+  const bool seen = waitUntil(programDeadline, [&] {
+    std::tie(pointerX, pointerY) = input.pointer();
+    under = windows.waitForViewableTitle("trovane-test-drop-target");
+    if (under && lastPosition(target.standardOutput()) ==
+                     "over " + std::to_string(pointerX - under->x) + " " + std::to_string(pointerY - under->y)) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() - lastMove > std::chrono::milliseconds(300)) {
+      input.moveBy(nudge, 0);
+      nudge = -nudge;
+      lastMove = std::chrono::steady_clock::now();
+    }
+    return false;
+  });
+  ASSERT_TRUE(seen && under) << target.standardOutput();
   input.release(1);
 
   ASSERT_TRUE(target.waitForOutput("dropped", programDeadline)) << target.standardError();
@@ -68,8 +97,8 @@ TEST(DragAndDropHelpersTest, ADragFromTheSourceDeliversItsDataToTheTarget) {
   ASSERT_TRUE(formats.contains("text/uri-list")) << received.dump();
   EXPECT_EQ(decodedBase64(formats["text/uri-list"]), "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n");
   // The drop landed where the pointer was.
-  EXPECT_EQ(received["x"], pointerX - to->x);
-  EXPECT_EQ(received["y"], pointerY - to->y);
+  EXPECT_EQ(received["x"], pointerX - under->x);
+  EXPECT_EQ(received["y"], pointerY - under->y);
 }
 
 }  // namespace
