@@ -180,8 +180,9 @@ TEST_F(FeatureOnboardingViewTest, TheCapturePageShowsBothSwitchesAndTheCaptureSt
   EXPECT_TRUE(view.clipboardCheckBox()->isChecked());
   EXPECT_FALSE(view.screenshotsCheckBox()->isChecked());
   EXPECT_FALSE(view.hotkeyCheckBox()) << "nothing of the first page survives";
-  // In an X11 session's words: nothing asks for access, to the clipboard or to screen recording.
-  EXPECT_TRUE(view.statusText().ends_with("화면 녹화 허용을 묻는 일은 없습니다.\n\n클립보드: 켜짐 · 스크린샷: 꺼짐"))
+  // In an X11 session's words: nothing asks for access to the clipboard, and the screen is never recorded.
+  EXPECT_TRUE(view.statusText().ends_with(
+      "Trovane은 화면을 직접 찍지 않고, 스크린샷 도구가 저장한 파일만 가져옵니다.\n\n클립보드: 켜짐 · 스크린샷: 꺼짐"))
       << view.statusText();
   EXPECT_EQ(view.statusText().find("macOS"), std::string::npos);
   view.clipboardCheckBox()->click();

@@ -142,7 +142,7 @@ TEST_F(ProblemReportPanelTest, AFailureKeepsTheTextAndOffersTheCopy) {
     completions.back()(false);
     ASSERT_TRUE(controller.view());
     EXPECT_EQ(controller.view()->errorLabel()->text().toStdString(),
-              "Mail 초안을 열지 못했습니다. 아무 내용도 전송되지 않았습니다.");
+              "메일 초안을 열지 못했습니다. 아무 내용도 전송되지 않았습니다.");
     EXPECT_FALSE(controller.view()->copyButton()->isHidden());
     EXPECT_TRUE(controller.view()->sendButton()->isEnabled());
     EXPECT_FALSE(controller.didRequestMail());

@@ -39,20 +39,37 @@ std::string lowercased(std::string text) {
 
 // Place names, permission names and key symbols of the desktop the source texts were first
 // written for, in both languages.
-constexpr const char* foreignPlaceNames[] = {"macos",  "spotlight",     "finder",       "system settings", "menu bar",
-                                             "시스템 설정", "메뉴 막대",         "지구본",          "input monitoring",
-                                             "입력 모니터링", "privacy & security", "개인정보 보호 및 보안", "⌘",
-                                             "⌥",      "⌃",             "⇧"};
+constexpr const char* foreignPlaceNames[] = {"macos",           "spotlight", "finder",        "system settings",
+                                             "menu bar",        "시스템 설정",    "메뉴 막대",         "지구본",
+                                             "input monitoring", "입력 모니터링",  "privacy & security", "개인정보 보호 및 보안",
+                                             "screen recording", "화면 녹화",     "⌘",             "⌥",
+                                             "⌃",               "⇧"};
+
+// That desktop's own programs, named in Latin letters inside a Korean text where a Korean
+// reader expects the thing itself ("메일", not its mail program).
+constexpr const char* foreignProgramNamesInKorean[] = {"Mail"};
 
 // The labels drawn inside the guide's picture of that desktop's settings window, which shows
 // only where shaking cannot work at all (outside an X11 session): they name what the picture shows.
-const std::set<std::string> pictureLabels{"입력 모니터링", "개인정보 보호 및 보안"};
+const std::set<std::string> pictureLabels{"입력 모니터링", "개인정보 보호 및 보안", "화면 녹화"};
+
+// Whether the text is Korean: Hangul syllables (U+AC00 to U+D7A3) lie in the UTF-8 lead bytes
+// 0xEA to 0xED, which no Latin or symbol text of the program uses.
+bool hasHangul(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0xEA && byte <= 0xED;
+  });
+}
 
 std::vector<std::string> foreignPlaceNamesIn(const std::string& text) {
   std::vector<std::string> found;
   const std::string lower = lowercased(text);
   for (const char* name : foreignPlaceNames) {
     if (lower.find(name) != std::string::npos) found.emplace_back(name);
+  }
+  for (const char* name : foreignProgramNamesInKorean) {
+    if (hasHangul(text) && text.find(name) != std::string::npos) found.emplace_back(name);
   }
   return found;
 }
@@ -114,6 +131,9 @@ TEST(KoreanDisplayTableTest, TheScanFindsEachPlaceNameInAnyCase) {
   EXPECT_EQ(foreignPlaceNamesIn("⌃⌥⇧⌘G"), (std::vector<std::string>{"⌘", "⌥", "⌃", "⇧"}));
   EXPECT_TRUE(foreignPlaceNamesIn("The basket icon in the panel's tray").empty());
   EXPECT_TRUE(foreignPlaceNamesIn("Ctrl+Alt+Shift+Super+G").empty());
+  EXPECT_EQ(foreignPlaceNamesIn("Nothing asks for Screen Recording"), (std::vector<std::string>{"screen recording"}));
+  EXPECT_EQ(foreignPlaceNamesIn("Mail 초안을 열지 못했습니다"), (std::vector<std::string>{"Mail"}));
+  EXPECT_TRUE(foreignPlaceNamesIn("Could not open a mail draft. Compose Mail…").empty());
 }
 
 }  // namespace
