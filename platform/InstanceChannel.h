@@ -23,9 +23,12 @@ class InstanceChannel {
   virtual void receive(const std::function<void(const std::string&)>& deliver) = 0;
   // A descriptor that becomes readable when messages may be waiting; -1 when there is none.
   virtual int descriptor() const = 0;
-  // True once each time the process has run out of descriptors while another instance was
-  // connecting (its message may then come late or not at all); the caller reports it.
-  virtual bool takeDescriptorShortage() = 0;
+  enum class DescriptorShortage { unchanged, began, ended };
+  // A lack of descriptors while other instances connect (their messages may then come late or
+  // not at all), once per spell: `began` when it first keeps a connection waiting, `ended` once
+  // it has let every connection be taken for a while, `unchanged` otherwise. The caller reports
+  // each change.
+  virtual DescriptorShortage takeDescriptorShortageChange() = 0;
 };
 
 }  // namespace trovane

@@ -78,9 +78,16 @@ void SingleInstanceGuard::setOnAnotherLaunchYielded(std::function<void()> handle
 
 void SingleInstanceGuard::receive() {
   channel_.receive([this](const std::string& message) { handle(message); });
-  if (channel_.takeDescriptorShortage()) {
-    logger_.error(instanceLogCategory,
-                  "Out of file descriptors: another launch could not be heard; listening again in a moment");
+  switch (channel_.takeDescriptorShortageChange()) {
+    case InstanceChannel::DescriptorShortage::began:
+      logger_.error(instanceLogCategory,
+                    "Out of file descriptors: another launch could not be heard; listening again in a moment");
+      break;
+    case InstanceChannel::DescriptorShortage::ended:
+      logger_.info(instanceLogCategory, "File descriptors suffice again: other launches are heard again");
+      break;
+    case InstanceChannel::DescriptorShortage::unchanged:
+      break;
   }
 }
 

@@ -43,15 +43,20 @@ class FakeInstanceChannel final : public InstanceChannel {
     }
   }
   int descriptor() const override { return -1; }
-  bool takeDescriptorShortage() override { return std::exchange(shortOfDescriptors, false); }
+  DescriptorShortage takeDescriptorShortageChange() override {
+    if (shortOfDescriptors == reportedShortage_) return DescriptorShortage::unchanged;
+    reportedShortage_ = shortOfDescriptors;
+    return shortOfDescriptors ? DescriptorShortage::began : DescriptorShortage::ended;
+  }
 
   // Everything this instance posted, in order.
   std::vector<std::string> posted;
-  // Set by a test: the process ran out of descriptors while another instance connected.
+  // Set by a test while the process is out of descriptors for connecting instances.
   bool shortOfDescriptors = false;
 
  private:
   std::shared_ptr<Bus> bus_;
+  bool reportedShortage_ = false;
   std::set<std::string> accepted_;
   std::deque<std::string> arrived_;
 };

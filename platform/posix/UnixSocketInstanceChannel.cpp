@@ -165,8 +165,7 @@ void UnixSocketInstanceChannel::post(const std::string& message) {
 void UnixSocketInstanceChannel::pauseAccepting() {
   ::epoll_ctl(watch_, EPOLL_CTL_DEL, listener_, nullptr);
   acceptsResumeAt_ = std::chrono::steady_clock::now() + limits_.acceptPause;
-  if (!shortOfDescriptors_) shortageUnreported_ = true;
-  shortOfDescriptors_ = true;
+  shortageEndsAt_ = *acceptsResumeAt_ + limits_.shortageQuiet;
 }
 
 bool UnixSocketInstanceChannel::resumeAcceptingWhenDue() {
@@ -180,10 +179,17 @@ bool UnixSocketInstanceChannel::resumeAcceptingWhenDue() {
   return true;
 }
 
-bool UnixSocketInstanceChannel::takeDescriptorShortage() {
-  const bool unreported = shortageUnreported_;
-  shortageUnreported_ = false;
-  return unreported;
+void UnixSocketInstanceChannel::endShortageWhenQuiet() {
+  if (shortageEndsAt_ && !acceptsResumeAt_ && std::chrono::steady_clock::now() >= *shortageEndsAt_) {
+    shortageEndsAt_.reset();
+  }
+}
+
+InstanceChannel::DescriptorShortage UnixSocketInstanceChannel::takeDescriptorShortageChange() {
+  const bool shortOfDescriptors = shortageEndsAt_.has_value();
+  if (shortOfDescriptors == shortageReported_) return DescriptorShortage::unchanged;
+  shortageReported_ = shortOfDescriptors;
+  return shortOfDescriptors ? DescriptorShortage::began : DescriptorShortage::ended;
 }
 
 void UnixSocketInstanceChannel::acceptWaitingConnections() {
@@ -195,7 +201,6 @@ void UnixSocketInstanceChannel::acceptWaitingConnections() {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pauseAccepting();
       return;
     }
-    shortOfDescriptors_ = false;
     const auto peer = peerCredentials(descriptor);
     if (!peer || !acceptsPeer(peer->uid, ::geteuid())) {
       ::close(descriptor);
@@ -248,10 +253,14 @@ void UnixSocketInstanceChannel::close(Connection& connection) {
 
 void UnixSocketInstanceChannel::armTimerForEarliestDeadline() {
   itimerspec when{};
-  std::optional<std::chrono::steady_clock::time_point> earliest = acceptsResumeAt_;
-  if (!connections_.empty() && (!earliest || connections_.front().deadline < *earliest)) {
-    earliest = connections_.front().deadline;
-  }
+  std::optional<std::chrono::steady_clock::time_point> earliest;
+  const auto consider = [&earliest](std::optional<std::chrono::steady_clock::time_point> when) {
+    if (when && (!earliest || *when < *earliest)) earliest = when;
+  };
+  consider(acceptsResumeAt_);
+  // Woken when the shortage is over, so that its end is told without waiting for a launch.
+  consider(shortageEndsAt_);
+  if (!connections_.empty()) consider(connections_.front().deadline);
   if (earliest) {
     // steady_clock is CLOCK_MONOTONIC on Linux, the timer's clock.
     const auto since = earliest->time_since_epoch();
@@ -269,6 +278,7 @@ void UnixSocketInstanceChannel::receive(const std::function<void(const std::stri
   std::uint64_t expirations = 0;
   if (::read(timer_, &expirations, sizeof expirations) < 0) expirations = 0;
   acceptWaitingConnections();
+  endShortageWhenQuiet();
   // Messages are handed over once the bookkeeping is done, in the order their connections came.
   std::vector<std::string> arrived;
   const auto collect = [&arrived](const std::string& message) { arrived.push_back(message); };

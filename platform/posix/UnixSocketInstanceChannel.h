@@ -39,6 +39,10 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
     // connection that cannot be taken leaves the listener readable, and watching it meanwhile
     // would wake the receiver over and over for nothing.
     std::chrono::milliseconds acceptPause{1000};
+    // How long the listener must take its connections without running short again before a
+    // shortage counts as over: a process at its limit runs short and recovers over and over,
+    // and that whole spell is one shortage.
+    std::chrono::milliseconds shortageQuiet{10000};
   };
 
   // An instance named by this process's id; `instanceName` names it otherwise (tests run several
@@ -64,7 +68,7 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   std::filesystem::path socketPath() const;
   // Connections taken but not yet read to their line.
   std::size_t openConnectionCount() const { return connections_.size(); }
-  bool takeDescriptorShortage() override;
+  DescriptorShortage takeDescriptorShortageChange() override;
 
  private:
   struct Connection {
@@ -81,6 +85,8 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   void pauseAccepting();
   // Watches the listener again once its pause is over; false while it lasts.
   bool resumeAcceptingWhenDue();
+  // Ends the lack of descriptors once the listener has been watched for the quiet time without it.
+  void endShortageWhenQuiet();
   // Reads what `connection` has sent so far; a whole accepted line is handed to `deliver`.
   ReadResult readAvailable(Connection& connection, const std::function<void(const std::string&)>& deliver) const;
   void close(Connection& connection);
@@ -97,10 +103,9 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   std::deque<Connection> connections_;
   // Set while the listener is unwatched for lack of descriptors.
   std::optional<std::chrono::steady_clock::time_point> acceptsResumeAt_;
-  // Whether the current lack of descriptors has been met (it ends when a connection is taken) and
-  // whether that is still to be reported.
-  bool shortOfDescriptors_ = false;
-  bool shortageUnreported_ = false;
+  // Set during a lack of descriptors: when it ends unless the listener runs short again.
+  std::optional<std::chrono::steady_clock::time_point> shortageEndsAt_;
+  bool shortageReported_ = false;
   dev_t boundDevice_ = 0;
   ino_t boundInode_ = 0;
 };

@@ -59,7 +59,7 @@ TYPED_TEST_P(InstanceChannelContract, APostReachesEveryOtherListeningInstanceOnc
   EXPECT_EQ(receivedMessages(*second, 2), std::vector<std::string>{"app.launched"});
   EXPECT_EQ(receivedMessages(*third, 2), std::vector<std::string>{"app.launched"});
   // Nothing ran short of descriptors here.
-  EXPECT_FALSE(second->takeDescriptorShortage());
+  EXPECT_EQ(second->takeDescriptorShortageChange(), InstanceChannel::DescriptorShortage::unchanged);
   EXPECT_TRUE(receivedMessages(*first, 1).empty());
 }
 

@@ -295,32 +295,67 @@ TEST_F(HostileInstancePeerTest, AFloodOfConnectionsIsTakenAFewAtATimeAndKeepsFew
   EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
 }
 
-TEST_F(HostileInstancePeerTest, OutOfDescriptorsTheListenerRestsAWhileAndIsReportedOnce) {
-  UnixSocketInstanceChannel receiver(folder(), "receiver", {.acceptPause = std::chrono::milliseconds(100)});
+// Receives once while the process may open no descriptor beyond those it holds; whether the
+// receiver is still readable afterwards.
+bool receiveOutOfDescriptors(UnixSocketInstanceChannel& receiver) {
+  rlimit before{};
+  EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit exhausted = before;
+  exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
+  EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+  receiver.receive([](const std::string&) { ADD_FAILURE() << "a connection was taken without a descriptor"; });
+  pollfd waiting{receiver.descriptor(), POLLIN, 0};
+  const int readable = ::poll(&waiting, 1, 0);
+  EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  return readable != 0;
+}
+
+using Shortage = InstanceChannel::DescriptorShortage;
+
+TEST_F(HostileInstancePeerTest, OutOfDescriptorsTheListenerRestsAWhileAndOneSpellIsReportedOnce) {
+  // A quiet time no test run reaches: the spell lasts through the whole test.
+  UnixSocketInstanceChannel receiver(folder(), "receiver",
+                                     {.acceptPause = std::chrono::milliseconds(100), .shortageQuiet = std::chrono::hours(1)});
   ASSERT_TRUE(receiver.listen({"app.launched"}));
   send(connectPeer(receiver), "app.launched\n");
-  {
-    // The process may open no descriptor beyond those it holds.
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(lowestFree, 0);
-    ::close(lowestFree);
-    rlimit exhausted = before;
-    exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
-    receiver.receive([](const std::string&) { ADD_FAILURE() << "a connection was taken without a descriptor"; });
-    pollfd waiting{receiver.descriptor(), POLLIN, 0};
-    const int readable = ::poll(&waiting, 1, 0);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
-    // Still readable, the receiver would be woken again at once, over and over.
-    EXPECT_EQ(readable, 0);
-  }
-  EXPECT_TRUE(receiver.takeDescriptorShortage());
-  EXPECT_FALSE(receiver.takeDescriptorShortage());
+  // Still readable, the receiver would be woken again at once, over and over.
+  EXPECT_FALSE(receiveOutOfDescriptors(receiver));
+  EXPECT_EQ(receiver.takeDescriptorShortageChange(), Shortage::began);
+  EXPECT_EQ(receiver.takeDescriptorShortageChange(), Shortage::unchanged);
   // Once the pause is over the waiting connection is taken and heard.
   EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
-  EXPECT_FALSE(receiver.takeDescriptorShortage());
+  EXPECT_EQ(receiver.takeDescriptorShortageChange(), Shortage::unchanged);
+
+  // Running short again, as a process at its limit does time and again, is the same spell.
+  send(connectPeer(receiver), "app.launched\n");
+  EXPECT_FALSE(receiveOutOfDescriptors(receiver));
+  EXPECT_EQ(receiver.takeDescriptorShortageChange(), Shortage::unchanged);
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
+  EXPECT_EQ(receiver.takeDescriptorShortageChange(), Shortage::unchanged);
+}
+
+TEST_F(HostileInstancePeerTest, AShortageOfDescriptorsEndsOnceTheListenerHasGoneQuietAndTheEndIsReportedOnce) {
+  UnixSocketInstanceChannel receiver(
+      folder(), "receiver", {.acceptPause = std::chrono::milliseconds(50), .shortageQuiet = std::chrono::milliseconds(100)});
+  ASSERT_TRUE(receiver.listen({"app.launched"}));
+  send(connectPeer(receiver), "app.launched\n");
+  receiveOutOfDescriptors(receiver);
+  ASSERT_EQ(receiver.takeDescriptorShortageChange(), Shortage::began);
+  // Nothing but the channel's own timer wakes the receiver to end the spell.
+  std::vector<Shortage> changes;
+  const auto received = receiveUntil(receiver, [&] {
+    if (const auto change = receiver.takeDescriptorShortageChange(); change != Shortage::unchanged) changes.push_back(change);
+    return !changes.empty();
+  });
+  EXPECT_EQ(received, std::vector<std::string>{"app.launched"});
+  EXPECT_EQ(changes, std::vector<Shortage>{Shortage::ended});
+  EXPECT_EQ(receiver.takeDescriptorShortageChange(), Shortage::unchanged);
+  // The timer has nothing more to tell.
+  pollfd readable{receiver.descriptor(), POLLIN, 0};
+  EXPECT_EQ(::poll(&readable, 1, 200), 0);
 }
 
 }  // namespace

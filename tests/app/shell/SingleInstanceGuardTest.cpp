@@ -191,20 +191,32 @@ TEST_F(SingleInstanceGuardTest, AYieldedLaunchBeforeTheHandlerIsAnsweredOnceWhen
   EXPECT_FALSE(guard().hasPendingYieldedLaunch());
 }
 
-TEST_F(SingleInstanceGuardTest, ALackOfDescriptorsIsLoggedOnceWhenTheChannelMeetsIt) {
+TEST_F(SingleInstanceGuardTest, ALackOfDescriptorsIsLoggedOnceWhenItBeginsAndOnceWhenItEnds) {
   ASSERT_TRUE(guard().shouldContinueLaunching({}, release));
-  const auto errors = [this] {
-    std::size_t count = 0;
-    for (const auto& line : logger_.lines()) count += line.level == LogLevel::error ? 1 : 0;
-    return count;
+  const auto linesAt = [this](LogLevel level) {
+    std::vector<std::string> texts;
+    for (const auto& line : logger_.lines()) {
+      if (line.level == level) texts.push_back(line.text);
+    }
+    return texts;
   };
+  const auto before = logger_.lines().size();
   guard().receive();
-  EXPECT_EQ(errors(), 0u);
+  EXPECT_EQ(logger_.lines().size(), before);
+  channel_.shortOfDescriptors = true;
+  for (int wake = 0; wake < 5; ++wake) guard().receive();
+  ASSERT_EQ(linesAt(LogLevel::error).size(), 1u);
+  EXPECT_NE(linesAt(LogLevel::error).front().find("Out of file descriptors"), std::string::npos);
+  channel_.shortOfDescriptors = false;
+  for (int wake = 0; wake < 5; ++wake) guard().receive();
+  EXPECT_EQ(linesAt(LogLevel::error).size(), 1u);
+  EXPECT_EQ(logger_.lines().size(), before + 2);
+  EXPECT_EQ(logger_.lines().back().level, LogLevel::info);
+  EXPECT_NE(logger_.lines().back().text.find("File descriptors suffice again"), std::string::npos);
+  // A new spell is a new line.
   channel_.shortOfDescriptors = true;
   guard().receive();
-  guard().receive();
-  ASSERT_EQ(errors(), 1u);
-  EXPECT_NE(logger_.lines().back().text.find("Out of file descriptors"), std::string::npos);
+  EXPECT_EQ(linesAt(LogLevel::error).size(), 2u);
 }
 
 TEST_F(SingleInstanceGuardTest, ARunningInstanceEndsWhenALaterLaunchShowsAnOlderOne) {
