@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMimeData>
 
 #include <algorithm>
@@ -64,10 +67,12 @@ class X11DragOutDeliveryTest : public ::testing::Test {
     return delivery.observe(reinterpret_cast<const xcb_generic_event_t&>(event));
   }
 
-  // What the asking program got: the value, or none when it was refused.
-  std::optional<Answer> answer() {
+  // What the asking program got: the value, or none when it was refused. The toolkit's events
+  // are handled meanwhile when `toolkitAnswers`.
+  std::optional<Answer> answer(bool toolkitAnswers = false) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
+      if (toolkitAnswers) QCoreApplication::processEvents();
       XcbPointer<xcb_generic_event_t> event(xcb_poll_for_event(asker->raw()));
       if (!event) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -85,6 +90,15 @@ class X11DragOutDeliveryTest : public ::testing::Test {
     }
     ADD_FAILURE() << "no answer";
     return Answer{"<none>", {}};
+  }
+
+  // What the toolkit itself answers for `target` when it holds the clipboard: the same
+  // conversions serve its drags.
+  std::optional<Answer> toolkitAnswer(const std::string& target) {
+    xcb_convert_selection(asker->raw(), requestor, asker->atom("CLIPBOARD"), asker->atom(target),
+                          asker->atom("TROVANE_TEST_LANDING"), XCB_CURRENT_TIME);
+    asker->sync();
+    return answer(true);
   }
 
   std::unique_ptr<X11Connection> toolkit = X11Connection::open("");
@@ -131,6 +145,70 @@ TEST_F(X11DragOutDeliveryTest, ARequestFromAnotherWindowIsServedWhateverItsTime)
   std::vector<xcb_atom_t> atoms(targets->bytes.size() / 4);
   std::memcpy(atoms.data(), targets->bytes.data(), atoms.size() * 4);
   for (const char* name : {"TARGETS", "text/uri-list", "text/plain;charset=utf-8", "UTF8_STRING"}) {
+    EXPECT_NE(std::find(atoms.begin(), atoms.end(), asker->atom(name)), atoms.end()) << name;
+  }
+}
+
+TEST_F(X11DragOutDeliveryTest, AFileDragServesItsAddressUnderEveryNameTheToolkitOffersForIt) {
+  // A file entry's drag carries its addresses only; a GTK program asks for text or Mozilla's URL
+  // from a window of its own.
+  QMimeData files;
+  const QByteArray addresses("file:///tmp/a%20b/Gr%C3%B6%C3%9Fe.txt\r\nfile:///tmp/c.txt\r\n");
+  files.setData(QStringLiteral("text/uri-list"), addresses);
+  delivery.begin(files);
+  messageFromTarget("XdndStatus");
+
+  // The first address and a line feed in UTF-16, as Mozilla's type holds it.
+  const std::u16string firstAddress = u"file:///tmp/a%20b/Gr%C3%B6%C3%9Fe.txt\r\n";
+  const std::string mozillaUrl(reinterpret_cast<const char*>(firstAddress.data()), firstAddress.size() * 2);
+  // Every address decoded for display, one per line.
+  const std::string asText = "file:///tmp/a b/Größe.txt\nfile:///tmp/c.txt\n";
+  struct Case {
+    const char* target;
+    Answer answer;
+  };
+  const std::vector<Case> cases{
+      {"text/x-moz-url", {"text/x-moz-url", mozillaUrl}},
+      {"text/plain", {"text/plain", asText}},
+      {"UTF8_STRING", {"UTF8_STRING", asText}},
+      {"STRING", {"STRING", asText}},
+      {"TEXT", {"TEXT", asText}},
+      {"text/uri-list", {"text/uri-list", addresses.toStdString()}},
+  };
+  // The toolkit holding the same data answers each name byte for byte alike.
+  auto* held = new QMimeData;
+  held->setData(QStringLiteral("text/uri-list"), addresses);
+  QGuiApplication::clipboard()->setMimeData(held);
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.target);
+    EXPECT_TRUE(request(testCase.target, requestor));
+    const auto got = answer();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->type, testCase.answer.type);
+    EXPECT_EQ(got->bytes, testCase.answer.bytes);
+    const auto toolkits = toolkitAnswer(testCase.target);
+    ASSERT_TRUE(toolkits);
+    EXPECT_EQ(got->bytes, toolkits->bytes);
+  }
+  QGuiApplication::clipboard()->clear();
+
+  // One address alone ends without a line feed in text.
+  QMimeData one;
+  one.setData(QStringLiteral("text/uri-list"), "file:///tmp/report.txt\r\n");
+  delivery.begin(one);
+  messageFromTarget("XdndStatus");
+  EXPECT_TRUE(request("text/plain", requestor));
+  const auto single = answer();
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->bytes, "file:///tmp/report.txt");
+
+  // TARGETS names them.
+  EXPECT_TRUE(request("TARGETS", requestor));
+  const auto targets = answer();
+  ASSERT_TRUE(targets);
+  std::vector<xcb_atom_t> atoms(targets->bytes.size() / 4);
+  std::memcpy(atoms.data(), targets->bytes.data(), atoms.size() * 4);
+  for (const char* name : {"text/uri-list", "text/x-moz-url", "text/plain"}) {
     EXPECT_NE(std::find(atoms.begin(), atoms.end(), asker->atom(name)), atoms.end()) << name;
   }
 }
