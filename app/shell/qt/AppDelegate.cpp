@@ -288,7 +288,7 @@ void AppDelegate::makeOnboarding() {
   // The answer comes from the session type and the display server's extensions: fixed for the run.
   application.inputMonitoringAccessCanChange = [] { return false; };
   application.hideShelf = [this] { shelfController_->window()->hide(); };
-  application.openShelf = [this] { openShelfFromStatusMenu(); };
+  application.openShelf = [this] { openShelfBesideGuide(); };
   application.restartMonitor = [this](bool request, bool surface) { restartMonitor(request, surface); };
   application.selectSummonHotKey = [this](const ShelfSummonHotKey& key) { selectSummonHotKey(key, false); };
   application.toggleClipboardCapture = [this] { toggleClipboardCapture(); };
@@ -729,6 +729,22 @@ void AppDelegate::openShelfFromStatusMenu() {
     }
   }
   summon(ShelfSummonSource::menu, anchor);
+}
+
+void AppDelegate::openShelfBesideGuide() {
+  QWidget* guide = onboarding_->featureOnboarding().panel();
+  if (!guide || !guide->isVisible()) {
+    openShelfFromStatusMenu();
+    return;
+  }
+  const QRect frame = guide->frameGeometry();
+  const ShelfRect kept = screens_.coordinates().toShelf(
+      WindowSystemRect{double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())});
+  autoHideGate_.cancel();
+  if (!shelfController_->showBeside(kept, storedDefaultOperation())) {
+    // No room beside it: the guide stays above the shelf, its buttons within reach.
+    guide->raise();
+  }
 }
 
 void AppDelegate::clearShelfItems() { shelfController_->clearItems(); }

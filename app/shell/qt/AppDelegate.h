@@ -164,6 +164,9 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
 
  private:
   void setupStatusItem();
+  // The guide's "Open Shelf": the shelf opens beside the guide, or where the screen has no room
+  // for that, under it with the guide kept above, so the guide's own buttons stay within reach.
+  void openShelfBesideGuide();
   // Hands the icon's clicks and kept menu to the status menu.
   void wireStatusItem();
   // Without any tray: the icon moves to a StatusNotifierItem host that comes up later (an
