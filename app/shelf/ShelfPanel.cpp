@@ -16,6 +16,9 @@ ShelfPanel::ShelfPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
+  // The shelf never becomes the active window, and the toolkit shows tooltips only in the active
+  // one unless told otherwise: its items' previews and full names would never be seen.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setFocusPolicy(Qt::NoFocus);
   setWindowTitle(QString::fromStdString(L(LocalizedText("Trovane 선반"))));
 }

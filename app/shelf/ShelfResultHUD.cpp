@@ -132,6 +132,10 @@ void ShelfResultHUD::show(const Result& result) {
             [this, generation] { fadeOut(generation); });
 }
 
+void ShelfResultHUD::withdraw(int presentation) {
+  if (panel_ && panel_->isVisible()) fadeOut(presentation);
+}
+
 void ShelfResultHUD::setTheme(ShelfTheme theme) {
   theme_ = theme;
   refreshColors();

@@ -72,6 +72,9 @@ class ShelfResultHUD {
   ShelfResultHUD& operator=(const ShelfResultHUD&) = delete;
 
   void show(const Result& result);
+  // Takes the result of `presentation` away at once (it fades out) when it is still the one shown:
+  // a notice that no longer holds. A newer result keeps its full time.
+  void withdraw(int presentation);
   // Recolours at once, with or without a panel.
   void setTheme(ShelfTheme theme);
   ShelfTheme theme() const { return theme_; }

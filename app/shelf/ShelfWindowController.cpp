@@ -138,12 +138,42 @@ void ShelfWindowController::animate(QAbstractAnimation* animation) {
 }
 
 void ShelfWindowController::show(ShelfSummonSource source, ShelfPoint point, TransferOperation operation) {
+  const ShelfSummonMotion motion = beginSummon(operation);
+  summonTo(ShelfWindowFrameRules::summonFrame(source, point, rememberedFrame_, environment_.visibleFrames(),
+                                              shelfView_->isExpanded()),
+           motion);
+}
+
+bool ShelfWindowController::showBeside(const ShelfRect& kept, TransferOperation operation) {
+  const ShelfPoint middle{kept.x + kept.width / 2, kept.y + kept.height / 2};
+  const auto screen = ShelfWindowFrameRules::screenContaining(middle, screens_->screens());
+  if (!screen) {
+    show(ShelfSummonSource::menu, middle, operation);
+    return false;
+  }
+  const ShelfSummonMotion motion = beginSummon(operation);
+  // The size a summon from the menu would give it.
+  const ShelfSize size = ShelfWindowFrameRules::summonFrame(ShelfSummonSource::menu, middle, rememberedFrame_,
+                                                            {screen->visibleFrame}, shelfView_->isExpanded())
+                             .size();
+  const auto beside = ShelfWindowFrameRules::frameBeside(kept, size, screen->visibleFrame);
+  summonTo(beside.frame, motion);
+  return beside.clear;
+}
+
+ShelfSummonMotion ShelfWindowController::beginSummon(TransferOperation operation) {
   const ShelfSummonMotion motion = environment_.summonMotion(panel_->isVisible());
   if (!panel_->isVisible()) {
     shelfView_->setOperation(operation);
     shelfView_->beginArrivals();
   }
-  positionWindow(source, point);
+  return motion;
+}
+
+void ShelfWindowController::summonTo(const ShelfRect& frame, const ShelfSummonMotion& motion) {
+  manualSizeOverride_ = frame.size();
+  summonTarget_ = frame;
+  setFrame(frame);
   // Shown at its place before it moves: a window manager takes a new window where it is first
   // mapped, and moves asked before it took the window can be lost. Invisible until the motion
   // fades it in.
@@ -156,14 +186,6 @@ void ShelfWindowController::prepareForFirstSummon() {
   if (panel_->isVisible()) return;
   shelfView_->layoutIfNeeded();
   panel_->prepare();
-}
-
-void ShelfWindowController::positionWindow(ShelfSummonSource source, ShelfPoint point) {
-  const ShelfRect placed = ShelfWindowFrameRules::summonFrame(source, point, rememberedFrame_, environment_.visibleFrames(),
-                                                              shelfView_->isExpanded());
-  manualSizeOverride_ = placed.size();
-  summonTarget_ = placed;
-  setFrame(placed);
 }
 
 void ShelfWindowController::playSummon(const ShelfSummonMotion& motion) {

@@ -60,6 +60,10 @@ class ShelfWindowController {
   // arrival session; a menu or hot-key summon reuses the remembered frame while it lies on a
   // screen.
   void show(ShelfSummonSource source, ShelfPoint point, TransferOperation operation);
+  // Summons the panel as from the menu, at its size, but beside `kept` (a window of the program
+  // whose controls must stay reachable) on that window's screen; false when the screen has no
+  // room beside it and the panel covers part of it, which the caller then keeps above the panel.
+  bool showBeside(const ShelfRect& kept, TransferOperation operation);
   // Readies the hidden panel and its views so that the first summon is as quick as a later one.
   void prepareForFirstSummon();
   // Shows the panel near the point with a status text on the shelf.
@@ -113,7 +117,11 @@ class ShelfWindowController {
 
  private:
   void installViewCallbacks();
-  void positionWindow(ShelfSummonSource source, ShelfPoint point);
+  // A summon's start: a hidden panel takes the operation and begins a new arrival session.
+  ShelfSummonMotion beginSummon(TransferOperation operation);
+  // Places the panel at `frame` (its size becomes the manual size override) and shows it there
+  // with the summon's motion.
+  void summonTo(const ShelfRect& frame, const ShelfSummonMotion& motion);
   void placeNear(ShelfPoint point);
   void playSummon(const ShelfSummonMotion& motion);
   void resizeWindowToPreferredSize();

@@ -70,6 +70,29 @@ ShelfRect ShelfWindowFrameRules::manualResizeFrame(ShelfResizeCorner corner, con
   return at(ShelfWindowPlacement::clamped(resized.origin(), resized.size(), visible, screenMargin), resized.size());
 }
 
+ShelfWindowFrameRules::Beside ShelfWindowFrameRules::frameBeside(const ShelfRect& kept, ShelfSize size,
+                                                                 const ShelfRect& visibleFrame) {
+  const ShelfSize fitted = limited(size, visibleFrame);
+  const auto inside = [&](ShelfPoint origin) {
+    return ShelfWindowPlacement::clamped(origin, fitted, visibleFrame, screenMargin);
+  };
+  // Level with the top edge (y grows upward) or the left edge of the kept window.
+  const double level = kept.maxY() - fitted.height;
+  const ShelfPoint candidates[] = {
+      {kept.maxX() + besideGap, level},
+      {kept.minX() - besideGap - fitted.width, level},
+      {kept.minX(), kept.minY() - besideGap - fitted.height},
+      {kept.minX(), kept.maxY() + besideGap},
+  };
+  for (const ShelfPoint candidate : candidates) {
+    const ShelfRect frame = at(inside(candidate), fitted);
+    if (!frame.intersects(kept)) return {frame, true};
+  }
+  const double roomRight = visibleFrame.maxX() - kept.maxX();
+  const double roomLeft = kept.minX() - visibleFrame.minX();
+  return {at(inside(roomRight >= roomLeft ? candidates[0] : candidates[1]), fitted), false};
+}
+
 ShelfRect ShelfWindowFrameRules::resetFrame(const ShelfRect& rememberedFrame, bool isExpanded) {
   return at(rememberedFrame.origin(), preferredSize(isExpanded));
 }

@@ -44,6 +44,21 @@ struct ShelfWindowFrameRules {
   static ShelfRect frameNearPoint(ShelfPoint point, const std::optional<DisplayScreen>& screen,
                                   const std::optional<ShelfSize>& manualSizeOverride, bool isExpanded);
 
+  // A frame of `size` beside `kept` (a window of the program whose controls must stay reachable,
+  // the guide), `besideGap` points from it and 12 points inside the visible frame: to its right,
+  // else its left, else below, else above it, level with its top (or its left edge) as far as the
+  // screen allows. Where no side has room, the frame lies on the side with the most room, as far
+  // from `kept` as the screen allows, and covers part of it (`clear` false): the caller keeps
+  // `kept` above it.
+  struct Beside {
+    ShelfRect frame;
+    bool clear = false;
+
+    bool operator==(const Beside&) const = default;
+  };
+  static constexpr double besideGap = 12;
+  static Beside frameBeside(const ShelfRect& kept, ShelfSize size, const ShelfRect& visibleFrame);
+
   struct Resize {
     ShelfRect frame;
     bool animated = false;

@@ -3,6 +3,7 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,38 @@ int screenNumber(X11Connection& connection) {
     if (screens.data->root == connection.root()) return number;
   }
   return 0;
+}
+
+// A channel of a true-colour pixel, from 0 to 1.
+double channelLevel(std::uint32_t pixel, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1u) == 0) ++shift;
+  return double((pixel & mask) >> shift) / double(mask >> shift);
+}
+
+// The pixel that stands for a panel among those beside an icon. A flat panel: the colour most of
+// them show (neighbouring icons and the panel's edge lines take the rest). A panel drawn in a
+// gradient (lxpanel) or from a picture has no such colour: the pixel of middle lightness.
+template <typename Lightness>
+std::uint32_t panelPixel(std::vector<std::uint32_t>& pixels, const Lightness& lightness) {
+  std::sort(pixels.begin(), pixels.end());
+  std::uint32_t most = pixels.front();
+  std::size_t mostCount = 0;
+  for (std::size_t i = 0; i < pixels.size();) {
+    std::size_t j = i;
+    while (j < pixels.size() && pixels[j] == pixels[i]) ++j;
+    if (j - i > mostCount) {
+      mostCount = j - i;
+      most = pixels[i];
+    }
+    i = j;
+  }
+  if (mostCount * 3 >= pixels.size()) return most;
+  const auto middle = pixels.begin() + std::ptrdiff_t(pixels.size() / 2);
+  std::nth_element(pixels.begin(), middle, pixels.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return lightness(a) < lightness(b); });
+  return *middle;
 }
 
 }  // namespace
@@ -143,18 +176,33 @@ std::optional<xcb_rectangle_t> XEmbedSystemTray::rootFrame(xcb_window_t icon) {
   return xcb_rectangle_t{translated->dst_x, translated->dst_y, geometry->width, geometry->height};
 }
 
+std::optional<xcb_rectangle_t> XEmbedSystemTray::topLevelFrame(xcb_window_t window) {
+  xcb_connection_t* c = connection_->raw();
+  // Trays nest icons a few windows deep (embedder, socket, panel, a window manager's frame).
+  constexpr int deepestNesting = 32;
+  for (int depth = 0; depth < deepestNesting; ++depth) {
+    const auto tree = connection_->reply(xcb_query_tree_reply, xcb_query_tree(c, window));
+    if (!tree) return std::nullopt;
+    if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return rootFrame(window);
+    window = tree->parent;
+  }
+  return std::nullopt;
+}
+
 std::optional<XEmbedSystemTray::Color> XEmbedSystemTray::colorAround(xcb_window_t icon) {
   const auto frame = rootFrame(icon);
-  if (!frame) return std::nullopt;
+  const auto holder = frame ? topLevelFrame(icon) : std::nullopt;
+  if (!holder) return std::nullopt;
   const xcb_screen_t& screen = connection_->screen();
   if (screen.root_depth != 24) return std::nullopt;
-  // The ring's box, cut to the screen.
-  constexpr int gap = 2;
-  const int left = std::max(0, frame->x - gap);
-  const int top = std::max(0, frame->y - gap);
-  const int right = std::min<int>(screen.width_in_pixels, frame->x + frame->width + gap);
-  const int bottom = std::min<int>(screen.height_in_pixels, frame->y + frame->height + gap);
-  if (right - left < 3 || bottom - top < 3) return std::nullopt;
+  // The band's outer box, cut to the tray's window and to the screen.
+  constexpr int band = 2;
+  const int left = std::max({0, int(holder->x), frame->x - band});
+  const int top = std::max({0, int(holder->y), frame->y - band});
+  const int right = std::min({int(screen.width_in_pixels), holder->x + int(holder->width), frame->x + frame->width + band});
+  const int bottom =
+      std::min({int(screen.height_in_pixels), holder->y + int(holder->height), frame->y + frame->height + band});
+  if (right <= left || bottom <= top) return std::nullopt;
   const xcb_visualtype_t* visual = nullptr;
   for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem > 0 && !visual; xcb_depth_next(&depths)) {
     for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0; xcb_visualtype_next(&visuals)) {
@@ -176,35 +224,25 @@ std::optional<XEmbedSystemTray::Color> XEmbedSystemTray::colorAround(xcb_window_
     return bigEndian ? std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]
                      : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
   };
-  std::vector<std::uint32_t> ring;
-  for (int x = 0; x < width; ++x) {
-    if (frame->y - gap >= 0) ring.push_back(pixel(x, 0));
-    if (frame->y + frame->height + gap <= screen.height_in_pixels) ring.push_back(pixel(x, height - 1));
-  }
-  for (int y = 1; y + 1 < height; ++y) {
-    if (frame->x - gap >= 0) ring.push_back(pixel(0, y));
-    if (frame->x + frame->width + gap <= screen.width_in_pixels) ring.push_back(pixel(width - 1, y));
-  }
-  if (ring.empty()) return std::nullopt;
-  // The panel's colour is the one most of the ring shows (neighbouring icons take the rest).
-  std::sort(ring.begin(), ring.end());
-  std::uint32_t most = ring.front();
-  std::size_t mostCount = 0;
-  for (std::size_t i = 0; i < ring.size();) {
-    std::size_t j = i;
-    while (j < ring.size() && ring[j] == ring[i]) ++j;
-    if (j - i > mostCount) {
-      mostCount = j - i;
-      most = ring[i];
+  // Every pixel of the box but those the icon covers.
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(std::size_t(width) * std::size_t(height));
+  for (int y = 0; y < height; ++y) {
+    const int screenY = top + y;
+    const bool besideRows = screenY < frame->y || screenY >= frame->y + frame->height;
+    for (int x = 0; x < width; ++x) {
+      const int screenX = left + x;
+      if (besideRows || screenX < frame->x || screenX >= frame->x + frame->width) pixels.push_back(pixel(x, y));
     }
-    i = j;
   }
-  const auto channel = [most](std::uint32_t mask) {
-    if (mask == 0) return std::uint16_t(0);
-    int shift = 0;
-    while (((mask >> shift) & 1u) == 0) ++shift;
-    const std::uint32_t maximum = mask >> shift;
-    return static_cast<std::uint16_t>(((most & mask) >> shift) * 0xFFFFu / maximum);
+  if (pixels.empty()) return std::nullopt;
+  const auto lightness = [&](std::uint32_t pixel) {
+    return 0.2126 * channelLevel(pixel, visual->red_mask) + 0.7152 * channelLevel(pixel, visual->green_mask) +
+           0.0722 * channelLevel(pixel, visual->blue_mask);
+  };
+  const std::uint32_t panel = panelPixel(pixels, lightness);
+  const auto channel = [&](std::uint32_t mask) {
+    return static_cast<std::uint16_t>(std::lround(channelLevel(panel, mask) * 0xFFFF));
   };
   return Color{channel(visual->red_mask), channel(visual->green_mask), channel(visual->blue_mask)};
 }

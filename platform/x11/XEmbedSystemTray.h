@@ -43,9 +43,12 @@ class XEmbedSystemTray {
   void renewEmbedInfo(xcb_window_t icon);
   // The icon's frame on the root window; none when it is not on screen.
   std::optional<xcb_rectangle_t> rootFrame(xcb_window_t icon);
-  // The colour the screen shows most in a one-pixel ring two pixels outside the icon: the
-  // panel's own where the tray gives no colour (8-bit channels widened to 16 bits); none when the
-  // icon is not on screen or the screen's pixel format is not 24-bit true colour.
+  // The panel's own colour beside the icon: the colour the screen shows most in a band two pixels
+  // wide around it, counting only pixels of the window the tray put the icon in (the icon's
+  // top-level ancestor) that are on the screen. A panel that hugs its icons (trayer sized to
+  // them, lxpanel) shows little of itself, and the desktop beyond its edge is never its colour.
+  // 8-bit channels widened to 16 bits; none when the icon is not on screen, no pixel of the
+  // tray's window shows beside it, or the screen's pixel format is not 24-bit true colour.
   std::optional<Color> colorAround(xcb_window_t icon);
 
   // A manager took the tray (after none, or after the last one went away).
@@ -68,6 +71,9 @@ class XEmbedSystemTray {
 
  private:
   void handle(const xcb_generic_event_t& event);
+  // The frame on the root window of the window's ancestor just below the root (the window itself
+  // when it is a top-level window).
+  std::optional<xcb_rectangle_t> topLevelFrame(xcb_window_t window);
   void watch(xcb_window_t window, std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY);
 
   X11Connection* connection_;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <vector>
 
 namespace trovane {
@@ -42,14 +44,16 @@ class TrayManager {
         &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
-  // A window of one colour on the screen, mapped above the others, placed by itself.
-  xcb_window_t paint(int x, int y, int width, int height, std::uint32_t rgb) {
+  // A window of one colour, mapped above its siblings: on the screen, placed by itself, or inside
+  // `parent` at a place relative to it (as a tray's panel holds an embedder, which holds an icon).
+  xcb_window_t paint(int x, int y, int width, int height, std::uint32_t rgb, xcb_window_t parent = XCB_WINDOW_NONE) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
     const xcb_window_t window = xcb_generate_id(connection_);
     const std::uint32_t values[] = {rgb, 1u};
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(x), std::int16_t(y),
-                      std::uint16_t(width), std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, parent == XCB_WINDOW_NONE ? screen->root : parent,
+                      std::int16_t(x), std::int16_t(y), std::uint16_t(width), std::uint16_t(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
     xcb_map_window(connection_, window);
     xcb_aux_sync();
     return window;
@@ -145,18 +149,75 @@ TEST_F(XEmbedSystemTrayTest, SaysWhenTheTraysColoursChange) {
   EXPECT_EQ(tray->foregroundColor(), (XEmbedSystemTray::Color{0xFFFF, 0xC000, 0}));
 }
 
-TEST_F(XEmbedSystemTrayTest, ReadsThePanelsColourAroundAnIcon) {
-  // A dark panel, a neighbouring icon touching the left of the ring, and the icon in the middle.
-  manager.paint(100, 100, 200, 40, 0x111111);
-  manager.paint(120, 105, 19, 30, 0xE0E0E0);
-  const xcb_window_t icon = manager.paint(140, 108, 24, 24, 0xFF0000);
-  EXPECT_EQ(tray->colorAround(icon), (XEmbedSystemTray::Color{0x1111, 0x1111, 0x1111}));
-  // At the screen's corner only the sides on the screen count.
-  manager.paint(0, 0, 60, 40, 0x7F7F7F);
-  const xcb_window_t corner = manager.paint(0, 0, 24, 24, 0x00FF00);
-  EXPECT_EQ(tray->colorAround(corner), (XEmbedSystemTray::Color{0x7F7F, 0x7F7F, 0x7F7F}));
-  EXPECT_FALSE(tray->colorAround(XCB_WINDOW_NONE));
+// A panel with one icon slot, on a desktop of another colour: where the panel sits, how large it
+// is, what it holds beside the icon, and where the icon sits in it (relative to the panel).
+struct PanelAroundAnIcon {
+  const char* name;
+  xcb_rectangle_t panel;
+  std::uint32_t panelColor;
+  xcb_rectangle_t icon;
+  // Another icon beside ours, of another colour (empty: none).
+  xcb_rectangle_t neighbour;
+  std::optional<XEmbedSystemTray::Color> expected;
+};
+
+void PrintTo(const PanelAroundAnIcon& layout, std::ostream* out) { *out << layout.name; }
+
+class XEmbedSystemTrayPanelColourTest : public XEmbedSystemTrayTest,
+                                        public ::testing::WithParamInterface<PanelAroundAnIcon> {};
+
+constexpr std::uint32_t desktopColor = 0x6B8FB3;
+
+TEST_P(XEmbedSystemTrayPanelColourTest, ReadsThePanelsOwnColourBesideTheIconNeverTheDesktops) {
+  const PanelAroundAnIcon& layout = GetParam();
+  manager.paint(0, 0, 1440, 900, desktopColor);
+  const xcb_window_t panel =
+      manager.paint(layout.panel.x, layout.panel.y, layout.panel.width, layout.panel.height, layout.panelColor);
+  if (layout.neighbour.width > 0) {
+    manager.paint(layout.neighbour.x, layout.neighbour.y, layout.neighbour.width, layout.neighbour.height, 0xE0E0E0, panel);
+  }
+  // The icon inside an embedder of its own size, as GTK's socket and our test tray hold it.
+  const xcb_window_t embedder =
+      manager.paint(layout.icon.x, layout.icon.y, layout.icon.width, layout.icon.height, layout.panelColor, panel);
+  const xcb_window_t icon = manager.paint(0, 0, layout.icon.width, layout.icon.height, 0xFF0000, embedder);
+  EXPECT_EQ(tray->colorAround(icon), layout.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, XEmbedSystemTrayPanelColourTest,
+    ::testing::Values(
+        // A dark bar with room around its icons, a neighbour touching the band on the left.
+        PanelAroundAnIcon{"RoomyDarkBar", {100, 100, 200, 40}, 0x111111, {40, 8, 24, 24}, {20, 5, 19, 30},
+                          XEmbedSystemTray::Color{0x1111, 0x1111, 0x1111}},
+        // trayer sized to its one icon at the top right: a one-pixel frame of the panel's colour
+        // around a 22 by 26 icon, the screen's edge above and to the right.
+        PanelAroundAnIcon{"TrayerHuggingItsIconInTheCorner", {1416, 0, 24, 28}, 0xDCDAD5, {1, 1, 22, 26}, {},
+                          XEmbedSystemTray::Color{0xDCDC, 0xDADA, 0xD5D5}},
+        // lxpanel at the bottom: the icon's slot touches the panel's lower edge and the next icon.
+        PanelAroundAnIcon{"SlotOnThePanelsLowerEdge", {0, 874, 600, 26}, 0x3C3C3C, {500, 2, 24, 24}, {525, 2, 24, 24},
+                          XEmbedSystemTray::Color{0x3C3C, 0x3C3C, 0x3C3C}},
+        // A panel no larger than the icon shows nothing of itself: no colour, rather than the desktop's.
+        PanelAroundAnIcon{"PanelTheIconFillsWhole", {700, 0, 24, 24}, 0x202020, {0, 0, 24, 24}, {}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// lxpanel draws its panel as a gradient, one grey a row, with a dark top line: no colour covers
+// the band, and the row of middle lightness beside the icon stands for the panel.
+TEST_F(XEmbedSystemTrayTest, ReadsAGradientPanelAtItsMiddleLightness) {
+  manager.paint(0, 0, 1440, 900, desktopColor);
+  const xcb_window_t panel = manager.paint(0, 874, 600, 26, 0x000000);
+  for (int row = 1; row < 26; ++row) {
+    const std::uint32_t grey = 0x10u + 6u * std::uint32_t(row);
+    manager.paint(0, row, 600, 1, grey << 16 | grey << 8 | grey, panel);
+  }
+  const xcb_window_t embedder = manager.paint(500, 1, 24, 24, 0x000000, panel);
+  const xcb_window_t icon = manager.paint(0, 0, 24, 24, 0xFF0000, embedder);
+  // The top line (black) and the bottom row take 28 pixels each, the rows beside the icon 4 each:
+  // the middle of the 152 is the 13th row beside it.
+  constexpr std::uint16_t middle = (0x10 + 6 * 13) * 0x0101;
+  EXPECT_EQ(tray->colorAround(icon), (XEmbedSystemTray::Color{middle, middle, middle}));
+}
+
+TEST_F(XEmbedSystemTrayTest, ReadsNoColourForAWindowThatIsNone) { EXPECT_FALSE(tray->colorAround(XCB_WINDOW_NONE)); }
 
 // An icon mapped before the tray took it in has its embedding information written again,
 // unchanged: a tray that lost count of it being mapped reads the flag anew.

@@ -288,7 +288,7 @@ void AppDelegate::makeOnboarding() {
   // The answer comes from the session type and the display server's extensions: fixed for the run.
   application.inputMonitoringAccessCanChange = [] { return false; };
   application.hideShelf = [this] { shelfController_->window()->hide(); };
-  application.openShelf = [this] { openShelfFromStatusMenu(); };
+  application.openShelf = [this] { openShelfBesideGuide(); };
   application.restartMonitor = [this](bool request, bool surface) { restartMonitor(request, surface); };
   application.selectSummonHotKey = [this](const ShelfSummonHotKey& key) { selectSummonHotKey(key, false); };
   application.toggleClipboardCapture = [this] { toggleClipboardCapture(); };
@@ -434,6 +434,7 @@ void AppDelegate::setupStatusItem() {
 
 void AppDelegate::wireStatusItem() {
   statusItem_->onOpenMenu = [this] { toggleStatusMenu(); };
+  statusItem_->onDocked = [this] { statusItemDocked(); };
   statusItem_->onFillKeptMenu = [this](QMenu& menu) {
     StatusMenu::fill(menu, StatusMenuBuilder::build(statusMenuState()), [this](const StatusMenuCommand& command) {
       QTimer::singleShot(0, this, [this, command] { perform(command); });
@@ -457,6 +458,7 @@ void AppDelegate::watchForStatusNotifierWatcher() {
       context_.logger->info("launch", "A StatusNotifierItem watcher appeared; the status icon moves there");
       statusItem_ = std::make_unique<SystemTrayStatusItem>();
       wireStatusItem();
+      statusItemDocked();
     });
   });
 }
@@ -729,6 +731,22 @@ void AppDelegate::openShelfFromStatusMenu() {
   summon(ShelfSummonSource::menu, anchor);
 }
 
+void AppDelegate::openShelfBesideGuide() {
+  QWidget* guide = onboarding_->featureOnboarding().panel();
+  if (!guide || !guide->isVisible()) {
+    openShelfFromStatusMenu();
+    return;
+  }
+  const QRect frame = guide->frameGeometry();
+  const ShelfRect kept = screens_.coordinates().toShelf(
+      WindowSystemRect{double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())});
+  autoHideGate_.cancel();
+  if (!shelfController_->showBeside(kept, storedDefaultOperation())) {
+    // No room beside it: the guide stays above the shelf, its buttons within reach.
+    guide->raise();
+  }
+}
+
 void AppDelegate::clearShelfItems() { shelfController_->clearItems(); }
 bool AppDelegate::canUndoLastRemoval() const { return shelfController_->shelfView()->canUndoLastCancellation(); }
 
@@ -931,8 +949,24 @@ void AppDelegate::showLaunchNotices(bool hotKeyRegistered) {
     // Without a tray the hot key, or a second start, is the only way to the shelf; a key
     // another program holds is no way, so the notice then names the second start.
     const std::string notice = StatusItemHosts::noTrayNotice(hotKeyRegistered ? key : ShelfSummonHotKey::none);
-    context_.logger->info("launch", LogMessage("Launch notice: ").publicValue(notice));
-    resultHUD_->show(ShelfResultHUD::Result::attention(notice));
+    context_.logger->info("launch", LogMessage("No tray yet: the notice waits ")
+                                        .publicValue(std::to_string(noTrayGrace.count()))
+                                        .append(" ms for one"));
+    noTrayNoticeTimer_.setSingleShot(true);
+    noTrayNoticeTimer_.setInterval(noTrayGrace);
+    QObject::disconnect(&noTrayNoticeTimer_, nullptr, this, nullptr);
+    connect(&noTrayNoticeTimer_, &QTimer::timeout, this, [this, notice] {
+      if (statusItemHost_ != StatusItemHost::none) return;
+      // A tray that took its selection while the icon's docking is still on its way counts.
+      if (X11TrayAvailability(x11_.get(), QDBusConnection(trayBusName_)).hasXEmbedTrayManager()) return;
+      context_.logger->info("launch", LogMessage("Launch notice: ").publicValue(notice));
+      resultHUD_->show(ShelfResultHUD::Result::attention(notice));
+      noTrayNotice_ = resultHUD_->presentation();
+    });
+    // Counted from the first turn of the event loop: the program's own start uses none of it.
+    QTimer::singleShot(0, this, [this] {
+      if (statusItemHost_ == StatusItemHost::none) noTrayNoticeTimer_.start();
+    });
     return;
   }
   if (key == ShelfSummonHotKey::none || hotKeyRegistered) return;
@@ -940,6 +974,19 @@ void AppDelegate::showLaunchNotices(bool hotKeyRegistered) {
   if (const auto message = key.registrationFailureMessage()) {
     context_.logger->info("launch", LogMessage("Launch notice: ").publicValue(*message));
     resultHUD_->show(ShelfResultHUD::Result::attention(*message));
+  }
+}
+
+void AppDelegate::statusItemDocked() {
+  if (statusItemHost_ == StatusItemHost::none) {
+    statusItemHost_ = StatusItemHost::xembedTray;
+    context_.logger->info("launch", "A tray came up and took the status icon");
+  }
+  noTrayNoticeTimer_.stop();
+  if (noTrayNotice_) {
+    context_.logger->info("launch", "The no-tray notice is taken away: the icon is in a tray");
+    resultHUD_->withdraw(*noTrayNotice_);
+    noTrayNotice_.reset();
   }
 }
 

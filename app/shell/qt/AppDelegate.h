@@ -21,6 +21,9 @@
 #include "platform/qt/QtWorkspace.h"
 
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -161,14 +164,19 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
 
  private:
   void setupStatusItem();
+  // The guide's "Open Shelf": the shelf opens beside the guide, or where the screen has no room
+  // for that, under it with the guide kept above, so the guide's own buttons stay within reach.
+  void openShelfBesideGuide();
   // Hands the icon's clicks and kept menu to the status menu.
   void wireStatusItem();
   // Without any tray: the icon moves to a StatusNotifierItem host that comes up later (an
   // XEmbed tray that comes up docks it by itself).
   void watchForStatusNotifierWatcher();
   // Said once at launch on the result display: no tray to reach the shelf from, or a summon key
-  // another program holds.
+  // another program holds. Without a tray the notice waits `noTrayGrace` for one.
   void showLaunchNotices(bool hotKeyRegistered);
+  // A tray took the icon: the no-tray notice is no longer said, or is taken away.
+  void statusItemDocked();
   void makeOnboarding();
   void installCallbacks();
   TransferOperation storedDefaultOperation() const;
@@ -225,6 +233,13 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<PromisedFileIngestor> promisedFileIngestor_;
   std::unique_ptr<StatusItem> statusItem_;
   StatusItemHost statusItemHost_ = StatusItemHost::none;
+  // A panel started with the session (as at login) may take its tray a second or two after the
+  // program asked: the no-tray notice waits this long, so it is not said with the icon docked
+  // a moment later.
+  static constexpr std::chrono::milliseconds noTrayGrace{3000};
+  QTimer noTrayNoticeTimer_;
+  // The result display's presentation of the no-tray notice, while it may still show.
+  std::optional<int> noTrayNotice_;
   // The session-bus connection the tray decision asks on; empty without a bus.
   QString trayBusName_;
   std::unique_ptr<StatusItemDropController> dropController_;

@@ -20,6 +20,8 @@ class StatusItem {
   // Refills a menu the tray host keeps for itself (a StatusNotifierItem host reads it on its own
   // schedule); nothing for an icon that only shows menus it is handed.
   std::function<void(QMenu& menu)> onFillKeptMenu;
+  // The icon was taken into a tray and is shown there now (each time a tray takes it in).
+  std::function<void()> onDocked;
 
   // Shows `menu` at the icon and returns once it has closed.
   virtual void popUpMenu(QMenu& menu) = 0;

@@ -33,6 +33,7 @@ XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropCont
     // drawn from then on.
     refreshPalette();
     view_->setUpdatesEnabled(true);
+    if (onDocked) onDocked();
   };
   tray_->onColorsChanged = [this] { refreshPalette(); };
   QObject::connect(&DesktopPreferencesCenter::instance(), &DesktopPreferencesCenter::changed, &dragEndWatch_,

@@ -187,6 +187,28 @@ TEST_F(ShelfResultHUDTest, ALaunchNoticeWrapsIsSpokenAndStaysLongEnoughToRead) {
   EXPECT_TRUE(eventually([&] { return !hud.panel()->isVisible(); }));
 }
 
+TEST_F(ShelfResultHUDTest, AWithdrawnNoticeGoesAtOnceButANewerResultStays) {
+  hud.show(ShelfResultHUD::Result::attention("no tray"));
+  const int notice = hud.presentation();
+  hud.withdraw(notice);
+  EXPECT_TRUE(eventually([&] { return !hud.panel()->isVisible(); })) << "the notice stayed";
+
+  // Withdrawn once a newer result shows: the newer one stays for its own time.
+  hud.show(ShelfResultHUD::Result::attention("no tray"));
+  const int again = hud.presentation();
+  hud.show(ShelfResultHUD::Result::rejected("newer"));
+  ASSERT_TRUE(eventually([&] { return hud.panel()->windowOpacity() == 1.0; }));
+  hud.withdraw(again);
+  // Longer than a fade out would take.
+  EXPECT_FALSE(testing::processEventsUntil(
+      [&] { return !hud.panel()->isVisible() || hud.panel()->windowOpacity() < 1.0; },
+      3 * ShelfResultHUD::fadeOutMilliseconds));
+  EXPECT_EQ(hud.label()->text(), "newer");
+  // Withdrawing what has already gone changes nothing.
+  hud.withdraw(notice);
+  EXPECT_TRUE(hud.panel()->isVisible());
+}
+
 TEST_F(ShelfResultHUDTest, SitsBesideThePointerAndKeepsItsPlaceWithoutAScreen) {
   hud.show(ShelfResultHUD::Result::notice("short"));
   // Pointer (700, 400) top-left: the display hangs 18 points right of and below it.

@@ -112,6 +112,40 @@ TEST(ShelfWindowFrameRulesTest, TheShakeReturnsToWhereItStartedAndScreensAreFoun
   EXPECT_EQ(Rules::screenContaining({5, 5}, {}), std::nullopt);
 }
 
+// The shelf opened from the guide leaves the guide's controls uncovered: beside it where a side
+// has room (right, left, below, above, in that order), else on the roomier side, covering part of
+// it (the guide then stays above).
+TEST(ShelfWindowFrameRulesTest, AFrameBesideAWindowLeavesItUncoveredWhereTheScreenHasRoom) {
+  struct Case {
+    const char* name;
+    ShelfRect visible;
+    ShelfRect kept;
+    Rules::Beside expected;
+  };
+  const Case cases[] = {
+      {"wide screen: to its right, level with its top", {0, 0, 2560, 1440}, {790, 380, 980, 680},
+       {{1782, 440, 500, 620}, true}},
+      {"near the right edge: to its left", {0, 0, 1920, 1080}, {900, 200, 980, 680}, {{388, 260, 500, 620}, true}},
+      {"a tall screen: below it", {0, 0, 1280, 1400}, {150, 700, 980, 680}, {{150, 68, 500, 620}, true}},
+      {"the guide high on a tall screen, no room below: above it", {0, 0, 1280, 1400}, {150, 30, 980, 680},
+       {{150, 722, 500, 620}, true}},
+      {"the guide centred on 1440 by 900: no side has room, the right one is taken", {0, 0, 1440, 900},
+       {230, 110, 980, 680}, {{928, 170, 500, 620}, false}},
+      {"more room to the left", {0, 0, 1440, 900}, {400, 110, 980, 680}, {{12, 170, 500, 620}, false}},
+      {"a small screen limits the size", {0, 0, 700, 500}, {100, 100, 400, 300}, {{188, 12, 500, 476}, false}},
+  };
+  for (const Case& c : cases) {
+    const auto beside = Rules::frameBeside(c.kept, {500, 620}, c.visible);
+    EXPECT_EQ(beside, c.expected) << c.name << ": got " << beside.frame.x << "," << beside.frame.y << " "
+                                  << beside.frame.width << "x" << beside.frame.height << " clear " << beside.clear;
+    EXPECT_EQ(beside.frame.intersects(c.kept), !beside.clear) << c.name;
+    EXPECT_GE(beside.frame.minX(), c.visible.minX() + 12) << c.name;
+    EXPECT_LE(beside.frame.maxX(), c.visible.maxX() - 12) << c.name;
+    EXPECT_GE(beside.frame.minY(), c.visible.minY() + 12) << c.name;
+    EXPECT_LE(beside.frame.maxY(), c.visible.maxY() - 12) << c.name;
+  }
+}
+
 // A controller over an offscreen panel, with screens, Reduce Motion and the alert's answer set by
 // the test.
 class ShelfWindowControllerTest : public ::testing::Test {
@@ -295,6 +329,21 @@ TEST_F(ShelfWindowControllerTest, StatusAndStoredItemsShowThePanelNearThePoint) 
   controller().storeEntry(testing::textEntry("entry"), {200, 880}, TransferOperation::move, 0);
   EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::copy) << "a visible panel keeps its operation";
   EXPECT_EQ(controller().shelfView()->items().size(), 2u);
+}
+
+TEST_F(ShelfWindowControllerTest, AShelfShownBesideAWindowTakesTheMenusSizeAndSaysWhetherItLeftTheWindowClear) {
+  reduceMotion = true;
+  screens.setScreens({{"wide", {0, 0, 2560, 1440}, {0, 0, 2560, 1440}}});
+  EXPECT_TRUE(controller().showBeside({790, 380, 980, 680}, TransferOperation::move));
+  EXPECT_TRUE(controller().isVisible());
+  EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::move);
+  EXPECT_EQ(controller().frame(), (ShelfRect{1782, 440, 500, 620}));
+  EXPECT_EQ(controller().manualSizeOverride(), (ShelfSize{500, 620}));
+
+  controller().window()->hide();
+  screens.setScreens({{"main", {0, 0, 1440, 900}, {0, 0, 1440, 900}}});
+  EXPECT_FALSE(controller().showBeside({230, 110, 980, 680}, TransferOperation::copy));
+  EXPECT_EQ(controller().frame(), (ShelfRect{928, 170, 500, 620}));
 }
 
 // A drop handed over unread (the tray icon's) is read off the GUI thread: nothing shows while it

@@ -4,15 +4,19 @@
 // stops at the top-level window, Qt at the first XdndAware window) therefore talks to the panel,
 // never to the icon in it.
 //
-//   trovane-test-panel-tray [--geometry X,Y,W,H] [--colors R,G,B] [--background RRGGBB]
+//   trovane-test-panel-tray [--geometry X,Y,W,H] [--colors R,G,B] [--background RRGGBB] [--hug]
 //
 // It owns _NET_SYSTEM_TRAY_S0 (announced with MANAGER), embeds every icon that asks (an embedder
 // window of the panel, reparented, EMBEDDED_NOTIFY), and with --colors puts the panel's
 // foreground colour (16-bit channels) into _NET_SYSTEM_TRAY_COLORS (tint2, trayer and lxpanel give
 // none). The panel and the icons' embedders are filled with the background colour (#303030
-// unless given), and the tray offers no visual of its own: icons are opaque, as in trayer. Standard output: "ready" once
-// the tray is owned, "docked" per icon, "panel entered" when a drag
-// enters the panel. It runs until stopped.
+// unless given), and the tray offers no visual of its own: icons are opaque, as in trayer. Icons
+// sit in 24-pixel slots 4 pixels apart from the panel's right end, centred on its height; with
+// --hug the panel hugs them as trayer sized to its icons does (`--widthtype request`): each slot is
+// 22 pixels wide and as tall as the panel less one pixel above and below, the first one pixel from
+// the right end, so the panel shows only a one-pixel frame around them. Standard output: "ready"
+// once the tray is owned, "docked" per icon, "panel entered" when a drag enters the panel. It runs
+// until stopped.
 
 #include "tests/e2e/helpers/XcbHelper.h"
 
@@ -38,6 +42,7 @@ constexpr int iconSize = 24;
 int main(int argc, char** argv) {
   int x = 0, y = 0, width = 400, height = 30;
   bool colors = false;
+  bool hug = false;
   std::uint32_t red = 0, green = 0, blue = 0;
   std::uint32_t background = 0x303030u;
   for (int i = 1; i < argc; ++i) {
@@ -46,6 +51,8 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%d,%d,%d,%d", &x, &y, &width, &height) != 4) return 2;
     } else if (argument == "--background" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%6x", &background) != 1) return 2;
+    } else if (argument == "--hug") {
+      hug = true;
     } else if (argument == "--colors" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%u,%u,%u", &red, &green, &blue) != 3) return 2;
       colors = true;
@@ -118,13 +125,15 @@ int main(int argc, char** argv) {
         if (message->type == opcode && l[1] == requestDock) {
           const xcb_window_t icon = l[2];
           // The icon goes into an embedder of the panel's, at the panel's right end.
+          const int slotWidth = hug ? iconSize - 2 : iconSize;
+          const int slotHeight = hug ? height - 2 : iconSize;
+          const int left = hug ? width - 1 - (docked + 1) * slotWidth : width - (docked + 1) * (iconSize + 4);
           const xcb_window_t embedder = xcb_generate_id(c);
-          const std::int16_t left = std::int16_t(width - (docked + 1) * (iconSize + 4));
-          xcb_create_window(c, XCB_COPY_FROM_PARENT, embedder, panel, left, std::int16_t((height - iconSize) / 2),
-                            iconSize, iconSize, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                            XCB_CW_BACK_PIXEL, &background);
+          xcb_create_window(c, XCB_COPY_FROM_PARENT, embedder, panel, std::int16_t(left),
+                            std::int16_t((height - slotHeight) / 2), std::uint16_t(slotWidth), std::uint16_t(slotHeight), 0,
+                            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
           xcb_reparent_window(c, icon, embedder, 0, 0);
-          const std::uint32_t size[] = {iconSize, iconSize};
+          const std::uint32_t size[] = {std::uint32_t(slotWidth), std::uint32_t(slotHeight)};
           xcb_configure_window(c, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
           xcb_map_window(c, embedder);
           xcb_map_window(c, icon);

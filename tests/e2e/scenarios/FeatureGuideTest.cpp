@@ -1,7 +1,9 @@
 // The feature guide of the real program under its own X server: a QA run opens it at the asked
-// page and writes its picture, and a new user's first run goes through practice with a real
-// shaken drag and a real hot-key press, then finishes the guide.
+// page and writes its picture, a new user's first run goes through practice with a real shaken
+// drag and a real hot-key press, then finishes the guide, and the shelf opened from the guide's
+// last page leaves the guide's buttons within reach of a click.
 
+#include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/PointerQueryWatch.h"
 #include "tests/e2e/support/ScenarioFolder.h"
@@ -17,6 +19,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -149,6 +152,82 @@ TEST(FeatureGuideTest, ANewUserPractisesWithARealShakeAndTheRealHotKeyThenFinish
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return !shownWindow(windows, "Trovane 사용법"); }));
   EXPECT_TRUE(program.isRunning());
 }
+
+struct ScreenCase {
+  const char* name;
+  int width;
+  int height;
+  // Whether the shelf fits beside the 980-point guide on this screen.
+  bool roomBeside;
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name; }
+
+class GuideOpensTheShelf : public ::testing::TestWithParam<ScreenCase> {};
+
+bool overlaps(const ClientWindow& a, const ClientWindow& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool covers(const ClientWindow& window, int x, int y) {
+  return window.x <= x && x < window.x + window.width && window.y <= y && y < window.y + window.height;
+}
+
+// On the guide's last page "Open Shelf" opens the shelf beside the guide where the screen has
+// room, else under it; either way a real click on "Get Started" reaches the guide and closes it.
+TEST_P(GuideOpensTheShelf, OpenShelfLeavesGetStartedWithinReach) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .width = GetParam().width, .height = GetParam().height});
+  const AccessibilitySession accessibility(folder.path(), x.display());
+  AccessibilityTree tree(accessibility);
+  TrovaneProgram trovane(folder, {.display = x.display(),
+                                  .openShelf = false,
+                                  .extraArguments = {"--trovane-qa-onboarding-step", "3", "--trovane-qa-language", "en"},
+                                  .environment = accessibility.environment()});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  const WindowTree windows(x.display());
+  std::optional<ClientWindow> guide;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (guide = shownWindow(windows, "How to Use Trovane")).has_value(); }));
+
+  const auto button = [](const std::string& name) {
+    return [name](const AccessibleNode& node) { return node.showing && node.role == "push button" && node.name == name; };
+  };
+  const auto buttons = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& application) {
+    return application.find(button("Open Shelf")) && application.find(button("Get Started"));
+  });
+  ASSERT_TRUE(buttons) << trovane.process().standardError();
+  const AccessibleNode openShelf = *buttons->find(button("Open Shelf"));
+  const AccessibleNode getStarted = *buttons->find(button("Get Started"));
+
+  XTestInput input(x.display());
+  input.moveTo(openShelf.centerX(), openShelf.centerY());
+  input.press(1);
+  input.release(1);
+  std::optional<ClientWindow> shelfWindow;
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    return (shelfWindow = shownWindow(windows, "Trovane Shelf")).has_value();
+  })) << trovane.process().standardError();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    shelfWindow = shownWindow(windows, "Trovane Shelf");
+    return shelfWindow && (!covers(*shelfWindow, getStarted.centerX(), getStarted.centerY()) ||
+                           windows.isStackedAbove(guide->id, shelfWindow->id));
+  })) << "the shelf covers Get Started";
+  if (GetParam().roomBeside) {
+    EXPECT_FALSE(overlaps(*shelfWindow, *guide)) << "the shelf is at " << shelfWindow->x << "," << shelfWindow->y;
+  }
+
+  input.moveTo(getStarted.centerX(), getStarted.centerY());
+  input.press(1);
+  input.release(1);
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return !shownWindow(windows, "How to Use Trovane"); }))
+      << "the click did not reach Get Started";
+  EXPECT_TRUE(shownWindow(windows, "Trovane Shelf")) << "the shelf stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GuideOpensTheShelf,
+                         ::testing::Values(ScreenCase{"RoomBesideTheGuide", 2560, 1200, true},
+                                           ScreenCase{"NoRoomBesideTheGuide", 1440, 900, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace trovane::e2e

@@ -1,7 +1,8 @@
 // What the user is told at launch when the desktop leaves no way to the shelf it expects: no
 // tray at all (a GNOME session without its AppIndicator extension), or a summon key another
 // program already holds. Both are said on the result display, read here as a screen reader reads
-// it; without a tray the icon still docks once a tray comes up.
+// it. A tray that comes up within a short grace after the launch (a panel starting with the
+// session) means no notice at all; one that comes later docks the icon and takes the notice away.
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
@@ -88,14 +89,47 @@ TEST(LaunchNoticesTest, WithoutATrayTheLaunchSaysHowToReachTheShelfAndTheIconDoc
   scenario.launch();
   ASSERT_TRUE(scenario.trovane().process().waitForErrorOutput("No tray: neither an XEmbed tray manager", programDeadline))
       << scenario.log();
+  // Said once the grace for a tray starting with the session has passed without one.
+  ASSERT_TRUE(scenario.trovane().process().waitForErrorOutput("Launch notice: ", programDeadline)) << scenario.log();
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.resultDisplayShown(); })) << scenario.log();
   EXPECT_TRUE(scenario.says("이 데스크톱에는 Trovane 아이콘을 둘 트레이가 없습니다 — F6 키로 선반을 여십시오."))
       << scenario.log();
 
-  // A tray that comes up later gets the icon.
+  // A tray that comes up later gets the icon, and the notice, no longer true, goes.
   auto tray = scenario.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
                              {"trayer"});
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.iconDocked(); })) << scenario.log();
+  EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput("The no-tray notice is taken away", programDeadline))
+      << scenario.log();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return !scenario.resultDisplayShown(); })) << scenario.log();
+}
+
+// A panel started with the session (as at login) takes its tray a moment after the program
+// asked for one: the icon docks there and no notice is said.
+TEST(LaunchNoticesTest, ATrayThatComesUpWithinTheGraceGetsTheIconAndNoNoticeIsSaid) {
+  LaunchNotices scenario(false);
+  scenario.launch();
+  ASSERT_TRUE(scenario.trovane().process().waitForErrorOutput("No tray yet: the notice waits", programDeadline))
+      << scenario.log();
+  auto tray = scenario.start("panel-tray", {"--geometry", "1040,0,400,30"});
+  ASSERT_TRUE(tray->waitForOutput("docked", programDeadline)) << tray->standardError() << scenario.log();
+  ASSERT_TRUE(scenario.trovane().process().waitForErrorOutput("A tray came up and took the status icon", programDeadline))
+      << scenario.log();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.iconDocked(); })) << scenario.log();
+  // From here on no notice can come: the program has counted the tray.
+  EXPECT_EQ(scenario.log().find("Launch notice: "), std::string::npos) << scenario.log();
+  EXPECT_FALSE(scenario.resultDisplayShown()) << scenario.log();
+}
+
+// With the tray up before the program, nothing is said at all.
+TEST(LaunchNoticesTest, WithTheTrayUpBeforeTheProgramNoNoticeIsSaid) {
+  LaunchNotices scenario(true);
+  scenario.launch();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.iconDocked(); })) << scenario.log();
+  const std::string log = scenario.log();
+  EXPECT_EQ(log.find("No tray"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Launch notice: "), std::string::npos) << log;
+  EXPECT_FALSE(scenario.resultDisplayShown()) << log;
 }
 
 TEST(LaunchNoticesTest, ASummonKeyAnotherProgramHoldsIsSaidAtLaunch) {

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace trovane::e2e {
@@ -101,8 +102,10 @@ class IconOnAPanelWithoutColourHints : public ::testing::TestWithParam<PanelCase
 // An XEmbed panel of our helper (`arguments` after its geometry) with the program's icon docked.
 class PanelWithTheIcon {
  public:
-  explicit PanelWithTheIcon(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{BuiltPrograms::helper("panel-tray").string(), "--geometry", "880,0,400,30"};
+  explicit PanelWithTheIcon(const std::vector<std::string>& arguments, const std::string& geometry = "880,0,400,30",
+                            std::optional<std::uint32_t> desktopColor = std::nullopt) {
+    if (desktopColor) paintDesktop(*desktopColor);
+    std::vector<std::string> command{BuiltPrograms::helper("panel-tray").string(), "--geometry", geometry};
     command.insert(command.end(), arguments.begin(), arguments.end());
     panel_ = std::make_unique<ChildProcess>(
         ChildProcess::Launch{command, {{"DISPLAY", x_.display()}}, folder_ / "panel.out", folder_ / "panel.err"});
@@ -120,6 +123,14 @@ class PanelWithTheIcon {
   const XvfbSession& x() const { return x_; }
 
  private:
+  // The desktop in one colour (the root window's background), as a wallpaper of that colour shows.
+  void paintDesktop(std::uint32_t rgb) const {
+    const XDisplayConnection connection(x_.display());
+    xcb_change_window_attributes(connection.connection(), connection.root(), XCB_CW_BACK_PIXEL, &rgb);
+    xcb_clear_area(connection.connection(), 0, connection.root(), 0, 0, 0, 0);
+    connection.sync();
+  }
+
   const ScenarioFolder folder_;
   const XvfbSession x_{{.folder = folder_.path()}};
   std::unique_ptr<ChildProcess> panel_;
@@ -154,6 +165,41 @@ INSTANTIATE_TEST_SUITE_P(Panels, IconOnAPanelWithoutColourHints,
                            }
                            return name;
                          });
+
+struct HuggingPanelCase {
+  const char* name;
+  const char* panel;     // RRGGBB
+  std::uint32_t desktop;  // 0xRRGGBB
+};
+
+void PrintTo(const HuggingPanelCase& panel, std::ostream* out) { *out << panel.name; }
+
+class IconOnAPanelThatHugsIt : public ::testing::TestWithParam<HuggingPanelCase> {};
+
+// trayer sized to its icons (`--widthtype request --height 28`) in the screen's top right corner:
+// the panel shows only a one-pixel frame around the icon, and the desktop beyond it is another
+// colour. The icon fills itself with the panel's colour, not the desktop's, and its basket stands
+// out from that.
+TEST_P(IconOnAPanelThatHugsIt, TheIconTakesThePanelsColourNotTheDesktopsBeyondIt) {
+  const HuggingPanelCase& layout = GetParam();
+  PanelWithTheIcon tray({"--background", layout.panel, "--hug"}, "1416,0,24,28", layout.desktop);
+  ASSERT_TRUE(tray.dock()) << tray.log();
+  const QRgb panelColor = 0xFF000000u | std::strtoul(layout.panel, nullptr, 16);
+  QImage picture;
+  const auto seen = waitForDrawnIcon(tray.x(), panelColor, picture);
+  ASSERT_TRUE(seen) << "no icon was drawn";
+  picture.save(QString::fromStdString((tray.folder() / "icon.png").string()));
+  EXPECT_EQ(picture.size(), QSize(22, 26));
+  EXPECT_TRUE(seen->cornersArePanel) << "the icon's corner shows " << std::hex << (picture.pixel(0, 0) & 0xFFFFFFu);
+  EXPECT_GE(seen->contrast, TrayIconPalette::minimumContrast) << "strongest pixel " << std::hex << seen->strongest;
+  EXPECT_GE(seen->glyph.width(), 14) << "the basket is " << seen->glyph.width() << " by " << seen->glyph.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, IconOnAPanelThatHugsIt,
+                         ::testing::Values(HuggingPanelCase{"LightPanelOnABlueDesktop", "dcdad5", 0x6B8FB3},
+                                           HuggingPanelCase{"LightPanelOnABlackDesktop", "dcdad5", 0x000000},
+                                           HuggingPanelCase{"DarkPanelOnAWhiteDesktop", "202020", 0xF4F4F4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrayIconTest, TheIconFollowsTheTraysColoursWhenTheyChange) {
   // A dark panel that says its foreground is light grey (16-bit channels).
