@@ -30,7 +30,7 @@ void MonitorPerDragEvent(benchmark::State& state) {
   FakeFrontmostApplication frontmost;
   FakeScreenSpace screens({{"primary", {0, 0, 1440, 900}, {0, 0, 1440, 876}}});
   FakeLogger logger;
-  double clock = 0;
+  double& clock = pointer.now;
   long long shakes = 0;
   GlobalDragMonitor monitor(
       DragOfferReadability::gate(selection), [&](ShelfPoint, TransferOperation) { ++shakes; },
@@ -39,8 +39,7 @@ void MonitorPerDragEvent(benchmark::State& state) {
                                   .frontmost = frontmost,
                                   .screens = screens,
                                   .logger = logger,
-                                  .dragSelection = &selection,
-                                  .uptime = [&] { return clock; }});
+                                  .dragSelection = &selection});
   monitor.start(false);
   const DragOffer text{.hasOwner = true, .typesKnown = true, .types = {"text/plain"}};
   long long events = 0;

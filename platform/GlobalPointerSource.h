@@ -15,13 +15,17 @@ struct GlobalPointerEvent {
   // Where the pointer is, in window-system coordinates (device-independent pixels).
   WindowSystemPoint location;
   ModifierKeys modifiers;
+  // When it happened, in seconds on the source's own monotonic clock (the X server's time on
+  // X11), however late it is delivered: gestures are judged by it.
+  double time = 0.0;
 
   bool operator==(const GlobalPointerEvent&) const = default;
 };
 
 // Watches the left mouse button and the pointer on the whole desktop without taking or changing
 // any event. It has a preferred way of watching and a fallback; at most one runs at a time.
-// Events are delivered on the thread that started it (the GUI thread), in the order they happened.
+// Events are delivered on the thread that started it (the GUI thread), in the order they happened;
+// a busy thread gets them late, but each with its own time and a position taken when it happened.
 class GlobalPointerSource {
  public:
   using Handler = std::function<void(const GlobalPointerEvent& event)>;

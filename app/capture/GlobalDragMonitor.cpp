@@ -6,7 +6,6 @@
 #include "platform/FrontmostApplication.h"
 #include "platform/Logger.h"
 
-#include <chrono>
 #include <string>
 #include <utility>
 
@@ -129,7 +128,7 @@ void GlobalDragMonitor::beginPointerSession(DragMonitorModifierFlags flags) {
 
 void GlobalDragMonitor::dragged(const GlobalPointerEvent& event, DragMonitorModifierFlags flags) {
   const ShelfPoint point = shelfPoint(event.location);
-  const PointerSample sample{.x = point.x, .y = point.y, .time = now(), .moveModifierDown = false};
+  const PointerSample sample{.x = point.x, .y = point.y, .time = event.time, .moveModifierDown = false};
   handleDragDecision(pointerSession_.dragged(sample, ignoredByModifiers(flags)), point, flags);
 }
 
@@ -194,11 +193,6 @@ void GlobalDragMonitor::rejectPress(std::string_view reason) {
 ShelfPoint GlobalDragMonitor::shelfPoint(WindowSystemPoint point) {
   if (!pressCoordinates_) return services_.screens.coordinates().toShelf(point);
   return pressCoordinates_->toShelf(point);
-}
-
-double GlobalDragMonitor::now() const {
-  if (services_.uptime) return services_.uptime();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace trovane

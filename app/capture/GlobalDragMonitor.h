@@ -20,8 +20,9 @@ class FrontmostApplicationProvider;
 class Logger;
 
 // Watches every left-mouse press, drag and release on the desktop and turns the sideways shake
-// of a real drag into the summon of the shelf. It never changes or swallows an event. GUI thread
-// only; the callbacks are called synchronously from inside the event handling.
+// of a real drag into the summon of the shelf. It never changes or swallows an event. A shake is
+// judged by the events' own times, so a late delivery changes nothing. GUI thread only; the
+// callbacks are called synchronously from inside the event handling.
 class GlobalDragMonitor final : public GlobalDragMonitoring {
  public:
   using StartResult = GlobalDragMonitorStartResult;
@@ -38,8 +39,6 @@ class GlobalDragMonitor final : public GlobalDragMonitoring {
     // Started and stopped with the monitor, so that the drag data is watched only while it runs;
     // may be null when the gate reads something else.
     DragSelection* dragSelection = nullptr;
-    // Seconds on a monotonic clock; the steady clock when empty.
-    std::function<double()> uptime = {};
   };
 
   // True while the program's own drag-out of shelf items runs: a shake then summons nothing and
@@ -76,7 +75,6 @@ class GlobalDragMonitor final : public GlobalDragMonitoring {
   bool shouldIgnoreSystemDrag(DragMonitorModifierFlags flags);
   void rejectPress(std::string_view reason);
   ShelfPoint shelfPoint(WindowSystemPoint point);
-  double now() const;
 
   DragActivationGate activationGate_;
   DragMonitorPointerSession pointerSession_;

@@ -47,8 +47,7 @@ std::unique_ptr<GlobalDragMonitor> GlobalInputServices::makeDragMonitor(GlobalDr
                                   .frontmost = *frontmost_,
                                   .screens = screens,
                                   .logger = logger,
-                                  .dragSelection = dragSelection_.get(),
-                                  .uptime = {}});
+                                  .dragSelection = dragSelection_.get()});
 }
 
 std::unique_ptr<GlobalHotkeyMonitor> GlobalInputServices::makeHotkeyMonitor(Logger& logger) {

@@ -4,6 +4,7 @@
 // right after the server has taken the last move. Both watchers.
 
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/MonitoredDragSource.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -46,23 +47,16 @@ long long shakeStamp(const std::string& output, int n) {
 
 void LastSampleToShake(benchmark::State& state, bool record) {
   const ScenarioFolder folder;
-  const XvfbSession x({folder.path()});
-  std::vector<std::string> arguments{BuiltPrograms::helper("global-input-monitor").string(), "--report-drags",
-                                     "--timestamps"};
+  std::vector<std::string> arguments{"--report-drags", "--timestamps"};
   if (record) arguments.push_back("--record");
-  ChildProcess monitor({arguments, {{"DISPLAY", x.display()}}, folder / "monitor.out", folder / "monitor.err"});
-  const bool monitorStarted = monitor.waitForOutput("monitor ", programDeadline);
-  ChildProcess source({{BuiltPrograms::helper("xcb-drag-source").string(), "--geometry", "300,300,400,200"},
-                       {{"DISPLAY", x.display()}},
-                       folder / "source.out",
-                       folder / "source.err"});
-  const bool started = monitorStarted && source.waitForOutput("ready", programDeadline);
-  const auto window = WindowTree(x.display()).waitForViewableClass("TrovaneTestXcbDragSource");
-  if (!started || !window) {
-    state.SkipWithError(("the helpers did not start: " + monitor.standardError() + source.standardError()).c_str());
+  MonitoredDragSource helpers(folder, arguments);
+  if (!helpers.failure().empty()) {
+    state.SkipWithError(helpers.failure().c_str());
     return;
   }
-  XTestInput input(x.display());
+  ChildProcess& monitor = helpers.monitor();
+  const ClientWindow* window = &helpers.window();
+  XTestInput input(helpers.x().display());
   int shakes = 0;
   for (auto _ : state) {
     input.moveTo(window->centerX(), window->centerY());

@@ -17,6 +17,8 @@ class FakeGlobalPointerSource final : public GlobalPointerSource {
   bool fallbackAvailable = true;
   int startCount = 0;
   int stopCount = 0;
+  // The time `press`, `drag` and `release` give their events (seconds).
+  double now = 0.0;
 
   bool hasAccess() override { return access; }
   bool startPreferred(Handler handler) override { return begin(preferredAvailable, Running::preferred, std::move(handler)); }
@@ -34,13 +36,13 @@ class FakeGlobalPointerSource final : public GlobalPointerSource {
     if (handler_) handler_(event);
   }
   void press(WindowSystemPoint at, ModifierKeys modifiers = {}) {
-    send({GlobalPointerEvent::Kind::leftMouseDown, at, modifiers});
+    send({GlobalPointerEvent::Kind::leftMouseDown, at, modifiers, now});
   }
   void drag(WindowSystemPoint to, ModifierKeys modifiers = {}) {
-    send({GlobalPointerEvent::Kind::leftMouseDragged, to, modifiers});
+    send({GlobalPointerEvent::Kind::leftMouseDragged, to, modifiers, now});
   }
   void release(WindowSystemPoint at, ModifierKeys modifiers = {}) {
-    send({GlobalPointerEvent::Kind::leftMouseUp, at, modifiers});
+    send({GlobalPointerEvent::Kind::leftMouseUp, at, modifiers, now});
   }
 
  private:

@@ -16,7 +16,7 @@ bool isWaylandSession() {
 }  // namespace
 
 X11GlobalPointerSource::X11GlobalPointerSource(X11Connection& connection, Options options)
-    : connection_(connection), options_(std::move(options)), raw_(connection), record_(connection, options_.display) {
+    : connection_(connection), options_(std::move(options)), raw_(connection, options_.display), record_(connection, options_.display) {
   // Keys moved between modifiers (a new layout) change which bit is Alt or Super.
   mappingHandler_ = connection_.addEventHandler([this](const xcb_generic_event_t& event) { handle(event); });
 }
@@ -38,6 +38,7 @@ X11PointerReportHandler X11GlobalPointerSource::reportHandler(Handler handler) {
     event.location = options_.toWindowSystem ? options_.toWindowSystem(report.rootX, report.rootY)
                                              : WindowSystemPoint{double(report.rootX), double(report.rootY)};
     event.modifiers = masks_.keys(report.state);
+    event.time = eventSeconds(report.time);
     if (options_.clock == nullptr) {
       handler(event);
       return;
@@ -46,6 +47,17 @@ X11PointerReportHandler X11GlobalPointerSource::reportHandler(Handler handler) {
     handler(event);
     options_.clock->now = 0;
   };
+}
+
+double X11GlobalPointerSource::eventSeconds(std::uint32_t serverTime) {
+  // The server's clock wraps every 49.7 days; the difference to the last event does not.
+  if (lastServerTime_) {
+    lastEventSeconds_ += double(std::int32_t(serverTime - *lastServerTime_)) / 1000.0;
+  } else {
+    lastEventSeconds_ = double(serverTime) / 1000.0;
+  }
+  lastServerTime_ = serverTime;
+  return lastEventSeconds_;
 }
 
 bool X11GlobalPointerSource::startPreferred(Handler handler) {
@@ -63,6 +75,7 @@ bool X11GlobalPointerSource::startFallback(Handler handler) {
 }
 
 void X11GlobalPointerSource::stop() {
+  lastServerTime_.reset();
   raw_.stop();
   record_.stop();
 }

@@ -6,14 +6,16 @@
 #include "platform/x11/X11RawPointerWatcher.h"
 #include "platform/x11/X11RecordPointerWatcher.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace trovane {
 
 // The desktop's left button and pointer on X11: XInput 2.1 raw events when the server has them
-// (preferred), RECORD otherwise (fallback). Positions are reported in device-independent pixels.
-// GUI thread only; the connection must outlive it.
+// (preferred), RECORD otherwise (fallback). Positions are reported in device-independent pixels,
+// times are the events' server times. GUI thread only; the connection must outlive it.
 class X11GlobalPointerSource final : public GlobalPointerSource {
  public:
   struct Options {
@@ -40,6 +42,7 @@ class X11GlobalPointerSource final : public GlobalPointerSource {
 
  private:
   X11PointerReportHandler reportHandler(Handler handler);
+  double eventSeconds(std::uint32_t serverTime);
   void handle(const xcb_generic_event_t& event);
 
   X11Connection& connection_;
@@ -47,6 +50,10 @@ class X11GlobalPointerSource final : public GlobalPointerSource {
   X11RawPointerWatcher raw_;
   X11RecordPointerWatcher record_;
   X11ModifierMasks masks_;
+  // The server time of the last event (milliseconds, wrapping at 2^32) and the same point in
+  // seconds on a line that does not wrap; reset at each start.
+  std::optional<std::uint32_t> lastServerTime_;
+  double lastEventSeconds_ = 0.0;
   X11Connection::HandlerId mappingHandler_ = 0;
 };
 

@@ -5,17 +5,25 @@
 
 #include <QObject>
 
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace trovane {
 
 // The left button and the pointer through XInput 2.1 raw events selected on the root window.
 // Raw events arrive whatever program grabbed the pointer (a drag source does) but carry no
-// position: the position and the modifiers come from one pointer query per batch of motion.
-// GUI thread only; the connection must outlive it.
+// position: the position and the modifiers come from a pointer query.
+//
+// The events are read on a connection and a thread of the watcher's own, which queries the
+// pointer as soon as motion arrives, so every turn of a stroke is seen with its server time
+// however long the GUI thread is away from its event loop. The reports are handed to the GUI
+// thread in order. Started and stopped on the GUI thread; the connection must outlive it.
 class X11RawPointerWatcher final : public QObject {
  public:
-  explicit X11RawPointerWatcher(X11Connection& connection);
+  // `display` names the server for the reading connection (DISPLAY when empty).
+  X11RawPointerWatcher(X11Connection& connection, std::string display);
   ~X11RawPointerWatcher() override;
 
   // Whether the server speaks XInput 2.1 or later to this connection.
@@ -23,31 +31,30 @@ class X11RawPointerWatcher final : public QObject {
 
   // Selects the raw events; false (and nothing selected) when the server refuses.
   bool start(X11PointerReportHandler handler);
-  // Deselects everything; harmless when not running.
+  // Ends the reading thread and closes its connection, which drops the selection; harmless when
+  // not running.
   void stop();
   bool isRunning() const { return running_; }
 
  private:
-  void handle(const xcb_generic_event_t& event);
-  void readButtonMap();
-  bool isLeftButton(std::uint32_t physicalButton) const;
-  void reportPending();
-  void report(GlobalPointerEvent::Kind kind);
-  bool select(std::uint32_t mask);
+  class Reader;
+
+  void post(std::vector<X11PointerReport> reports);
+  void deliver();
 
   X11Connection& connection_;
-  X11Connection::HandlerId handlerId_ = 0;
+  std::string display_;
   X11PointerReportHandler handler_;
-  std::uint8_t opcode_ = 0;
-  std::vector<std::uint8_t> buttonMap_;
   bool running_ = false;
-  bool leftDown_ = false;
-  bool motionPending_ = false;
-  bool reportScheduled_ = false;
-  std::int16_t lastX_ = 0;
-  std::int16_t lastY_ = 0;
-  std::uint16_t lastState_ = 0;
-  std::uint32_t lastTime_ = 0;
+  // Counts starts and stops, so that reports of an earlier run queued for delivery are dropped.
+  // Written on the GUI thread under `mutex_`.
+  std::uint64_t run_ = 0;
+  std::unique_ptr<Reader> reader_;
+
+  std::mutex mutex_;
+  // Guarded by `mutex_`: what the reader found and the GUI thread has not handled yet.
+  std::vector<X11PointerReport> pending_;
+  bool deliveryScheduled_ = false;
 };
 
 }  // namespace trovane

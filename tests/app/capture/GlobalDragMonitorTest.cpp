@@ -27,6 +27,7 @@ class GlobalDragMonitorTest : public ::testing::Test {
  protected:
   GlobalDragMonitorTest() {
     screens.setScreens({{"primary", primaryGeometry, primaryGeometry}, {"above", {0, 0, 1440, 200}, {0, 0, 1440, 200}}});
+    clock = 100;
   }
 
   GlobalDragMonitor& monitor() {
@@ -43,8 +44,7 @@ class GlobalDragMonitorTest : public ::testing::Test {
                                       .frontmost = frontmost,
                                       .screens = screens,
                                       .logger = logger,
-                                      .dragSelection = &selection,
-                                      .uptime = [this] { return clock; }});
+                                      .dragSelection = &selection});
     }
     return *monitor_;
   }
@@ -66,7 +66,8 @@ class GlobalDragMonitorTest : public ::testing::Test {
   FakeFrontmostApplication frontmost;
   FakeScreenSpace screens;
   FakeLogger logger;
-  double clock = 100;
+  // The time of the events the fake source sends.
+  double& clock = pointer.now;
   std::vector<std::string> calls;
   std::vector<ShelfPoint> shakePoints;
   std::vector<TransferOperation> operations;
@@ -153,6 +154,30 @@ TEST_F(GlobalDragMonitorTest, PressesThatMustNotSummonReportNothingToTheirEnd) {
   selection.takeOver(textDrag());
   shake();
   EXPECT_EQ(calls, (std::vector<std::string>{"changed", "shake"}));
+}
+
+TEST_F(GlobalDragMonitorTest, AShakeIsJudgedByTheTimesItsEventsHappenedNotByWhenTheyAreHandled) {
+  start();
+  struct Case {
+    const char* name;
+    double strokeSeconds;
+    int shakes;
+  };
+  // Handed over back to back, as a busy GUI thread gets them: only their own times count.
+  const Case cases[] = {{"a stroke every 0.1 s is a shake", 0.1, 1}, {"a stroke every 0.8 s is not", 0.8, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    pointer.press({300, 500});
+    selection.takeOver(textDrag());
+    for (const double dx : {0.0, -30.0, 0.0, -30.0, 0.0}) {
+      clock += c.strokeSeconds;
+      pointer.drag({300 + dx, 500});
+    }
+    pointer.release({300, 500});
+    EXPECT_EQ(count("shake"), c.shakes);
+    clock += 1;
+  }
 }
 
 TEST_F(GlobalDragMonitorTest, TheFrontmostApplicationIsReadOnlyForACandidate) {

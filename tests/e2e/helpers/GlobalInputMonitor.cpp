@@ -2,7 +2,7 @@
 // report, one line each, on standard output:
 //
 //   trovane-test-global-input-monitor [--record] [--hot-key STORED] [--self-drag X,Y,W,H]
-//                                     [--report-drags] [--timestamps]
+//                                     [--report-drags] [--timestamps] [--hold-gui-thread MIN-MAX]
 //
 //   monitor <status line>              once started (the start result's text)
 //   hot-key registered | hot-key failed <failure text>
@@ -19,7 +19,9 @@
 // --record forces the fallback watcher. --hot-key registers a stored hot key ("f6",
 // "v1:0:8", ...). --self-drag shows a window that starts a drag of its own when pressed and
 // moved (titled "trovane-test-self-drag"), marked as the program's own drag-out while it runs, as
-// the shelf's drag-out is.
+// the shelf's drag-out is. --hold-gui-thread keeps the GUI thread away from its event loop for
+// MIN to MAX milliseconds at a time (a different length each time), with one turn of the loop in
+// between, as a program busy with a large drop would.
 
 #include "app/capture/DragOfferReadability.h"
 #include "app/capture/GlobalInputServices.h"
@@ -41,7 +43,9 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -126,6 +130,19 @@ class SelfDragWindow : public QWidget {
   bool dragging_ = false;
 };
 
+// Holds the GUI thread for a random length in [shortest, longest] milliseconds at every turn of
+// its event loop.
+void holdGuiThread(QObject* context, int shortest, int longest) {
+  auto* timer = new QTimer(context);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, context,
+                   [lengths = std::uniform_int_distribution<int>(shortest, longest),
+                    random = std::minstd_rand(std::random_device{}())]() mutable {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(lengths(random)));
+                   });
+  timer->start();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +151,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> hotKey;
   std::optional<QRect> selfDrag;
   bool reportDrags = false;
+  std::optional<std::pair<int, int>> hold;
   const QStringList arguments = QApplication::arguments();
   for (int i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
@@ -148,6 +166,9 @@ int main(int argc, char** argv) {
       timestamps = true;
     } else if (argument == "--report-drags") {
       reportDrags = true;
+    } else if (argument == "--hold-gui-thread" && hasValue) {
+      const QStringList lengths = arguments[++i].split('-');
+      if (lengths.size() == 2) hold = std::pair{lengths[0].toInt(), lengths[1].toInt()};
     } else {
       std::fprintf(stderr, "trovane-test-global-input-monitor: unknown argument %s\n", qPrintable(argument));
       return 2;
@@ -173,8 +194,7 @@ int main(int argc, char** argv) {
                                            .frontmost = services->frontmost(),
                                            .screens = screens,
                                            .logger = logger,
-                                           .dragSelection = &services->dragSelection(),
-                                           .uptime = {}});
+                                           .dragSelection = &services->dragSelection()});
   auto hotKeys = services->makeHotkeyMonitor(logger);
   hotKeys->onHotkeyPressed = [] { say("hot-key pressed"); };
 
@@ -194,6 +214,7 @@ int main(int argc, char** argv) {
     window->setGeometry(*selfDrag);
     window->show();
   }
+  if (hold) holdGuiThread(&application, hold->first, hold->second);
   const int status = QApplication::exec();
   monitor->stop();
   hotKeys->stop();

@@ -166,6 +166,36 @@ TEST_P(ShakeScenario, AShakeDuringTheProgramsOwnDragOutSummonsNothing) {
   EXPECT_EQ(output.find("ended"), std::string::npos) << output;
 }
 
+TEST_P(ShakeScenario, ShakesAtAHandsPaceAreSeenWhileTheGuiThreadIsHeldBusy) {
+  const ScenarioFolder folder;
+  GlobalInputScenario scenario(folder);
+  std::vector<std::string> arguments = monitorArguments();
+  arguments.insert(arguments.end(), {"--hold-gui-thread", "50-100"});
+  auto monitor = scenario.monitor(arguments);
+  auto source = scenario.start("xcb-drag-source", {"--geometry", "300,300,400,200"}, "source");
+  ASSERT_TRUE(source->waitForOutput("ready", programDeadline)) << source->standardError();
+  const auto window = WindowTree(scenario.x().display()).waitForViewableClass("TrovaneTestXcbDragSource");
+  ASSERT_TRUE(window);
+
+  constexpr int tries = 10;
+  for (int i = 1; i <= tries; ++i) {
+    scenario.input().moveTo(window->centerX() + 30, window->centerY());
+    scenario.input().press(1);
+    scenario.input().glideBy(12, 0, 4);
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return occurrences(source->standardOutput(), "dragging") == std::size_t(i); }))
+        << "no drag began";
+    // Five strokes of 60 pixels, about 120 ms each; three make a shake.
+    scenario.input().shakeSideways(5, 60, std::chrono::milliseconds(8));
+    scenario.input().release(1);
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return occurrences(monitor->standardOutput(), "up\n") == std::size_t(i); }))
+        << monitor->standardOutput();
+  }
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    return occurrences(monitor->standardOutput(), "ended") == occurrences(monitor->standardOutput(), "shake ");
+  }));
+  EXPECT_GE(occurrences(monitor->standardOutput(), "shake "), std::size_t(tries - 1)) << monitor->standardOutput();
+}
+
 INSTANTIATE_TEST_SUITE_P(Watchers, ShakeScenario, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Record" : "XInput"; });
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace trovane::e2e {
 
@@ -44,6 +45,18 @@ void XTestInput::glideBy(int dx, int dy, int step) {
     moveBy(targetX - doneX, targetY - doneY);
     doneX = targetX;
     doneY = targetY;
+  }
+}
+
+void XTestInput::shakeSideways(int strokes, int width, std::chrono::milliseconds interval) {
+  constexpr int step = 4;
+  for (int stroke = 0; stroke < strokes; ++stroke) {
+    const int direction = stroke % 2 == 0 ? -1 : 1;
+    for (int done = 0; done < width; done += step) {
+      moveBy(direction * std::min(step, width - done), 0);
+      // The pace of a hand, not a wait for anything: the server stamps each move as it comes.
+      std::this_thread::sleep_for(interval);
+    }
   }
 }
 

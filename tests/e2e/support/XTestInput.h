@@ -2,6 +2,7 @@
 
 #include "tests/e2e/support/XDisplayConnection.h"
 
+#include <chrono>
 #include <string>
 
 namespace trovane::e2e {
@@ -20,6 +21,10 @@ class XTestInput {
   void moveBy(int dx, int dy);
   // Moves by an offset in steps of at most `step` pixels, each one a relative move of its own.
   void glideBy(int dx, int dy, int step);
+  // Sideways strokes at a hand's pace: `strokes` strokes of `width` pixels, first to the left,
+  // each a relative move of 4 pixels (below the acceleration threshold) every `interval`.
+  // 60 pixels every 8 ms take 120 ms a stroke.
+  void shakeSideways(int strokes, int width, std::chrono::milliseconds interval);
   void press(int button);
   void release(int button);
   // A key of the keyboard by its X keycode (evdev code + 8); held until released.

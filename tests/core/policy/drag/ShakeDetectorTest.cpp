@@ -148,6 +148,30 @@ TEST(ShakeDetectorTest, ConfigurationIsReplaceable) {
   EXPECT_EQ(detectionIndices(detector, zigzag(3)), std::vector<int>{2});
 }
 
+TEST(ShakeDetectorTest, AHandPacedShakeIsDetectedInItsThirdStroke) {
+  // Motion every 8 ms, strokes of 4 pixels a step: a person's shake at a hand's pace.
+  struct Case {
+    const char* name;
+    int stepsPerStroke;
+  };
+  const Case cases[] = {{"100 ms strokes", 12}, {"125 ms strokes", 16}, {"150 ms strokes", 19}};
+  for (const auto& c : cases) {
+    std::vector<Point> points;
+    double x = 0;
+    double time = 0;
+    for (int stroke = 0; stroke < 6; ++stroke) {
+      for (int step = 0; step < c.stepsPerStroke; ++step) {
+        x += stroke % 2 == 0 ? -4 : 4;
+        time += 0.008;
+        points.push_back({x, time, step % 3 == 0 ? 1.0 : 0.0});
+      }
+    }
+    const auto detections = detectionIndices(samples(points));
+    ASSERT_EQ(detections.size(), 1u) << c.name;
+    EXPECT_LT(detections.front(), 3 * c.stepsPerStroke) << c.name;
+  }
+}
+
 TEST(ShakeDetectorTest, SlowWigglesAfterAStraightDragNeverDetect) {
   // A long straight drag followed by slow wiggles (a stroke every 0.8 s) never detects: each
   // wiggle restarts the collection.
