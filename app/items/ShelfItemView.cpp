@@ -1,6 +1,7 @@
 #include "app/items/ShelfItemView.h"
 
 #include "app/capture/GlobalDragMonitor.h"
+#include "app/items/BoundedFileCheck.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/DragOutDelivery.h"
 #include "app/items/ShelfAccessibility.h"
@@ -538,12 +539,11 @@ std::optional<ShelfDragIdentityAssessment> ShelfItemView::assessSourceIdentity(c
 }
 
 std::vector<ShelfDragIdentityCandidate> ShelfItemView::identityCandidates(const Items& items) const {
-  std::vector<ShelfDragIdentityCandidate> candidates;
-  for (const ShelfItem& item : items) {
-    auto more = ShelfDragIdentityGate::candidates(item.entry, *services_.fileProbe);
-    candidates.insert(candidates.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-  }
-  return candidates;
+  // Probed off the GUI thread, within a bound: a file on a hung folder is refused as unverifiable.
+  std::vector<ShelfEntry> entries;
+  entries.reserve(items.size());
+  for (const ShelfItem& item : items) entries.push_back(item.entry);
+  return BoundedFileCheck::identityCandidates(std::move(entries), *services_.fileProbe);
 }
 
 bool ShelfItemView::passesSourceIdentityGate(const Items& items) {

@@ -1,5 +1,6 @@
 #include "app/shelf/ShelfContents.h"
 
+#include "app/items/BoundedFileCheck.h"
 #include "core/model/FileProbe.h"
 #include "core/model/ShelfDragIdentityGate.h"
 #include "core/policy/layout/ShelfLayoutResetPolicy.h"
@@ -227,13 +228,19 @@ ShelfContentsChange ShelfContents::clearFilesKeepingShelf() {
 ShelfContentsChange ShelfContents::undoLastCancellation() {
   if (!queue_.undoTransaction()) return {};
   const auto transaction = queue_.takeLatestUndo();
-  const FileProbe probe(fileSystem_);
+  // Looked at off the GUI thread; a file that cannot be looked at in time is not known to be gone.
+  std::vector<std::pair<Uuid, FileReference>> references;
+  for (const auto& removed : transaction->removal.entries) {
+    if (removed.entry.reference) references.emplace_back(removed.entry.id, *removed.entry.reference);
+  }
+  std::set<Uuid> absent;
+  for (const auto& look : BoundedFileCheck::lookAt(std::move(references), fileSystem_, bookmarks_,
+                                                    BoundedFileCheck::Follow::nothing, BoundedFileCheck::Probe::place)) {
+    if (look.probed.is<FileProbeResult::Absent>()) absent.insert(look.id);
+  }
   ShelfQueueRemoval kept;
   for (const auto& removed : transaction->removal.entries) {
-    const auto& reference = removed.entry.reference;
-    if (!reference || !probe.probeOriginalLocation(*reference).is<FileProbeResult::Absent>()) {
-      kept.entries.push_back(removed);
-    }
+    if (!absent.contains(removed.entry.id)) kept.entries.push_back(removed);
   }
   const int omitted = queue_.restore(kept);
   setSelection(selection_.cleared());
@@ -256,17 +263,22 @@ ShelfContentsChange ShelfContents::undoLastCancellation() {
 
 ShelfContentsChange ShelfContents::removeBundleItems(const std::vector<Uuid>& carriedIDs) {
   bool carriedPinned = false;
-  const FileProbe probe(fileSystem_);
+  std::vector<std::pair<Uuid, FileReference>> references;
   for (const auto& id : carriedIDs) {
     const auto carried = entry(id);
     if (!carried || !carried->isPinned()) continue;
     carriedPinned = true;
-    if (!carried->reference) continue;
-    if (const auto moved = carried->reference->followingVerifiedMove(probe, bookmarks_)) {
-      queue_.updateReference(*moved, id);
+    if (carried->reference) references.emplace_back(id, *carried->reference);
+  }
+  // Looked at off the GUI thread, within a bound.
+  for (const auto& look : BoundedFileCheck::lookAt(std::move(references), fileSystem_, bookmarks_, BoundedFileCheck::Follow::moves,
+                                                    BoundedFileCheck::Probe::place)) {
+    const auto carried = entry(look.id);
+    if (!carried || !carried->reference) continue;
+    if (look.moved) {
+      queue_.updateReference(*look.moved, look.id);
     } else {
-      const auto result = probe.probeOriginalLocation(*carried->reference);
-      queue_.markSourceStates({{id, shelfSourceState(result, carried->reference->capturedIdentity.has_value())}});
+      queue_.markSourceStates({{look.id, shelfSourceState(look.probed, carried->reference->capturedIdentity.has_value())}});
     }
   }
   bool removedAny = false;
@@ -294,11 +306,16 @@ bool ShelfContents::togglePin(const Uuid& id, Date now) {
 
 ShelfContents::DragCarry ShelfContents::itemsToDrag(const Uuid& pressedID) {
   DragCarry carry;
-  const FileProbe probe(fileSystem_);
+  std::vector<std::pair<Uuid, FileReference>> references;
   for (const auto& pinned : queue_.entries()) {
-    if (!pinned.isPinned() || !pinned.reference) continue;
-    if (const auto moved = pinned.reference->followingVerifiedMove(probe, bookmarks_)) {
-      queue_.updateReference(*moved, pinned.id);
+    if (pinned.isPinned() && pinned.reference) references.emplace_back(pinned.id, *pinned.reference);
+  }
+  // Followed off the GUI thread, within a bound; the drag's identity check refuses what could not
+  // be looked at.
+  for (const auto& look : BoundedFileCheck::lookAt(std::move(references), fileSystem_, bookmarks_,
+                                                    BoundedFileCheck::Follow::moves, BoundedFileCheck::Probe::nothing)) {
+    if (look.moved && entry(look.id)) {
+      queue_.updateReference(*look.moved, look.id);
       carry.followedMove = true;
     }
   }
@@ -323,15 +340,18 @@ ShelfContents::FileActionCheck ShelfContents::resolveItemForFileAction(const Uui
     check.entry = found;
     return check;
   }
-  const FileProbe probe(fileSystem_);
-  if (const auto moved = found->reference->followingVerifiedMove(probe, bookmarks_)) {
-    queue_.updateReference(*moved, id);
+  // Looked at off the GUI thread, within a bound: a file that cannot be looked at in time is
+  // refused as unverifiable ("could not be checked").
+  auto looks = BoundedFileCheck::lookAt({{id, *found->reference}}, fileSystem_, bookmarks_,
+                                        BoundedFileCheck::Follow::moves, BoundedFileCheck::Probe::place);
+  if (looks.front().moved) {
+    queue_.updateReference(*looks.front().moved, id);
     found = entry(id);
     check.followedMove = true;
   }
   const auto& reference = *found->reference;
-  const auto decision = ShelfDragIdentityGate::decision(probe.probeOriginalLocation(reference),
-                                                        reference.capturedIdentity.has_value());
+  const auto decision =
+      ShelfDragIdentityGate::decision(looks.front().probed, reference.capturedIdentity.has_value());
   const ShelfSourceState before = found->sourceState;
   if (const auto refusal = decision.refusal(requirement)) {
     const ShelfSourceState state = refusal->sourceState();

@@ -69,7 +69,11 @@ ShelfFileStateStore::ShelfFileStateStore(std::vector<ShelfEntry> ephemeralEntrie
 ShelfFileStateStore::~ShelfFileStateStore() {
   // The probes still to come are pointless now; the saves queued are not.
   if (pendingRestore_) {
-    pendingRestore_->cancelled = true;
+    {
+      // Under the mutex: the probing thread posts to the context only while it is not cancelled.
+      const std::lock_guard lock(pendingRestore_->mutex);
+      pendingRestore_->cancelled = true;
+    }
     pendingRestore_->changed.notify_all();
   }
   queue_.reset();
@@ -207,7 +211,7 @@ void ShelfFileStateStore::restoreInBackground(std::function<void(RestoredState)>
   // slow or hung folder never holds up a save.
   queue_->submit(ShelfStateWriteQueue::Kind::other, [this, pending] { decodeForRestore(*pending); });
   proberRestore_ = pending;
-  prober_ = std::thread([this, pending] { probeForRestore(pending); });
+  prober_ = std::thread([this, pending] { probeForRestore(pending, *probe_, *bookmarks_, context_.get()); });
 }
 
 void ShelfFileStateStore::decodeForRestore(PendingRestore& pending) {
@@ -226,7 +230,10 @@ void ShelfFileStateStore::decodeForRestore(PendingRestore& pending) {
   pending.changed.notify_all();
 }
 
-void ShelfFileStateStore::probeForRestore(const std::shared_ptr<PendingRestore>& pending) {
+// Reaches nothing of the store itself: when a probe on a hung folder outlives the store, the
+// thread wakes to find the restore cancelled and ends.
+void ShelfFileStateStore::probeForRestore(const std::shared_ptr<PendingRestore>& pending, const FileProbe& probe,
+                                          const Bookmarks& bookmarks, QObject* context) {
   const auto end = [&] {
     {
       const std::lock_guard lock(pending->mutex);
@@ -242,7 +249,7 @@ void ShelfFileStateStore::probeForRestore(const std::shared_ptr<PendingRestore>&
   if (pending->document) {
     for (const auto& stored : pending->document->entries()) {
       if (pending->cancelled) return end();
-      if (auto entry = ShelfFileRestorationPolicy::restorableEntry(stored, *probe_, *bookmarks_)) {
+      if (auto entry = ShelfFileRestorationPolicy::restorableEntry(stored, probe, bookmarks)) {
         entries.push_back(std::move(*entry));
       }
     }
@@ -252,16 +259,19 @@ void ShelfFileStateStore::probeForRestore(const std::shared_ptr<PendingRestore>&
     const std::lock_guard lock(pending->mutex);
     pending->state = RestoredState{std::move(entries), pending->stored.clipboardItems};
     pending->probed = true;
+    // Under the mutex: the store cancels under it before its context goes. Dropped with the
+    // context when the store goes first.
+    if (!pending->cancelled) {
+      QMetaObject::invokeMethod(
+          context,
+          [this, weak = std::weak_ptr<PendingRestore>(pending)] {
+            const auto restore = weak.lock();
+            if (restore && restore == pendingRestore_ && !restore->cancelled) applyRestore();
+          },
+          Qt::QueuedConnection);
+    }
   }
   pending->changed.notify_all();
-  // Dropped with the context when the store goes first.
-  QMetaObject::invokeMethod(
-      context_.get(),
-      [this, weak = std::weak_ptr<PendingRestore>(pending)] {
-        const auto restore = weak.lock();
-        if (restore && restore == pendingRestore_ && !restore->cancelled) applyRestore();
-      },
-      Qt::QueuedConnection);
   end();
 }
 
@@ -287,7 +297,10 @@ bool ShelfFileStateStore::finishRestore(std::chrono::milliseconds bound) {
     return true;
   }
   // Given up, but kept: the saves still to come merge into the stored state as the file holds it.
-  pendingRestore_->cancelled = true;
+  {
+    const std::lock_guard lock(pendingRestore_->mutex);
+    pendingRestore_->cancelled = true;
+  }
   pendingRestore_->changed.notify_all();
   std::vector<ShelfStateFile::Report> reports;
   {
@@ -297,6 +310,25 @@ bool ShelfFileStateStore::finishRestore(std::chrono::milliseconds bound) {
   deliver(reports, false);
   if (logger_) {
     logger_->info("default", LogMessage("The stored shelf was still being checked; it stays as stored"));
+  }
+  return false;
+}
+
+bool ShelfFileStateStore::settleBeforeQuitting(std::chrono::steady_clock::time_point restoreUntil,
+                                               std::chrono::steady_clock::time_point savesUntil) {
+  const auto left = std::max(restoreUntil - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+  finishRestore(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+  const bool saved = !queue_ || queue_->waitUntilIdle(savesUntil);
+  // A probe still under way ends at its next entry, as the restore was applied or given up.
+  bool proberEnded = true;
+  if (prober_.joinable() && proberRestore_) {
+    std::unique_lock lock(proberRestore_->mutex);
+    proberEnded = proberRestore_->changed.wait_until(lock, savesUntil, [&] { return proberRestore_->proberEnded; });
+  }
+  if (saved && proberEnded) return true;
+  if (logger_) {
+    logger_->error("default", LogMessage("Quitting leaves the state file as it was last written completely; still ")
+                                  .publicValue(saved ? "probing" : "writing"));
   }
   return false;
 }

@@ -80,6 +80,15 @@ class ShelfFileStateStore {
   // given up: nothing is applied, and every save from now on still merges the live state into
   // the stored one, so the file keeps every stored entry. True when the restore was applied.
   bool finishRestore(std::chrono::milliseconds bound);
+  // Quitting, within its bound (see QuitBarrier): a restore still being probed is applied if it
+  // arrives by `restoreUntil` (else given up as above), then the saves asked for so far are waited
+  // for until `savesUntil`. True when they are all on disk (or have failed) and no thread of the
+  // store is left running. False when a write or a probe is still stuck on a slow or hung folder:
+  // the store must then not be destroyed (its destructor would wait for that call to return), and
+  // the process ends without it. A write cut short that way leaves the last complete file in
+  // place, as every write goes to a temporary file first and is renamed over the old one.
+  bool settleBeforeQuitting(std::chrono::steady_clock::time_point restoreUntil,
+                            std::chrono::steady_clock::time_point savesUntil);
   // What the shelf holds once a restored state arrives after the user changed the live one, as
   // if the stored shelf had been restored before anything the user did: the restored entries in
   // stored order, then the live ones. A live entry for the file (or with the id) of a restored
@@ -108,7 +117,8 @@ class ShelfFileStateStore {
   // On the store's thread: reads and decodes the file for a background restore.
   void decodeForRestore(PendingRestore& pending);
   // On the probing thread: probes the decoded entries and hands them to the GUI thread.
-  void probeForRestore(const std::shared_ptr<PendingRestore>& pending);
+  void probeForRestore(const std::shared_ptr<PendingRestore>& pending, const FileProbe& probe,
+                       const Bookmarks& bookmarks, QObject* context);
   // Ends the probing thread of the last restore (see the destructor).
   void endProber();
   void applyRestore();

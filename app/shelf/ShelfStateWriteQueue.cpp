@@ -40,6 +40,11 @@ void ShelfStateWriteQueue::waitUntilIdle() {
   changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
+bool ShelfStateWriteQueue::waitUntilIdle(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_until(lock, deadline, [this] { return jobs_.empty() && !busy_; });
+}
+
 bool ShelfStateWriteQueue::frontIsSuperseded() const {
   const Kind front = jobs_.front().kind;
   for (auto it = jobs_.begin() + 1; it != jobs_.end(); ++it) {

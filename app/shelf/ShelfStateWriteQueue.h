@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -36,6 +37,9 @@ class ShelfStateWriteQueue {
   void run(std::function<void()> work);
   // Waits until everything queued so far has run or been dropped.
   void waitUntilIdle();
+  // The same, waiting at most until `deadline`: a write on a hung folder never ends, and quitting
+  // must not wait for it. True when everything has run or been dropped.
+  bool waitUntilIdle(std::chrono::steady_clock::time_point deadline);
 
   // Whether queued work of kind `earlier` is pointless once work of kind `later` is queued
   // behind it (with no `other` work between them).

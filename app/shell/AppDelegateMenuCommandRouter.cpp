@@ -87,11 +87,17 @@ void AppDelegateMenuCommandRouter::perform(StatusMenuCommand::Action action) {
 }
 
 // A history row names the folder a file went to. Only a folder on this machine that exists
-// now is opened: anything else in its place (a remote URL, a file, a link) is left alone.
+// now is opened: anything else in its place (a remote URL, a file, a link) is left alone, and so
+// is a folder that could not be checked in time.
 void AppDelegateMenuCommandRouter::openHistoryDestination(const Url& url) {
   if (url.isLocalFileUrl()) {
     const std::string path = url.path();
-    if (!path.empty() && effects_->isExistingFolder(path)) {
+    const auto isFolder = path.empty() ? std::optional<bool>(false) : effects_->isExistingFolder(path);
+    if (!isFolder) {
+      effects_->reportUncheckedHistoryDestination(url);
+      return;
+    }
+    if (*isFolder) {
       effects_->openFolder(path);
       return;
     }

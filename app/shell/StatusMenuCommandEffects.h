@@ -7,6 +7,7 @@
 #include "foundation/Url.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace trovane {
@@ -50,8 +51,11 @@ class StatusMenuCommandEffects {
 
   // Transfer history.
   virtual void clearHistory() = 0;
-  // Whether `path` is a folder that exists now (a link to one does not count).
-  virtual bool isExistingFolder(const std::string& path) const = 0;
+  // Whether `path` is a folder that exists now (a link to one does not count); none when that
+  // could not be checked in time (a slow or hung folder).
+  virtual std::optional<bool> isExistingFolder(const std::string& path) const = 0;
+  // Says that a history destination was not opened because it could not be checked in time.
+  virtual void reportUncheckedHistoryDestination(const Url& url) = 0;
   // Opens a local folder in the file manager.
   virtual void openFolder(const std::string& path) = 0;
   // Says in the log that a history destination was not opened.

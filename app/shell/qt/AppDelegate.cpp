@@ -12,6 +12,7 @@
 #include "app/capture/X11ClipboardCaptureSource.h"
 #include "app/capture/X11DropDataReader.h"
 #include "app/items/AuxiliaryTheme.h"
+#include "app/items/BoundedFileCheck.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfQuickLookPresenter.h"
@@ -75,9 +76,6 @@ namespace {
 constexpr const char* loginItemsSettingsURL = "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
 // "record" makes the drag monitor watch the pointer through RECORD; read once, at start.
 constexpr const char* pointerWatcherVariable = "TROVANE_POINTER_WATCHER";
-
-// How long quitting waits for the stored shelf's files to be probed.
-constexpr std::chrono::milliseconds quitRestoreBound{2000};
 
 // A dropped URI list that crosses on a thread of its own: longer than the toolkit's hung-owner
 // wait, so a source that never finishes counts as hung, and a budget far above any real list.
@@ -390,17 +388,28 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
 }
 
-void AppDelegate::applicationWillTerminate() {
+bool AppDelegate::applicationWillTerminate() {
+  // The shares of the quit's bound count from when quitting was asked for.
+  const auto askedAt = (context_.quitBarrier ? context_.quitBarrier->askedAt() : std::nullopt)
+                           .value_or(QuitBarrier::Clock::now());
   qaSnapshotTimer_.reset();
-  // A state still being probed arrives now if it is nearly done; a slow one is left as stored
-  // (every save already merged into it), so quitting never waits long on a slow folder.
-  shelfFileStateStore_->finishRestore(quitRestoreBound);
   onboarding_->terminate();
   if (dragMonitor_) dragMonitor_->stop();
   if (hotkeyMonitor_) hotkeyMonitor_->stop();
   screenshotWatcher_->stop();
   clipboardWatcher_->stop();
   if (context_.singleInstanceGuard) context_.singleInstanceGuard->setOnAnotherLaunchYielded({});
+  // A state still being probed arrives now if it is nearly done; a slow one is left as stored
+  // (every save already merged into it). The saves asked for are then waited for, within the bound.
+  bool settled = shelfFileStateStore_->settleBeforeQuitting(askedAt + QuitBarrier::restoreShare,
+                                                            askedAt + QuitBarrier::workShare);
+  if (context_.quitBarrier) {
+    for (const auto& left : context_.quitBarrier->waitForHolds(askedAt + QuitBarrier::workShare)) {
+      context_.logger->error("launch", LogMessage("Quitting before this work ended: ").publicValue(left));
+      settled = false;
+    }
+  }
+  return settled;
 }
 
 void AppDelegate::setupStatusItem() {
@@ -903,9 +912,18 @@ void AppDelegate::openSystemSettings(const std::string& urlText) {
 
 void AppDelegate::clearHistory() { history_.clear(); }
 
-bool AppDelegate::isExistingFolder(const std::string& path) const {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+std::optional<bool> AppDelegate::isExistingFolder(const std::string& path) const {
+  // Looked at off the GUI thread, within a bound: the folder may be on a hung mount.
+  return BoundedFileCheck::within(BoundedFileCheck::bound, [path] {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  });
+}
+
+void AppDelegate::reportUncheckedHistoryDestination(const Url& url) {
+  context_.logger->info("shelf", LogMessage("Not opening a history destination that could not be checked in time: ")
+                                     .privateValue(url.absoluteString()));
+  showStatus(L("폴더를 확인할 수 없어 열지 않았습니다."));
 }
 
 void AppDelegate::openFolder(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "app/shell/StatusMenuState.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
 #include "app/shell/qt/StatusItem.h"
+#include "core/concurrency/QuitBarrier.h"
 #include "core/model/ClipboardHistory.h"
 #include "core/model/TransferHistory.h"
 #include "core/policy/layout/ShelfAutoHideGate.h"
@@ -80,6 +81,9 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
     AppRelauncher::Starter startRelaunchHelper;
     // Ends the event loop (the quit command).
     std::function<void()> terminate;
+    // The quit's bound and the work it waits for (a process-wide barrier); none in tests, where
+    // the shares are counted from the end of the event loop.
+    QuitBarrier* quitBarrier = nullptr;
   };
 
   AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context context);
@@ -87,8 +91,11 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
 
   // The launch sequence, once the event loop is about to run.
   void applicationDidFinishLaunching();
-  // The stop sequence, once the event loop has ended. Saves nothing.
-  void applicationWillTerminate();
+  // The stop sequence, once the event loop has ended, within the quit's bound (QuitBarrier).
+  // Saves nothing new; waits for the saves asked for and the work holding the barrier. False when
+  // some of it is still stuck on a slow or hung folder: the process must then end without
+  // destroying the delegate (see ShelfFileStateStore::settleBeforeQuitting).
+  bool applicationWillTerminate();
 
   // Builds the status menu afresh and shows it at the icon.
   void toggleStatusMenu();
@@ -117,7 +124,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   void showPermissionOnboarding(bool surfaceFailureInShelf) override;
   void openSystemSettings(const std::string& urlText) override;
   void clearHistory() override;
-  bool isExistingFolder(const std::string& path) const override;
+  std::optional<bool> isExistingFolder(const std::string& path) const override;
+  void reportUncheckedHistoryDestination(const Url& url) override;
   void openFolder(const std::string& path) override;
   void logRefusedHistoryDestination(const Url& url) override;
   bool canCheckForUpdates() const override { return false; }

@@ -1,5 +1,7 @@
 #include "app/shell/qt/TerminationSignals.h"
 
+#include "app/shell/QuitWatchdog.h"
+
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -15,6 +17,8 @@ namespace {
 int pipeEnds[2] = {-1, -1};
 
 void handleSignal(int signalNumber) {
+  // The quit's bound counts from here, even when the GUI thread never reads the pipe.
+  QuitWatchdog::arm();
   const int savedErrno = errno;
   const unsigned char byte = static_cast<unsigned char>(signalNumber);
   // A full pipe already holds a request to quit.

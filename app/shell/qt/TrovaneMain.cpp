@@ -5,6 +5,7 @@
 #include "app/report/CrashSignalHandler.h"
 #include "app/shell/CommandLineRequest.h"
 #include "app/shell/LaunchLanguage.h"
+#include "app/shell/QuitWatchdog.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/StandardError.h"
 #include "app/shell/TrovaneLaunchConfiguration.h"
@@ -14,6 +15,7 @@
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
 #include "app/shell/qt/ToolkitStartGuard.h"
+#include "core/concurrency/QuitBarrier.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/policy/release/TrovaneRelease.h"
 #include "platform/posix/JournalLogger.h"
@@ -35,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -133,9 +136,30 @@ std::string unreachableDisplayLine(const std::string& display) {
   return "trovane: " + reason + "; Trovane runs in an X11 session\n";
 }
 
+// The process's one quit barrier: never destroyed, as the watchdog's thread reads it until the
+// very end.
+QuitBarrier& processQuitBarrier() {
+  static QuitBarrier* const barrier = new QuitBarrier;
+  return *barrier;
+}
+
 // Ends the event loop even while the shelf is shown: QApplication::quit() first asks every window
-// to close, and the shelf panel only hides on a close, which would cancel the quit.
-void quitWhateverIsShown() { QCoreApplication::exit(0); }
+// to close, and the shelf panel only hides on a close, which would cancel the quit. The quit's
+// bound counts from here (or from the signal that asked for it).
+void quitWhateverIsShown() {
+  processQuitBarrier().begin(QuitBarrier::Clock::now());
+  QuitWatchdog::arm();
+  QCoreApplication::exit(0);
+}
+
+// Quitting could not finish within its share of the bound: a thread is stuck on a slow or hung
+// folder. The process ends here, joining and freeing nothing, as a thread that wakes up later
+// would find freed memory.
+[[noreturn]] void endLeavingStuckWork(Logger& logger) {
+  logger.error("launch", LogMessage("Quitting without waiting any longer for work on a slow folder"));
+  std::fflush(nullptr);
+  ::_exit(0);
+}
 
 // Everything between the application object and the end of its event loop.
 int runApplication(int argc, char** argv, const TrovaneServices& services,
@@ -184,7 +208,8 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
                                             .singleInstanceGuard = &singleInstanceGuard,
                                             // The relaunch helper runs as a detached process.
                                             .startRelaunchHelper = {},
-                                            .terminate = [] { quitWhateverIsShown(); }});
+                                            .terminate = [] { quitWhateverIsShown(); },
+                                            .quitBarrier = &processQuitBarrier()});
   QTimer::singleShot(0, &application, [&delegate, &logger, &configuration] {
     delegate.applicationDidFinishLaunching();
     LogMessage ready("Trovane is ready");
@@ -194,7 +219,8 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
     logger.info("launch", ready);
   });
   QApplication::exec();
-  delegate.applicationWillTerminate();
+  processQuitBarrier().begin(QuitBarrier::Clock::now());
+  if (!delegate.applicationWillTerminate()) endLeavingStuckWork(logger);
   ShelfBundleResources::setMainBundle(nullptr);
   return 0;
 }
@@ -277,6 +303,8 @@ int TrovaneMain::main(int argc, char** argv) {
       processTable, instanceChannel, *logger, services->releaseBundleIdentifier(),
       InstalledBundle::runningExecutable().filename().string(), SingleInstanceGuard::Waiting::system(), [] {
         if (auto* application = QCoreApplication::instance()) {
+          processQuitBarrier().begin(QuitBarrier::Clock::now());
+          QuitWatchdog::arm();
           QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
         }
       });
@@ -284,7 +312,9 @@ int TrovaneMain::main(int argc, char** argv) {
     return 0;
   }
 
-  // From here on SIGTERM and SIGINT end the process through the event loop, with status 0.
+  // From here on SIGTERM and SIGINT end the process through the event loop, with status 0, and
+  // every way of quitting ends it within QuitBarrier::bound.
+  QuitWatchdog::start(processQuitBarrier());
   TerminationSignals terminationSignals;
   if (configuration->isQA()) isolateQARun(*configuration, services->environment());
   configureInterfaceLanguage(*services, *configuration, *logger);

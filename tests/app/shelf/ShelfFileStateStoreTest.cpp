@@ -143,6 +143,23 @@ class ShelfFileStateStoreTest : public ::testing::Test {
   TemporaryFolder folder;
   testing::RealFileServices fixtureFiles;
   fs::path statePath() const { return folder.path() / "data" / "Trovane Dev" / "shelf-files.json"; }
+  // The file holds the stored entries in their order, then the one the user added.
+  void expectStoredThenAdded(const std::vector<ShelfEntry>& stored, const ShelfEntry& added) const {
+    const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+    ASSERT_EQ(document.entries().size(), stored.size() + 1);
+    for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(document.entries()[i].id, stored[i].id) << i;
+    EXPECT_EQ(document.entries().back().id, added.id);
+  }
+  // `count` entries for new files, saved by the fixture's store, which is then opened anew (as at
+  // the next launch).
+  std::vector<ShelfEntry> storeFilesAndReopen(StoreFixture& fixture, int count) {
+    std::vector<ShelfEntry> stored;
+    for (int i = 0; i < count; ++i) stored.push_back(referencedFile("stored-" + std::to_string(i) + ".txt"));
+    fixture.store().save(stored, {});
+    fixture.settle();
+    fixture.reopen();
+    return stored;
+  }
   // An entry for a new file in the folder, with its reference captured as a drop captures it.
   ShelfEntry referencedFile(const std::string& name) {
     const auto url = Url::fileUrl(folder.write(name, "x"), false);
@@ -495,6 +512,28 @@ TEST(ShelfStateWriteQueueTest, RunsInOrderAndDropsOnlySupersededSaves) {
   EXPECT_EQ(ran, (std::vector<std::string>{"shelf 2", "clipboard 2", "read", "clipboard 4"}));
 }
 
+// Quitting waits for a write on a hung folder only until its deadline: the write never ends, and
+// the queue says so rather than waiting for it.
+TEST(ShelfStateWriteQueueTest, WaitingForAStuckWriteEndsAtTheDeadline) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answers = false;
+  ShelfStateWriteQueue queue;
+  queue.submit(ShelfStateWriteQueue::Kind::shelfSave, [&] {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return answers; });
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(queue.waitUntilIdle(started + std::chrono::milliseconds(100)));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+  {
+    const std::lock_guard lock(mutex);
+    answers = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(queue.waitUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+}
+
 // ---- The stored state read in the background while the user already uses the shelf
 
 // Processes the GUI thread's events until `done` holds or ten seconds pass.
@@ -536,6 +575,14 @@ struct LiveShelf {
           ++applied;
         },
         [this] { return state; });
+  }
+  // Restores from `store`; meanwhile the user adds a text entry, which is saved.
+  ShelfEntry restoreThenAdd(ShelfFileStateStore& store, const std::string& text) {
+    restoreFrom(store);
+    const auto added = textEntry(text);
+    state.entries.push_back(added);
+    store.save(state.entries, {});
+    return added;
   }
 };
 
@@ -611,10 +658,7 @@ TEST_F(ShelfFileStateStoreTest, FinishingARestoreBeforeQuittingAppliesItAndMakes
   fixture.reopen();
 
   LiveShelf shelf;
-  shelf.restoreFrom(fixture.store());
-  const auto added = textEntry("added before quitting");
-  shelf.state.entries.push_back(added);
-  fixture.store().save(shelf.state.entries, {});
+  const auto added = shelf.restoreThenAdd(fixture.store(), "added before quitting");
   fixture.store().finishRestore();
   EXPECT_EQ(shelf.applied, 1) << "applied without the event loop";
   fixture.store().waitForPendingSaves();
@@ -813,19 +857,12 @@ TEST_F(ShelfFileStateStoreTest, ACaptureDuringASlowRestoreIsOnDiskBeforeTheProbe
 // the user added, and the store goes without waiting for the rest of the probes.
 TEST_F(ShelfFileStateStoreTest, QuittingDuringASlowRestoreWaitsBrieflyAndKeepsTheMergedState) {
   StoreFixture fixture(statePath());
-  std::vector<ShelfEntry> stored;
-  for (int i = 0; i < 200; ++i) stored.push_back(referencedFile("stored-" + std::to_string(i) + ".txt"));
-  fixture.store().save(stored, {});
-  fixture.settle();
-  fixture.reopen();
+  const std::vector<ShelfEntry> stored = storeFilesAndReopen(fixture, 200);
 
   // Several seconds of probes in all.
   fixture.slowFileSystem.delayMilliseconds = 25;
   LiveShelf shelf;
-  shelf.restoreFrom(fixture.store());
-  const auto added = textEntry("added before quitting");
-  shelf.state.entries.push_back(added);
-  fixture.store().save(shelf.state.entries, {});
+  const auto added = shelf.restoreThenAdd(fixture.store(), "added before quitting");
 
   const auto started = std::chrono::steady_clock::now();
   EXPECT_FALSE(fixture.store().finishRestore(std::chrono::milliseconds(300)));
@@ -838,10 +875,7 @@ TEST_F(ShelfFileStateStoreTest, QuittingDuringASlowRestoreWaitsBrieflyAndKeepsTh
   QCoreApplication::processEvents();
   EXPECT_EQ(shelf.applied, 0) << "a given-up restore is never applied";
 
-  const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
-  ASSERT_EQ(document.entries().size(), stored.size() + 1);
-  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(document.entries()[i].id, stored[i].id) << i;
-  EXPECT_EQ(document.entries().back().id, added.id);
+  expectStoredThenAdded(stored, added);
 
   // A restore that ends within the bound is applied.
   fixture.slowFileSystem.delayMilliseconds = 0;
@@ -850,6 +884,61 @@ TEST_F(ShelfFileStateStoreTest, QuittingDuringASlowRestoreWaitsBrieflyAndKeepsTh
   EXPECT_TRUE(fixture.store().finishRestore(std::chrono::seconds(10)));
   EXPECT_EQ(next.applied, 1);
   EXPECT_EQ(next.state.entries.size(), stored.size() + 1);
+}
+
+// Quitting while the stored files' folder is hung: the probe that never returns is not waited
+// for past the saves' deadline, the file already holds the merged state, and the store says it
+// could not settle (so the process ends without joining the probing thread).
+TEST_F(ShelfFileStateStoreTest, SettlingBeforeQuittingWithAHungFolderEndsAtTheDeadlineWithTheMergedStateOnDisk) {
+  StoreFixture fixture(statePath());
+  const std::vector<ShelfEntry> stored = storeFilesAndReopen(fixture, 5);
+
+  fixture.slowFileSystem.setGateOpen(false);
+  LiveShelf shelf;
+  const auto added = shelf.restoreThenAdd(fixture.store(), "added before quitting");
+
+  const auto started = std::chrono::steady_clock::now();
+  const auto restoreUntil = started + std::chrono::milliseconds(100);
+  const auto savesUntil = started + std::chrono::milliseconds(300);
+  EXPECT_FALSE(fixture.store().settleBeforeQuitting(restoreUntil, savesUntil));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, std::chrono::milliseconds(300));
+  // Generous: only a machine too busy to wake a thread for seconds crosses it.
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(shelf.applied, 0);
+  expectStoredThenAdded(stored, added);
+  const auto lines = fixture.logger.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const FakeLogger::Line& line) {
+    return line.text.find("Quitting leaves the state file as it was last written completely") != std::string::npos;
+  }));
+}
+
+// With a folder that is only slow, the probe under way ends once the restore is given up, and the
+// store settles well before the saves' deadline.
+TEST_F(ShelfFileStateStoreTest, SettlingBeforeQuittingWithASlowFolderGivesUpTheProbesAndSettles) {
+  StoreFixture fixture(statePath());
+  const std::vector<ShelfEntry> stored = storeFilesAndReopen(fixture, 200);
+
+  fixture.slowFileSystem.delayMilliseconds = 25;
+  LiveShelf shelf;
+  shelf.restoreFrom(fixture.store());
+  const auto now = std::chrono::steady_clock::now();
+  EXPECT_TRUE(fixture.store().settleBeforeQuitting(now + std::chrono::milliseconds(100), now + std::chrono::seconds(30)));
+  EXPECT_EQ(shelf.applied, 0);
+  EXPECT_EQ(ShelfFilePersistenceState::decoded(contentsOf(statePath())).entries().size(), stored.size());
+
+  // A restore that ends in time is applied, and its held save made.
+  fixture.slowFileSystem.delayMilliseconds = 0;
+  fixture.reopen();
+  LiveShelf next;
+  next.restoreFrom(fixture.store());
+  const auto added = textEntry("added while restoring");
+  next.state.entries.push_back(added);
+  fixture.store().save(next.state.entries, {});
+  const auto later = std::chrono::steady_clock::now();
+  EXPECT_TRUE(fixture.store().settleBeforeQuitting(later + std::chrono::seconds(30), later + std::chrono::seconds(30)));
+  EXPECT_EQ(next.applied, 1);
+  EXPECT_EQ(ShelfFilePersistenceState::decoded(contentsOf(statePath())).entries().size(), stored.size() + 1);
 }
 
 TEST_F(ShelfFileStateStoreTest, MergingPutsClipboardItemsCopiedSinceLaunchFirst) {

@@ -20,6 +20,8 @@ class RecordingEffects final : public StatusMenuCommandEffects {
   bool access = false;
   bool updatable = false;
   std::vector<std::string> folders;
+  // Folders whose check does not end in time.
+  std::vector<std::string> unchecked;
   std::function<void(const ShelfSummonHotKey&)> pickerSelect;
 
   void openShelfFromStatusMenu() override { calls.emplace_back("openShelf"); }
@@ -57,9 +59,11 @@ class RecordingEffects final : public StatusMenuCommandEffects {
   }
   void openSystemSettings(const std::string& url) override { calls.push_back("settings " + url); }
   void clearHistory() override { calls.emplace_back("clearHistory"); }
-  bool isExistingFolder(const std::string& path) const override {
+  std::optional<bool> isExistingFolder(const std::string& path) const override {
+    if (std::find(unchecked.begin(), unchecked.end(), path) != unchecked.end()) return std::nullopt;
     return std::find(folders.begin(), folders.end(), path) != folders.end();
   }
+  void reportUncheckedHistoryDestination(const Url& url) override { calls.push_back("unchecked " + url.absoluteString()); }
   void openFolder(const std::string& path) override { calls.push_back("open " + path); }
   void logRefusedHistoryDestination(const Url& url) override { calls.push_back("refused " + url.absoluteString()); }
   bool canCheckForUpdates() const override { return updatable; }
@@ -138,6 +142,7 @@ TEST_F(RouterTest, ThePickersChoiceIsSelectedWithSurfacing) {
 
 TEST_F(RouterTest, AHistoryDestinationOpensOnlyAnExistingLocalFolder) {
   effects.folders = {"/home/me/Desktop", "/tmp/a b"};
+  effects.unchecked = {"/mnt/hung"};
   const struct {
     const char* name;
     std::string url;
@@ -146,6 +151,7 @@ TEST_F(RouterTest, AHistoryDestinationOpensOnlyAnExistingLocalFolder) {
       {"an existing folder", "file:///home/me/Desktop/", {"open /home/me/Desktop"}},
       {"an escaped path", "file:///tmp/a%20b", {"open /tmp/a b"}},
       {"a folder that is gone", "file:///home/me/Gone", {"refused file:///home/me/Gone"}},
+      {"a folder that could not be checked in time", "file:///mnt/hung", {"unchecked file:///mnt/hung"}},
       {"another machine", "file://server/home/me/Desktop", {"refused file://server/home/me/Desktop"}},
       {"a web page", "https://example.org/", {"refused https://example.org/"}},
       {"a command", "x-apple.systempreferences:com.apple", {"refused x-apple.systempreferences:com.apple"}},

@@ -3,8 +3,12 @@
 // program starts is kept beside the stored entries without any of them being written over.
 // With a slow home folder (played by a preloaded library that slows every look at the stored
 // files), what the user drops or copies during start is on disk at once, no stored entry leaves
-// the file, and quitting does not wait for the rest of the probes.
+// the file, and quitting does not wait for the rest of the probes. With a hung folder (every call
+// on it waits for good), quitting still ends within its bound: the stored files' folder hung
+// during the restore leaves the merged state written, and the state file's own folder hung during
+// a save leaves the last complete file in place.
 
+#include "core/concurrency/QuitBarrier.h"
 #include "core/model/ShelfFilePersistenceState.h"
 #include "tests/e2e/support/SlowFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
@@ -65,6 +69,25 @@ fs::path writeStoredShelf(const ScenarioFolder& folder, const std::string& subfo
                       document);
 }
 
+// The program's data folder (where the state file lives) in the scenario's home.
+fs::path dataFolder(const ScenarioFolder& folder) {
+  const bool development = std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev");
+  return folder / (std::string("home/.local/share/") + (development ? "Trovane Dev" : "Trovane"));
+}
+
+// How long a user waits for the program to end after SIGTERM: the quit's bound, plus a margin for
+// a busy machine to schedule the watchdog and reap the process (the bound itself is measured by
+// bench/process/QuitWithSlowFolders).
+constexpr auto quitWaitLimit = QuitBarrier::bound + std::chrono::milliseconds(1500);
+
+// Sends SIGTERM and answers how long the program took to end, and how it ended.
+std::pair<std::chrono::steady_clock::duration, std::optional<ExitStatus>> terminate(ChildProcess& process) {
+  const auto asked = std::chrono::steady_clock::now();
+  process.signal(SIGTERM);
+  const auto status = process.waitForExit(programDeadline);
+  return {std::chrono::steady_clock::now() - asked, status};
+}
+
 // Slows every look at the files under `slowFolder`, in English.
 std::map<std::string, std::optional<std::string>> slowFolderEnvironment(const fs::path& slowFolder, int delayMilliseconds,
                                                                          const std::optional<fs::path>& gate) {
@@ -80,6 +103,14 @@ std::unique_ptr<ChildProcess> copyAtLaunch(const ScenarioFolder& folder, const X
       {{"DISPLAY", x.display()}},
       folder / "owner.out",
       folder / "owner.err"});
+}
+
+// Waits until the state file holds `count` copies.
+bool waitForSavedCopies(const fs::path& statePath, std::size_t count) {
+  return waitUntil(programDeadline, [&] {
+    const auto document = documentAt(statePath);
+    return document && document->clipboard().size() == count;
+  });
 }
 
 bool storedEntriesLead(const ShelfFilePersistenceState& document, int stored) {
@@ -190,37 +221,94 @@ TEST(StoredShelfAtLaunchTest, ADropWhileTheStoredShelfIsProbedKeepsEveryStoredEn
   EXPECT_TRUE(storedEntriesLead(*document, stored)) << contentsOf(statePath);
 }
 
-TEST(StoredShelfAtLaunchTest, ACopyDuringASlowStartIsSavedAtOnceAndQuittingDoesNotWaitForTheProbes) {
+// The stored files' folder answers each look half a second late (twenty seconds or more for the
+// whole shelf), or stops answering altogether: a probe that never returns is not waited for.
+TEST(StoredShelfAtLaunchTest, ACopyDuringASlowOrHungStartIsSavedAtOnceAndQuittingEndsWithinItsBound) {
+  struct Case {
+    const char* name;
+    int delayMilliseconds;
+    bool hung;
+  };
+  for (const Case& c : {Case{"a slow folder", 500, false}, Case{"a hung folder", 0, true}}) {
+    SCOPED_TRACE(c.name);
+    const ScenarioFolder folder;
+    const XvfbSession x({.folder = folder.path()});
+    constexpr int stored = 40;
+    const fs::path statePath = writeStoredShelf(folder, "stored", stored);
+    // A hung folder's gate never opens.
+    const auto gate = c.hung ? std::optional<fs::path>(folder.path() / "never-answers") : std::nullopt;
+    TrovaneProgram trovane(folder, {.display = x.display(),
+                                    .qa = false,
+                                    .environment = slowFolderEnvironment(folder.path() / "stored", c.delayMilliseconds, gate)});
+    ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+    ASSERT_TRUE(trovane.process().waitForErrorOutput("Clipboard watcher started", programDeadline));
+    const auto owner = copyAtLaunch(folder, x);
+    ASSERT_TRUE(owner->waitForOutput("ready", programDeadline)) << owner->standardError();
+
+    ASSERT_TRUE(waitForSavedCopies(statePath, 1)) << trovane.process().standardError();
+    EXPECT_EQ(trovane.process().standardError().find("Stored shelf applied"), std::string::npos);
+
+    const auto [took, status] = terminate(trovane.process());
+    ASSERT_TRUE(status) << "still running: " << trovane.process().standardError();
+    EXPECT_EQ(status->description(), "exit status 0");
+    EXPECT_LT(took, quitWaitLimit);
+    const auto document = documentAt(statePath);
+    ASSERT_TRUE(document) << contentsOf(statePath);
+    EXPECT_EQ(document->entries().size(), static_cast<std::size_t>(stored));
+    EXPECT_TRUE(storedEntriesLead(*document, stored));
+    EXPECT_EQ(document->clipboard().size(), 1u);
+  }
+}
+
+// The state file's own folder stops answering while a copy is being saved: the save never ends.
+// SIGTERM still ends the program within the bound, and the file is the last one written
+// completely, byte for byte; once the folder answers again, the next start restores it.
+TEST(StoredShelfAtLaunchTest, SigtermWhileTheStateFolderIsHungEndsWithinTheBoundKeepingTheLastCompleteFile) {
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path()});
-  constexpr int stored = 40;
-  const fs::path statePath = writeStoredShelf(folder, "stored", stored);
-  // Half a second for each look at a stored file: twenty seconds or more for the whole shelf.
-  TrovaneProgram trovane(folder, {.display = x.display(),
-                                  .qa = false,
-                                  .environment = slowFolderEnvironment(folder.path() / "stored", 500, std::nullopt)});
-  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
-  ASSERT_TRUE(trovane.process().waitForErrorOutput("Clipboard watcher started", programDeadline));
-  const auto owner = copyAtLaunch(folder, x);
-  ASSERT_TRUE(owner->waitForOutput("ready", programDeadline)) << owner->standardError();
+  const fs::path statePath = writeStoredShelf(folder, "stored", 3);
+  const fs::path gate = folder.write("data-answers", "");
+  auto environment = slowFolderEnvironment(dataFolder(folder), 0, gate);
+  auto trovane = std::make_unique<TrovaneProgram>(
+      folder, TrovaneProgram::Options{.display = x.display(), .qa = false, .environment = environment});
+  ASSERT_TRUE(trovane->waitForReady()) << trovane->process().standardError();
+  ASSERT_TRUE(trovane->process().waitForErrorOutput("Stored shelf applied: 3 entries", programDeadline))
+      << trovane->process().standardError();
+  ASSERT_TRUE(trovane->process().waitForErrorOutput("Clipboard watcher started", programDeadline));
+  const auto first = copyAtLaunch(folder, x);
+  ASSERT_TRUE(first->waitForOutput("ready", programDeadline)) << first->standardError();
+  ASSERT_TRUE(waitForSavedCopies(statePath, 1)) << trovane->process().standardError();
+  const std::string lastComplete = contentsOf(statePath);
 
+  // The folder hangs; the next copy's save waits on it for good.
+  fs::remove(gate);
+  const std::size_t before = trovane->process().standardError().size();
+  ChildProcess second({{BuiltPrograms::helper("clipboard-owner").string(), "--text", "UTF8_STRING", "copied later"},
+                       {{"DISPLAY", x.display()}},
+                       folder / "second.out",
+                       folder / "second.err"});
+  ASSERT_TRUE(second.waitForOutput("ready", programDeadline)) << second.standardError();
   ASSERT_TRUE(waitUntil(programDeadline, [&] {
-    const auto document = documentAt(statePath);
-    return document && document->clipboard().size() == 1;
-  })) << trovane.process().standardError();
-  EXPECT_EQ(trovane.process().standardError().find("Stored shelf applied"), std::string::npos);
+    return trovane->process().standardError().find("Clipboard scrap captured", before) != std::string::npos;
+  })) << trovane->process().standardError();
 
-  const auto asked = std::chrono::steady_clock::now();
-  trovane.process().signal(SIGTERM);
-  const auto status = trovane.process().waitForExit(programDeadline);
-  ASSERT_TRUE(status);
+  const auto [took, status] = terminate(trovane->process());
+  ASSERT_TRUE(status) << "still running: " << trovane->process().standardError();
   EXPECT_EQ(status->description(), "exit status 0");
-  // Two seconds of waiting for probes at most, the probe under way, then the quit itself.
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(6));
+  EXPECT_LT(took, quitWaitLimit);
+  EXPECT_EQ(contentsOf(statePath), lastComplete);
+  trovane.reset();
+
+  // The folder answers again, with nothing on the clipboard: the next start finds the last
+  // complete file.
+  second.stop(programDeadline);
+  folder.write("data-answers", "");
+  TrovaneProgram again(folder, {.display = x.display(), .qa = false, .name = "again", .environment = environment});
+  ASSERT_TRUE(again.waitForReady()) << again.process().standardError();
+  ASSERT_TRUE(again.process().waitForErrorOutput("Stored shelf applied: 3 entries", programDeadline))
+      << again.process().standardError();
   const auto document = documentAt(statePath);
   ASSERT_TRUE(document);
-  EXPECT_EQ(document->entries().size(), static_cast<std::size_t>(stored));
-  EXPECT_TRUE(storedEntriesLead(*document, stored));
   EXPECT_EQ(document->clipboard().size(), 1u);
 }
 

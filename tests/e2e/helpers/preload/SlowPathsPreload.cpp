@@ -83,4 +83,66 @@ int statx(int directory, const char* path, int flags, unsigned mask, struct stat
   return real(directory, path, flags, mask, status);
 }
 
+// A hung folder holds every call on it, not only looks: the calls that create, write over and
+// remove files (a state file's temporary file, its rename over the old file) wait the same way,
+// for the path they work on (either path of a rename).
+
+int openat(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  slowDown(path);
+  static auto real = next<int (*)(int, const char*, int, ...)>("openat");
+  return real(directory, path, flags, mode);
+}
+
+int openat64(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = modeArgument(flags, arguments);
+  va_end(arguments);
+  slowDown(path);
+  static auto real = next<int (*)(int, const char*, int, ...)>("openat64");
+  return real(directory, path, flags, mode);
+}
+
+int mkstemp(char* pattern) {
+  slowDown(pattern);
+  static auto real = next<int (*)(char*)>("mkstemp");
+  return real(pattern);
+}
+
+int mkostemp(char* pattern, int flags) {
+  slowDown(pattern);
+  static auto real = next<int (*)(char*, int)>("mkostemp");
+  return real(pattern, flags);
+}
+
+int rename(const char* from, const char* to) {
+  slowDown(from);
+  slowDown(to);
+  static auto real = next<int (*)(const char*, const char*)>("rename");
+  return real(from, to);
+}
+
+int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  slowDown(from);
+  slowDown(to);
+  static auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+  return real(fromDirectory, from, toDirectory, to);
+}
+
+int unlink(const char* path) {
+  slowDown(path);
+  static auto real = next<int (*)(const char*)>("unlink");
+  return real(path);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  slowDown(path);
+  static auto real = next<int (*)(const char*, mode_t)>("mkdir");
+  return real(path, mode);
+}
+
 }  // extern "C"
