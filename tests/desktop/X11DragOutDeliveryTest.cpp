@@ -135,6 +135,63 @@ TEST_F(X11DragOutDeliveryTest, ARequestFromAnotherWindowIsServedWhateverItsTime)
   }
 }
 
+TEST_F(X11DragOutDeliveryTest, AFileDragServesItsAddressUnderEveryNameTheToolkitOffersForIt) {
+  // A file entry's drag carries its addresses only; a GTK program asks for text or Mozilla's URL
+  // from a window of its own. The values expected are the bytes Qt 6.4's X11 clipboard and drags
+  // give for the same data (the same conversion serves both), read from it with xclip.
+  QMimeData files;
+  const QByteArray addresses("file:///tmp/a%20b/Gr%C3%B6%C3%9Fe.txt\r\nfile:///tmp/c.txt\r\n");
+  files.setData(QStringLiteral("text/uri-list"), addresses);
+  delivery.begin(files);
+  messageFromTarget("XdndStatus");
+
+  // The first address and a line feed in UTF-16, as Mozilla's type holds it.
+  const std::u16string firstAddress = u"file:///tmp/a%20b/Gr%C3%B6%C3%9Fe.txt\r\n";
+  const std::string mozillaUrl(reinterpret_cast<const char*>(firstAddress.data()), firstAddress.size() * 2);
+  // Every address decoded for display, one per line.
+  const std::string asText = "file:///tmp/a b/Größe.txt\nfile:///tmp/c.txt\n";
+  struct Case {
+    const char* target;
+    Answer answer;
+  };
+  const std::vector<Case> cases{
+      {"text/x-moz-url", {"text/x-moz-url", mozillaUrl}},
+      {"text/plain", {"text/plain", asText}},
+      {"UTF8_STRING", {"UTF8_STRING", asText}},
+      {"STRING", {"STRING", asText}},
+      {"TEXT", {"TEXT", asText}},
+      {"text/uri-list", {"text/uri-list", addresses.toStdString()}},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.target);
+    EXPECT_TRUE(request(testCase.target, requestor));
+    const auto got = answer();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->type, testCase.answer.type);
+    EXPECT_EQ(got->bytes, testCase.answer.bytes);
+  }
+
+  // One address alone ends without a line feed in text.
+  QMimeData one;
+  one.setData(QStringLiteral("text/uri-list"), "file:///tmp/report.txt\r\n");
+  delivery.begin(one);
+  messageFromTarget("XdndStatus");
+  EXPECT_TRUE(request("text/plain", requestor));
+  const auto single = answer();
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->bytes, "file:///tmp/report.txt");
+
+  // TARGETS names them.
+  EXPECT_TRUE(request("TARGETS", requestor));
+  const auto targets = answer();
+  ASSERT_TRUE(targets);
+  std::vector<xcb_atom_t> atoms(targets->bytes.size() / 4);
+  std::memcpy(atoms.data(), targets->bytes.data(), atoms.size() * 4);
+  for (const char* name : {"text/uri-list", "text/x-moz-url", "text/plain"}) {
+    EXPECT_NE(std::find(atoms.begin(), atoms.end(), asker->atom(name)), atoms.end()) << name;
+  }
+}
+
 TEST_F(X11DragOutDeliveryTest, TheTargetsOwnRequestsAndThoseOutsideADragAreTheToolkits) {
   // No drag running: nothing is taken from the toolkit.
   EXPECT_FALSE(request("text/uri-list", requestor));

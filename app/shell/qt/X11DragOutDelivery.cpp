@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,30 @@ namespace trovane {
 namespace {
 
 constexpr std::string_view category = "shelf";
+constexpr const char* uriListFormat = "text/uri-list";
+constexpr const char* mozillaUrlFormat = "text/x-moz-url";
+
+// The toolkit offers a drag's addresses under more names than its formats (QXcbMime): Mozilla's
+// "text/x-moz-url", and plain text.
+bool isPlainTextName(const std::string& name) {
+  return name == "text/plain" || name == "UTF8_STRING" || name == "STRING" || name == "TEXT";
+}
+
+// What the toolkit answers for "text/x-moz-url": the first line of the address list (its
+// carriage return kept) and a line feed, in UTF-16 of the machine's byte order, without a title.
+QByteArray mozillaUrl(const QByteArray& uriList) {
+  QString line = QString::fromLatin1(uriList.split('\n').constFirst());
+  line += u'\n';
+  return QByteArray(reinterpret_cast<const char*>(line.utf16()), line.size() * qsizetype(sizeof(char16_t)));
+}
+
+// What the toolkit answers for plain text when the drag carries addresses and no text: its own
+// mime data's text of them (each address decoded for display, one per line).
+QByteArray addressesAsText(const QByteArray& uriList) {
+  QMimeData addresses;
+  addresses.setData(QString::fromLatin1(uriListFormat), uriList);
+  return addresses.data(QStringLiteral("text/plain"));
+}
 
 }  // namespace
 
@@ -108,6 +133,11 @@ std::optional<X11DragOutDelivery::Value> X11DragOutDelivery::valueFor(xcb_atom_t
   for (const char* name : {"text/plain;charset=utf-8", "text/plain"}) {
     if (const auto found = offered_.find(name); found != offered_.end() && text == nullptr) text = &found->second;
   }
+  // A drag of files answers the names the toolkit adds for its addresses, as the toolkit would.
+  if (const auto addresses = offered_.find(uriListFormat); addresses != offered_.end()) {
+    if (wanted == mozillaUrlFormat) return Value{target, mozillaUrl(addresses->second)};
+    if (text == nullptr && isPlainTextName(wanted)) return Value{target, addressesAsText(addresses->second)};
+  }
   if (text == nullptr) return std::nullopt;
   if (wanted == "UTF8_STRING" || wanted == "text/plain" || wanted == "text/plain;charset=utf-8") {
     return Value{target, *text};
@@ -128,6 +158,12 @@ void X11DragOutDelivery::serve(const xcb_selection_request_event_t& request) {
     }
     if (offered_.contains("text/plain;charset=utf-8") || offered_.contains("text/plain")) {
       atoms.insert(atoms.end(), {utf8String_, X11SelectionOwnership::internedAtom(connection_, "TEXT"), XCB_ATOM_STRING});
+    }
+    if (offered_.contains(uriListFormat)) {
+      for (const char* name : {mozillaUrlFormat, "text/plain"}) {
+        const xcb_atom_t atom = X11SelectionOwnership::internedAtom(connection_, name);
+        if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
+      }
     }
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                         std::uint32_t(atoms.size()), atoms.data());
