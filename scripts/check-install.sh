@@ -5,7 +5,8 @@
 # AppStream metadata, reads the installed program's ELF for the release hardening, checks that
 # the JSON writer compiles without SSE2 (and for arm64 when the cross headers are there), and
 # starts the installed copy from its desktop entry in QA mode under Xvfb until its shelf
-# snapshot appears, its window names the program and carries its icon.
+# snapshot appears, its window names the program and carries its icon. Last, it runs the README's
+# uninstall line on the staged install and checks that only empty folders are left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir="$PWD"
@@ -156,3 +157,21 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wait_until 10 bash -c "! kill -0 $pid 2>/dev/null || grep -q \"^[0-9]* (.*) Z \" /proc/$pid/stat" || { echo "check-install: the program did not quit" >&2; exit 1; }
 ' check-install "$work/functions.sh" "$entry" "$qa_root" "$work" || fail "the installed program did not start from its desktop entry"
 step "the installed program started from its desktop entry, drew its shelf and showed its icon"
+
+# 7. The README's uninstall line, as a user would run it from the source folder, on the staged
+# install (its manifest is the build tree's, written by the install above). A file named like the
+# part of the prefix before its space must survive: splitting paths at blanks would remove it.
+uninstall="$(sed -n 's/^    \(xargs .* < build\/release\/install_manifest\.txt\)$/\1/p' README.md)"
+[ "$(wc -l <<<"$uninstall")" -eq 1 ] && [ -n "$uninstall" ] || fail "the README gives no single uninstall line"
+manifest="$(realpath "$build_dir/install_manifest.txt")"
+[ -s "$manifest" ] || fail "the install wrote no manifest at $manifest"
+decoy="$work/staged"
+printf 'not part of the install\n' >"$decoy"
+# Run where the line's relative manifest path leads to this build tree's manifest.
+mkdir -p "$work/build/release"
+ln -s "$manifest" "$work/build/release/install_manifest.txt"
+(cd "$work" && bash -c "set -euo pipefail; $uninstall") || fail "the README's uninstall line failed: $uninstall"
+left="$(find "$prefix" ! -type d)"
+[ -z "$left" ] || fail "the README's uninstall line left files of the install: $left"
+[ -f "$decoy" ] || fail "the README's uninstall line removed a file outside the install"
+step "the README's uninstall line removes every file of the install, leaving only empty folders"
