@@ -73,8 +73,11 @@ void X11ClipboardCaptureSource::run() {
     }
     auto capture = read(request.byteBudget);
     // What a large capture took goes back to the system after the save that follows it, on the
-    // state file's thread; returning it here would hold up this capture's delivery.
+    // state file's thread; returning it here would hold up this capture's delivery. A capture
+    // that is not taken (over the budget, a secret, replaced meanwhile) has no save to follow:
+    // everything it read is freed by now, and goes back at once, from this thread.
     ProcessHeap::noteRelease(reader_->bytesReceived());
+    if (capture.outcome != ClipboardCapture::Outcome::captured) ProcessHeap::returnOwedFreeMemory();
     {
       std::lock_guard lock(mutex_);
       if (stopping_ || request.generation != generation_) continue;

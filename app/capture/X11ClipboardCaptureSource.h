@@ -19,7 +19,8 @@ class X11SelectionReader;
 // Reads the CLIPBOARD selection on a thread of its own, over its own xcb connection, and hands
 // each finished capture to the GUI thread: the GUI never waits on the owner. A newer capture
 // abandons one still running (its result would be dropped anyway). A large capture's memory is
-// given back to the system after the save that follows it (see ProcessHeap), not here.
+// given back to the system after the save that follows it (see ProcessHeap); one that is not
+// taken has no save to follow, and gives its memory back here, once it is freed.
 class X11ClipboardCaptureSource final : public ClipboardCaptureSource {
  public:
   static constexpr std::chrono::milliseconds defaultRequestDeadline{1000};

@@ -52,39 +52,70 @@ std::optional<PasteboardValue> readValue(const Pasteboard& pasteboard, std::size
 struct ReadOptions {
   const std::vector<std::string>* excludedTypes = nullptr;
   std::optional<std::int64_t> byteBudget;
+  // Whether the pasteboard's reader has run past the budget over all it read; may be empty.
+  const std::function<bool()>* exceededWhileReading = nullptr;
 };
+
+bool readerExceeded(const ReadOptions& options) {
+  return options.exceededWhileReading != nullptr && *options.exceededWhileReading && (*options.exceededWhileReading)();
+}
+
+PasteboardSnapshot exceededSnapshot() {
+  PasteboardSnapshot exceeded;
+  exceeded.didExceedByteBudget = true;
+  return exceeded;
+}
 
 // Reads every item of the pasteboard; an empty, flagged snapshot when the budget runs out.
 PasteboardSnapshot read(const Pasteboard& pasteboard, const ReadOptions& options) {
-  std::vector<PasteboardSnapshot::Item> items;
   std::int64_t remaining = options.byteBudget.value_or(0);
-  const std::size_t count = pasteboard.itemCount();
-  items.reserve(count);
-  for (std::size_t index = 0; index < count; ++index) {
+  // Reads item `index` into `item` (left empty when the item is excluded); false once the
+  // budget has run out, whether here or in the pasteboard's reader.
+  const auto readItem = [&](std::size_t index, PasteboardSnapshot::Item& item) {
+    if (readerExceeded(options)) return false;
     const std::vector<std::string> types = pasteboard.types(index);
     if (options.excludedTypes &&
         std::any_of(types.begin(), types.end(), [&](const auto& type) { return contains(*options.excludedTypes, type); })) {
-      continue;
+      return true;
     }
     const bool skipTiff = options.byteBudget && contains(types, PasteboardType::tiff) && contains(types, PasteboardType::png);
-    PasteboardSnapshot::Item item;
     for (const auto& type : types) {
       if (!isReadableType(type) || (skipTiff && type == PasteboardType::tiff)) continue;
       auto value = readValue(pasteboard, index, type);
-      if (!value) continue;
+      if (!value) {
+        if (readerExceeded(options)) return false;
+        continue;
+      }
       if (options.byteBudget) {
         const auto size = static_cast<std::int64_t>(value->byteCount());
-        if (size > remaining) {
-          PasteboardSnapshot exceeded;
-          exceeded.didExceedByteBudget = true;
-          return exceeded;
-        }
+        if (size > remaining) return false;
         remaining -= size;
       }
       item.representations.push_back({type, std::move(*value)});
     }
+    return true;
+  };
+
+  const std::size_t count = pasteboard.itemCount();
+  // Within a budget, the last item of a long list is read first. A copy of many files is one
+  // item per address, and whatever else it offers (its text, the list in other forms) is one
+  // item before or after them: that is where a copy too large for the budget runs out, and it
+  // should do so before thousands of items are made only to be thrown away. Past the budget
+  // nothing is kept: the items made so far go at once, and the rest are not made.
+  std::optional<PasteboardSnapshot::Item> last;
+  std::size_t inOrder = count;
+  if (options.byteBudget && count >= PasteboardSnapshot::backgroundReleaseItemCount) {
+    if (!readItem(count - 1, last.emplace())) return exceededSnapshot();
+    inOrder = count - 1;
+  }
+  std::vector<PasteboardSnapshot::Item> items;
+  items.reserve(count);
+  for (std::size_t index = 0; index < inOrder; ++index) {
+    PasteboardSnapshot::Item item;
+    if (!readItem(index, item)) return exceededSnapshot();
     if (!item.representations.empty()) items.push_back(std::move(item));
   }
+  if (last && !last->representations.empty()) items.push_back(std::move(*last));
   return PasteboardSnapshot(std::move(items));
 }
 
@@ -443,22 +474,24 @@ PasteboardSnapshot PasteboardSnapshot::ordinaryItemsOfDrag(const Pasteboard& pas
   return PasteboardSnapshot(pasteboard);
 }
 
-PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget)
-    : PasteboardSnapshot(readItems(pasteboard, nullptr, byteBudget)) {}
+PasteboardSnapshot::PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget,
+                                       const std::function<bool()>& exceededWhileReading)
+    : PasteboardSnapshot(readItems(pasteboard, nullptr, byteBudget, &exceededWhileReading)) {}
 
 PasteboardSnapshot PasteboardSnapshot::readItems(const Pasteboard& pasteboard, const std::vector<std::string>* excludedTypes,
-                                                 std::optional<std::int64_t> byteBudget) {
+                                                 std::optional<std::int64_t> byteBudget,
+                                                 const std::function<bool()>* exceededWhileReading) {
   // A long list of URIs that the pasteboard holds as one buffer is kept as that buffer: read item
   // by item, a million files would be a million objects to make here and to free later.
   const auto uris = pasteboard.uriItems();
   const bool urisExcluded = excludedTypes && (contains(*excludedTypes, PasteboardType::fileURL) ||
                                               contains(*excludedTypes, PasteboardType::url));
-  if (!uris || urisExcluded || uris->count() < backgroundReleaseItemCount) return read(pasteboard, {excludedTypes, byteBudget});
-  PasteboardSnapshot snapshot;
-  if (byteBudget && static_cast<std::int64_t>(uris->textBytes()) > *byteBudget) {
-    snapshot.didExceedByteBudget = true;
-    return snapshot;
+  const ReadOptions options{excludedTypes, byteBudget, exceededWhileReading};
+  if (!uris || urisExcluded || uris->count() < backgroundReleaseItemCount) return read(pasteboard, options);
+  if ((byteBudget && static_cast<std::int64_t>(uris->textBytes()) > *byteBudget) || readerExceeded(options)) {
+    return exceededSnapshot();
   }
+  PasteboardSnapshot snapshot;
   auto summary = summaryOfUriList(*uris);
   snapshotSummaryPasses.fetch_add(1, std::memory_order_relaxed);
   snapshot.items.storage_ = Items::Storage::make(uris, std::move(summary));

@@ -113,8 +113,11 @@ struct PasteboardSnapshot {
   // as well.
   static PasteboardSnapshot ordinaryItemsOfDrag(const Pasteboard& pasteboard, const std::vector<std::string>& promiseTypes);
   // The same, charging every value against the budget (TIFF is skipped where the item offers PNG).
-  // When a value does not fit, the snapshot is empty with `didExceedByteBudget` set.
-  PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget);
+  // When a value does not fit, the snapshot is empty with `didExceedByteBudget` set. The same
+  // holds as soon as `exceededWhileReading` does (a reader that charges every byte it takes,
+  // across all values, against the budget): nothing more is read or made after that.
+  PasteboardSnapshot(const Pasteboard& pasteboard, std::int64_t byteBudget,
+                     const std::function<bool()>& exceededWhileReading = nullptr);
   // One file: written to a private pasteboard and read back.
   explicit PasteboardSnapshot(const Url& fileURL);
 
@@ -160,7 +163,8 @@ struct PasteboardSnapshot {
 
  private:
   static PasteboardSnapshot readItems(const Pasteboard& pasteboard, const std::vector<std::string>* excludedTypes,
-                                      std::optional<std::int64_t> byteBudget);
+                                      std::optional<std::int64_t> byteBudget,
+                                      const std::function<bool()>* exceededWhileReading = nullptr);
 
  public:
   // Run on the background thread that frees a large list of items, once it is freed, with the

@@ -208,5 +208,31 @@ TEST_F(X11ClipboardCaptureSourceTest, AFileListArrivesWithItsFactsWorkedOut) {
   EXPECT_EQ(PasteboardSnapshot::summaryPassCount(), passes);
 }
 
+// A file manager's copy of many files offers the list three times (its own form, a URI list and
+// text); each fits the budget, together they do not. The read stops where the budget runs out:
+// nothing after it is asked for, and the capture keeps nothing.
+TEST_F(X11ClipboardCaptureSourceTest, AReadPastTheBudgetOverAllItsFormsStopsThere) {
+  ASSERT_NE(source, nullptr);
+  std::string uris;
+  for (int i = 0; i < 3000; ++i) uris += "file:///tmp/copied/file" + std::to_string(i) + ".txt\r\n";
+  const auto written = [&](const char* name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    return QString::fromStdString(folder / name);
+  };
+  const QString gnome = written("gnome.txt", "copy\n" + uris);
+  const QString list = written("uris.txt", uris);
+  const QString text = written("text.txt", uris);
+  const auto owner = clipboardOwner({"--file", "x-special/gnome-copied-files", gnome, "--file", "text/uri-list", list,
+                                     "--file", "UTF8_STRING", text, "--text", "text/html", "<p>files</p>"});
+  const auto budget = static_cast<std::int64_t>(uris.size() * 5 / 2);
+  const auto [capture, eventLoopTurned] = captureNow(*source, budget);
+  EXPECT_EQ(capture.outcome, Outcome::exceededBudget);
+  EXPECT_TRUE(capture.snapshot.items.empty());
+  owner->stop();
+  const QString said = QString::fromUtf8(owner->process().readAllStandardOutput());
+  EXPECT_TRUE(said.contains("sent text/uri-list")) << said.toStdString();
+  EXPECT_FALSE(said.contains("text/html")) << said.toStdString();
+}
+
 }  // namespace
 }  // namespace trovane

@@ -84,6 +84,60 @@ class InterruptedPasteboard final : public Pasteboard {
   MemoryPasteboard& inner_;
 };
 
+// A pasteboard whose reader charges every value it reads, over all items and types together,
+// against one budget, as the X selection reader does: past it, it reads nothing more, and counts
+// the items it is still asked about.
+class BudgetedPasteboard final : public Pasteboard {
+ public:
+  BudgetedPasteboard(MemoryPasteboard& inner, std::size_t budget) : inner_(inner), budget_(budget) {}
+
+  bool exceeded() const { return exceeded_; }
+  std::size_t valuesRead() const { return valuesRead_; }
+  std::size_t itemsAskedAfterExceeding() const { return itemsAskedAfterExceeding_; }
+
+  std::string name() const override { return inner_.name(); }
+  std::int64_t changeCount() const override { return inner_.changeCount(); }
+  std::size_t itemCount() const override { return inner_.itemCount(); }
+  std::vector<std::string> types(std::size_t item) const override {
+    if (exceeded_) ++itemsAskedAfterExceeding_;
+    return inner_.types(item);
+  }
+  std::optional<PasteboardValue> propertyList(std::size_t item, std::string_view type) const override {
+    return charged(inner_.propertyList(item, type), [](const PasteboardValue& value) { return value.byteCount(); });
+  }
+  std::optional<SharedString> string(std::size_t item, std::string_view type) const override {
+    return charged(inner_.string(item, type), [](const SharedString& value) { return value.size(); });
+  }
+  std::optional<SharedString> data(std::size_t item, std::string_view type) const override {
+    return charged(inner_.data(item, type), [](const SharedString& value) { return value.size(); });
+  }
+  std::int64_t clearContents() override { return inner_.clearContents(); }
+  bool writeObjects(const std::vector<std::shared_ptr<const PasteboardWriting>>& writers) override {
+    return inner_.writeObjects(writers);
+  }
+  using Pasteboard::types;
+
+ private:
+  template <typename Value, typename Size>
+  std::optional<Value> charged(std::optional<Value> value, Size size) const {
+    if (exceeded_ || !value) return std::nullopt;
+    ++valuesRead_;
+    charged_ += size(*value);
+    if (charged_ > budget_) {
+      exceeded_ = true;
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  MemoryPasteboard& inner_;
+  std::size_t budget_;
+  mutable std::size_t charged_ = 0;
+  mutable bool exceeded_ = false;
+  mutable std::size_t valuesRead_ = 0;
+  mutable std::size_t itemsAskedAfterExceeding_ = 0;
+};
+
 class ClipboardWatcherTest : public ::testing::Test {
  protected:
   explicit ClipboardWatcherTest(std::int64_t budget = ClipboardCapturePolicy::maximumCaptureByteCount)
@@ -407,6 +461,66 @@ TEST_F(ClipboardWatcherWithSourceTest, ARecopyWaitsForTheReadOfAForeignCopyAndYi
   copy(pasteboard, {text("newest")});
   finish(requests.size() - 1, third);
   EXPECT_EQ(firstText(PasteboardSnapshot(pasteboard)), "newest");
+}
+
+// A copy of many files offers its list in several forms; a reader that counts them together runs
+// past the budget while the snapshot's own count of the values it keeps is still far from it.
+// From there on nothing is read and no further item is made, and the capture keeps nothing.
+TEST(ClipboardCaptureTest, AReadPastTheBudgetOverAllValuesStopsThereAndKeepsNothing) {
+  MemoryPasteboard memory("copied files");
+  std::vector<Representations> files;
+  for (int index = 0; index < 2000; ++index) {
+    files.push_back({{std::string(PasteboardType::fileURL),
+                      PasteboardValue::string(SharedString("file:///tmp/copied/file" + std::to_string(index) + ".txt"))}});
+  }
+  copy(memory, files);
+  // About thirty bytes an address: the reader's budget runs out at the eleventh.
+  BudgetedPasteboard pasteboard(memory, 300);
+  const auto capture = ClipboardCapture::take(pasteboard, 1 << 20, [] { return false; },
+                                              [&pasteboard] { return pasteboard.exceeded(); });
+  EXPECT_EQ(capture.outcome, ClipboardCapture::Outcome::exceededBudget);
+  EXPECT_TRUE(capture.snapshot.items.empty());
+  EXPECT_EQ(capture.snapshot.estimatedByteCount(), 0);
+  ASSERT_TRUE(pasteboard.exceeded());
+  EXPECT_EQ(pasteboard.valuesRead(), 11u);
+  EXPECT_EQ(pasteboard.itemsAskedAfterExceeding(), 0u);
+
+  // Within the reader's budget the same copy is taken whole.
+  BudgetedPasteboard roomy(memory, 1 << 20);
+  const auto taken = ClipboardCapture::take(roomy, 1 << 20, [] { return false; }, [&roomy] { return roomy.exceeded(); });
+  EXPECT_EQ(taken.outcome, ClipboardCapture::Outcome::captured);
+  EXPECT_EQ(taken.snapshot.items.size(), 2000u);
+}
+
+// A long list whose text comes after its addresses, as a file manager lists them: the text is
+// read first, so a copy too large for the budget runs out before any address becomes an item;
+// within the budget the items keep their order.
+TEST(ClipboardCaptureTest, ALongListsLastItemIsReadFirstSoTheBudgetRunsOutBeforeItsItemsAreMade) {
+  MemoryPasteboard memory("copied files");
+  std::vector<Representations> copied;
+  std::string listed;
+  for (std::size_t index = 0; index < PasteboardSnapshot::backgroundReleaseItemCount; ++index) {
+    const std::string address = "file:///tmp/copied/file" + std::to_string(index) + ".txt";
+    copied.push_back({{std::string(PasteboardType::fileURL), PasteboardValue::string(SharedString(address))}});
+    listed += address.substr(7) + "\n";
+  }
+  copied.push_back(text(listed));
+  copy(memory, copied);
+
+  BudgetedPasteboard tight(memory, listed.size() - 1);
+  const auto skipped = ClipboardCapture::take(tight, 1 << 30, [] { return false; }, [&tight] { return tight.exceeded(); });
+  EXPECT_EQ(skipped.outcome, ClipboardCapture::Outcome::exceededBudget);
+  EXPECT_TRUE(skipped.snapshot.items.empty());
+  EXPECT_EQ(tight.valuesRead(), 1u);
+  EXPECT_EQ(tight.itemsAskedAfterExceeding(), 0u);
+
+  BudgetedPasteboard roomy(memory, std::size_t(1) << 30);
+  const auto taken = ClipboardCapture::take(roomy, 1 << 30, [] { return false; }, [&roomy] { return roomy.exceeded(); });
+  ASSERT_EQ(taken.outcome, ClipboardCapture::Outcome::captured);
+  ASSERT_EQ(taken.snapshot.items.size(), copied.size());
+  EXPECT_EQ(taken.snapshot.fileURLs().front().absoluteString(), "file:///tmp/copied/file0.txt");
+  EXPECT_EQ(firstText(taken.snapshot), listed);
+  EXPECT_TRUE(taken.snapshot.items.at(copied.size() - 1).value(PasteboardType::string));
 }
 
 }  // namespace
