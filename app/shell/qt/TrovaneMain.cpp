@@ -13,6 +13,7 @@
 #include "app/shell/qt/ApplicationIcon.h"
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
+#include "app/shell/qt/ToolkitStartGuard.h"
 #include "core/model/PasteboardSnapshot.h"
 #include "core/policy/release/TrovaneRelease.h"
 #include "platform/posix/JournalLogger.h"
@@ -115,19 +116,21 @@ void isolateQARun(const TrovaneLaunchConfiguration& configuration, const Environ
   if (!SessionBus::address(environment)) ::setenv("DBUS_SESSION_BUS_ADDRESS", SessionBus::noBusAddress, 1);
 }
 
-// Why the toolkit could not open its X11 connection, when it would open one: the toolkit would
-// abort with a message about plug-ins and leave a crash report behind. No value when it can, or
-// when it opens no X11 connection at all. The trial connection is closed at once.
-std::optional<std::string> missingXDisplayReason(const Environment& environment) {
+// The X11 display the toolkit will connect to: empty when DISPLAY is not set; none when the
+// toolkit opens no X11 connection at all (another platform was asked for).
+std::optional<std::string> toolkitXDisplay(const Environment& environment) {
   const auto platform = environment.value("QT_QPA_PLATFORM").value_or("");
   if (!platform.empty() && platform != "xcb") return std::nullopt;
-  const auto display = environment.value("DISPLAY").value_or("");
-  if (display.empty()) return std::string("no X11 display to show the shelf on (DISPLAY is not set)");
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  const bool failed = xcb_connection_has_error(connection) != 0;
-  xcb_disconnect(connection);
-  if (!failed) return std::nullopt;
-  return "cannot open the X11 display \"" + display + "\" to show the shelf on";
+  return environment.value("DISPLAY").value_or("");
+}
+
+// What the user reads when the display cannot be reached: the toolkit would abort with a message
+// about plug-ins and leave a crash report behind.
+std::string unreachableDisplayLine(const std::string& display) {
+  const std::string reason = display.empty()
+                                 ? std::string("no X11 display to show the shelf on (DISPLAY is not set)")
+                                 : "cannot open the X11 display \"" + display + "\" to show the shelf on";
+  return "trovane: " + reason + "; Trovane runs in an X11 session\n";
 }
 
 // Ends the event loop even while the shelf is shown: QApplication::quit() first asks every window
@@ -138,8 +141,11 @@ void quitWhateverIsShown() { QCoreApplication::exit(0); }
 int runApplication(int argc, char** argv, const TrovaneServices& services,
                    const TrovaneLaunchConfiguration& configuration, Logger& logger,
                    TerminationSignals& terminationSignals, SingleInstanceGuard& singleInstanceGuard,
-                   const InstanceChannel& instanceChannel) {
+                   const InstanceChannel& instanceChannel, ToolkitStartGuard* startGuard) {
+  // A display that goes away while the toolkit connects ends as an unreachable one does.
+  if (startGuard != nullptr) startGuard->arm();
   QApplication application(argc, argv);
+  if (startGuard != nullptr) startGuard->disarm();
   // Before any window exists: peers' time stamps on another clock never become the toolkit's time.
   std::unique_ptr<X11ServerTimeGuard> timeGuard;
   auto* x11Application = application.nativeInterface<QNativeInterface::QX11Application>();
@@ -249,9 +255,16 @@ int TrovaneMain::main(int argc, char** argv) {
     return failedQARelaunchStatus;
   }
 
-  if (const auto reason = missingXDisplayReason(services->environment())) {
-    writeToStandardError("trovane: " + *reason + "; Trovane runs in an X11 session\n");
-    return missingDisplayStatus;
+  // The display is checked before anything starts; the checking connection stays open until the
+  // toolkit has its own.
+  std::unique_ptr<ToolkitStartGuard> startGuard;
+  if (const auto display = toolkitXDisplay(services->environment())) {
+    const std::string line = unreachableDisplayLine(*display);
+    if (!display->empty()) startGuard = ToolkitStartGuard::connect(*display, line, missingDisplayStatus);
+    if (!startGuard) {
+      writeToStandardError(line);
+      return missingDisplayStatus;
+    }
   }
 
   const std::unique_ptr<Logger> logger = JournalLogger::withStandardErrorFallback(services->releaseBundleIdentifier());
@@ -277,7 +290,7 @@ int TrovaneMain::main(int argc, char** argv) {
   configureInterfaceLanguage(*services, *configuration, *logger);
   CrashSignalHandler::installForProgram(services->mainBundle(), services->environment(), configuration->qaStateRootURL);
   return runApplication(argc, argv, *services, *configuration, *logger, terminationSignals, singleInstanceGuard,
-                        instanceChannel);
+                        instanceChannel, startGuard.get());
 }
 
 }  // namespace trovane

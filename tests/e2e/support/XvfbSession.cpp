@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 
 namespace trovane::e2e {
@@ -102,6 +103,12 @@ XvfbSession::XvfbSession(Options options) {
   if (!waitUntil(programDeadline, hasOwner)) {
     throw std::runtime_error("trayer did not start: " + fileContent(options.folder / "trayer.log"));
   }
+}
+
+void XvfbSession::kill() {
+  using namespace std::chrono_literals;
+  server_->signal(SIGKILL);
+  server_->waitForExit(5s);
 }
 
 XvfbSession::~XvfbSession() {

@@ -30,6 +30,10 @@ class XvfbSession {
   XvfbSession(const XvfbSession&) = delete;
   XvfbSession& operator=(const XvfbSession&) = delete;
 
+  // Kills the server at once, as a server that crashes or is killed goes, and waits until it has
+  // gone; its clients lose their connections.
+  void kill();
+
   // ":N", for DISPLAY.
   const std::string& display() const { return display_; }
 

@@ -1,0 +1,165 @@
+#include "app/shell/qt/ToolkitStartGuard.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+
+namespace trovane {
+namespace {
+
+// The signals a failing toolkit start dies of: the crash handler's, and a write to the closed
+// socket of a server that went away.
+constexpr std::array<int, 6> guardedSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE};
+struct sigaction previousActions[guardedSignals.size()];
+
+// The armed guard; read by the handlers.
+ToolkitStartGuard* armedGuard = nullptr;
+std::mutex heldMessagesMutex;
+
+long long monotonicMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::size_t indexOf(int signal) {
+  for (std::size_t i = 0; i < guardedSignals.size(); ++i) {
+    if (guardedSignals[i] == signal) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ToolkitStartGuard> ToolkitStartGuard::connect(const std::string& display, std::string unreachableLine,
+                                                              int status) {
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return std::unique_ptr<ToolkitStartGuard>(new ToolkitStartGuard(connection, std::move(unreachableLine), status));
+}
+
+ToolkitStartGuard::ToolkitStartGuard(xcb_connection_t* connection, std::string unreachableLine, int status)
+    : connection_(connection),
+      descriptor_(xcb_get_file_descriptor(connection)),
+      unreachableLine_(std::move(unreachableLine)),
+      status_(status) {}
+
+ToolkitStartGuard::~ToolkitStartGuard() {
+  disarm();
+  xcb_disconnect(connection_);
+}
+
+void ToolkitStartGuard::arm() {
+  if (armed_) return;
+  armedGuard = this;
+  armed_ = true;
+  previousHandler_ = qInstallMessageHandler(handleMessage);
+  struct sigaction action {};
+  action.sa_sigaction = handleSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < guardedSignals.size(); ++i) ::sigaction(guardedSignals[i], &action, &previousActions[i]);
+}
+
+void ToolkitStartGuard::disarm() {
+  if (!armed_) return;
+  for (std::size_t i = 0; i < guardedSignals.size(); ++i) ::sigaction(guardedSignals[i], &previousActions[i], nullptr);
+  qInstallMessageHandler(previousHandler_);
+  releaseHeldMessages();
+  armed_ = false;
+  armedGuard = nullptr;
+  // The toolkit's own connection watches the server from now on.
+  xcb_disconnect(connection_);
+  connection_ = nullptr;
+}
+
+bool ToolkitStartGuard::serverWentAway(int waitMilliseconds) const {
+  if (connection_ == nullptr) return false;
+  const long long deadline = monotonicMilliseconds() + waitMilliseconds;
+  for (;;) {
+    pollfd descriptor{descriptor_, POLLIN, 0};
+    const long long left = deadline - monotonicMilliseconds();
+    const int ready = ::poll(&descriptor, 1, int(left > 0 ? left : 0));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0) {
+      if ((descriptor.revents & (POLLHUP | POLLERR)) != 0) return true;
+      // Whatever the server sent before it closed is of no use any more: read to the end.
+      char bytes[512];
+      const ssize_t received = ::recv(descriptor_, bytes, sizeof bytes, MSG_DONTWAIT);
+      if (received == 0) return true;
+      if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return true;
+    }
+    if (monotonicMilliseconds() >= deadline) return false;
+  }
+}
+
+void ToolkitStartGuard::endAsUnreachable() const {
+  const char* text = unreachableLine_.data();
+  std::size_t left = unreachableLine_.size();
+  while (left > 0) {
+    const ssize_t written = ::write(STDERR_FILENO, text, left);
+    if (written <= 0) break;
+    text += written;
+    left -= std::size_t(written);
+  }
+  ::_exit(status_);
+}
+
+void ToolkitStartGuard::releaseHeldMessages() {
+  std::vector<HeldMessage> held;
+  {
+    std::lock_guard lock(heldMessagesMutex);
+    held.swap(held_);
+  }
+  if (previousHandler_ == nullptr) return;
+  for (const HeldMessage& message : held) {
+    const QMessageLogContext context(message.file.c_str(), message.line, message.function.c_str(),
+                                     message.category.c_str());
+    previousHandler_(message.type, context, message.message);
+  }
+}
+
+void ToolkitStartGuard::handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  ToolkitStartGuard* guard = armedGuard;
+  if (guard == nullptr) return;
+  if (type != QtFatalMsg) {
+    std::lock_guard lock(heldMessagesMutex);
+    guard->held_.push_back({type, context.file ? context.file : "", context.line,
+                            context.function ? context.function : "", context.category ? context.category : "",
+                            message});
+    return;
+  }
+  // The toolkit gives up: because the server went away (a plug-in that cannot connect, or one
+  // that lost its connection half-way), or for a reason of its own.
+  if (guard->serverWentAway(1000)) guard->endAsUnreachable();
+  guard->releaseHeldMessages();
+  if (guard->previousHandler_ != nullptr) guard->previousHandler_(type, context, message);
+}
+
+void ToolkitStartGuard::handleSignal(int signal, siginfo_t* info, void* context) {
+  const ToolkitStartGuard* guard = armedGuard;
+  if (guard != nullptr && guard->serverWentAway(1000)) guard->endAsUnreachable();
+  // Not the display: the crash handler (or the default) takes it as it would have.
+  const struct sigaction& previous = previousActions[indexOf(signal)];
+  ::sigaction(signal, &previous, nullptr);
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler != SIG_DFL) {
+    previous.sa_handler(signal);
+    return;
+  }
+  ::raise(signal);
+}
+
+}  // namespace trovane
