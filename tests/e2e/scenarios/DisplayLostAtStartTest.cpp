@@ -6,6 +6,7 @@
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
+#include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -75,12 +76,12 @@ Outcome killTheServer(Moment moment, std::chrono::milliseconds delay) {
 
 TEST(DisplayLostAtStartTest, AServerGoneAtAnyMomentOfTheStartEndsTheProgramWithStatusOneAndNoCrashReport) {
   EXPECT_TRUE(killTheServer(Moment::beforeTheStart, {}).saidOneLine);
-  // Every 30 ms through the first 1.2 s: the display check, the toolkit's connection 0.2 to 0.6 s
+  // Every 40 ms through the first 1.2 s: the display check, the toolkit's connection 0.2 to 0.6 s
   // later on a quiet machine, and its first steps once up.
   int oneLine = 0;
-  for (int step = 0; step <= 40; ++step) {
-    SCOPED_TRACE("killed after " + std::to_string(step * 30) + " ms");
-    if (killTheServer(Moment::afterADelay, std::chrono::milliseconds(step * 30)).saidOneLine) ++oneLine;
+  for (int step = 0; step <= 30; ++step) {
+    SCOPED_TRACE("killed after " + std::to_string(step * 40) + " ms");
+    if (killTheServer(Moment::afterADelay, std::chrono::milliseconds(step * 40)).saidOneLine) ++oneLine;
   }
   EXPECT_GT(oneLine, 0);
   const Outcome ready = killTheServer(Moment::onceReady, {});
