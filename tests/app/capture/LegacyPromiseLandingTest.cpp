@@ -160,7 +160,10 @@ TEST_F(LegacyPromiseLandingTest, AFolderThatStopsAnsweringCountsAsNoProgressAndI
     heldAnswers.push_back(std::move(then));
   });
   write("a.txt", 10, 1);
+  // The first tick starts the look; the 86 after it, unanswered, reach 30.1 s.
   for (int look = 0; look < 86; ++look) subject->look(0.35);
+  EXPECT_TRUE(lines.empty());
+  subject->look(0.35);
   EXPECT_EQ(looks, 1) << "one look at a time";
   EXPECT_TRUE(delivered.empty());
   EXPECT_EQ(lines, std::vector<std::string>{"받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오"});
