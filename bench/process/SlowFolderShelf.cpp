@@ -4,8 +4,9 @@
 // - StoredShelfGuiGap: twenty stored files on a folder that answers every look after the given
 //   delay; the shelf is summoned with F6 at once, and the figure is the longest gap between two
 //   beats of the GUI heartbeat from the start until 5 s after the stored shelf was applied
-//   ("longest_gap_ms"), beside the time the stored shelf took to arrive ("restored_ms"). The goal
-//   with 200 ms per look is at most 50 ms, as with a healthy folder.
+//   ("longest_gap_ms"; the same from the ready line on, after the launch's own work,
+//   "after_ready_gap_ms"), beside the time the stored shelf took to arrive ("restored_ms"). The
+//   goal with 200 ms per look is at most 50 ms, as with a healthy folder.
 // - HotKeyToShelfWithFolder: the twenty entries on the shelf, then the folder stops answering (or
 //   stays healthy); from F6 to the shelf window being viewable, median of five summons
 //   ("median_ms"). The goal with a hung folder is the healthy folder's figure.
@@ -63,6 +64,7 @@ double median(std::vector<double> figures) {
 
 void StoredShelfGuiGap(benchmark::State& state, int delayMilliseconds) {
   std::vector<double> gaps;
+  std::vector<double> afterReady;
   std::vector<double> restored;
   for (auto _ : state) {
     const ScenarioFolder folder;
@@ -79,6 +81,7 @@ void StoredShelfGuiGap(benchmark::State& state, int delayMilliseconds) {
       state.SkipWithError(("the program did not start with its hot key: " + log()).c_str());
       return;
     }
+    const std::size_t ready = log().find(TrovaneProgram::readyText);
     XTestInput input(x.display());
     input.moveTo(600, 200);
     input.pressKey(keycodeF6);
@@ -95,11 +98,13 @@ void StoredShelfGuiGap(benchmark::State& state, int delayMilliseconds) {
     const double gap = longestGapMilliseconds(log(), 0);
     state.SetIterationTime(gap / 1000);
     gaps.push_back(gap);
+    afterReady.push_back(longestGapMilliseconds(log(), ready));
     restored.push_back(restoredAt);
   }
   if (gaps.empty()) return;
   state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
   state.counters["median_gap_ms"] = median(gaps);
+  state.counters["after_ready_gap_ms"] = *std::max_element(afterReady.begin(), afterReady.end());
   state.counters["restored_ms"] = median(restored);
 }
 
