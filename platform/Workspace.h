@@ -18,10 +18,14 @@ class Workspace {
   // them opened once when the file manager cannot select them). Paths that do not exist are
   // left out; false when none of them exists. The file manager answers later.
   virtual bool reveal(const std::vector<std::string>& paths) = 0;
-  // The kind of the file in words ("PNG image", "folder"), from its content type.
+  // The kind of the file in words ("PNG image", "folder"), from its content type. Reads the file:
+  // never on the GUI thread for an entry.
   virtual std::string kindText(const std::string& path) const = 0;
-  // The freedesktop icon name of the file's type ("image-png", "folder").
+  // The freedesktop icon name of the file's type ("image-png", "folder"), from its content.
   virtual std::string iconName(const std::string& path) const = 0;
+  // The same from the file's name and the given kind alone: never looks at the file, so the GUI
+  // thread may ask it for an entry whatever its folder does.
+  virtual std::string iconNameFromName(const std::string& path, bool isFolder) const = 0;
 };
 
 }  // namespace trovane

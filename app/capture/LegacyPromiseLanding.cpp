@@ -3,13 +3,20 @@
 #include "app/capture/PromisedDropFolder.h"
 #include "foundation/Uuid.h"
 
+#include <QObject>
+
+#include <memory>
 #include <string>
 
 namespace trovane {
 
 LegacyPromiseLanding::LegacyPromiseLanding(std::vector<Url> files, PromisedFileIngestor::Delivery delivery,
                                            Services services, std::filesystem::path folder)
-    : delivery_(std::move(delivery)), services_(std::move(services)), folder_(std::move(folder)) {
+    : delivery_(std::move(delivery)),
+      services_(std::move(services)),
+      folder_(std::move(folder)),
+      context_(std::make_unique<QObject>()),
+      inBackground_(OffGuiThread::orThreadThenQueuedCall(services_.inBackground, context_.get())) {
   pending_.reserve(files.size());
   for (auto& url : files) pending_.push_back({std::move(url), std::nullopt, 0});
   fileMark = [&fileSystem = services_.fileSystem](const Url& url) -> std::optional<FileMark> {
@@ -23,6 +30,8 @@ LegacyPromiseLanding::LegacyPromiseLanding(std::vector<Url> files, PromisedFileI
   };
 }
 
+LegacyPromiseLanding::~LegacyPromiseLanding() = default;
+
 void LegacyPromiseLanding::start() {
   // The timer is the landing's own and dies with it.
   timer_ = services_.makeTimer(watchInterval, watchTolerance, [this] { look(elapsedPerLook); });
@@ -35,10 +44,36 @@ void LegacyPromiseLanding::look(double elapsed) {
     finish();
     return;
   }
+  if (looking_) {
+    withoutProgress(elapsed);
+    return;
+  }
+  looking_ = true;
+  auto found = std::make_shared<Found>();
+  // The thread decides which files settle by the same rule as `looked`, from the state now, which
+  // nothing changes until its answer.
+  const auto work = [found, files = pending_, elapsed, mark = fileMark, &fileSystem = services_.fileSystem,
+                     &bookmarks = services_.bookmarks] {
+    for (const PendingFile& file : files) {
+      const auto now = mark(file.url);
+      found->marks.push_back(now);
+      const bool settles = now && now == file.lastMark && file.quietFor + elapsed >= completeAfterQuiet;
+      found->settled.push_back(settles ? std::optional<ShelfEntry>(ShelfEntry(Uuid::random(), file.url, fileSystem, bookmarks))
+                                       : std::nullopt);
+    }
+  };
+  inBackground_(work, [this, found, elapsed] {
+    looking_ = false;
+    if (!finished_) looked(std::move(*found), elapsed);
+  });
+}
+
+void LegacyPromiseLanding::looked(Found found, double elapsed) {
   bool progressed = false;
-  for (std::size_t index = 0; index < pending_.size();) {
+  std::size_t index = 0;
+  for (std::size_t at = 0; at < found.marks.size() && index < pending_.size(); ++at) {
     PendingFile& file = pending_[index];
-    const auto mark = fileMark(file.url);
+    const auto& mark = found.marks[at];
     if (!mark) {
       ++index;
       continue;
@@ -55,11 +90,11 @@ void LegacyPromiseLanding::look(double elapsed) {
       ++index;
       continue;
     }
-    ShelfEntry entry(Uuid::random(), file.url, services_.fileSystem, services_.bookmarks);
-    if (!entry.reference || !entry.reference->capturedIdentity) {
+    std::optional<ShelfEntry>& entry = found.settled[at];
+    if (!entry || !entry->reference || !entry->reference->capturedIdentity) {
       reportFailureOnce("Legacy promised file settled without a readable identity");
     } else if (delivery_.storeFile) {
-      delivery_.storeFile(std::move(entry));
+      delivery_.storeFile(std::move(*entry));
     }
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
     progressed = true;
@@ -69,11 +104,16 @@ void LegacyPromiseLanding::look(double elapsed) {
     if (pending_.empty()) finish();
     return;
   }
-  idle_ += elapsed;
   if (pending_.empty()) {
+    idle_ += elapsed;
     finish();
     return;
   }
+  withoutProgress(elapsed);
+}
+
+void LegacyPromiseLanding::withoutProgress(double elapsed) {
+  idle_ += elapsed;
   if (idle_ >= failureLineAfterIdle) {
     reportFailureOnce(LogMessage("Legacy promised drop went quiet: undelivered=").publicValue(std::to_string(pending_.size())));
   }
@@ -96,7 +136,7 @@ void LegacyPromiseLanding::finish() {
   finished_ = true;
   timer_.reset();
   pending_.clear();
-  PromisedDropFolder::removeIfEmpty(folder_);
+  inBackground_([folder = folder_] { PromisedDropFolder::removeIfEmpty(folder); }, [] {});
   // Last, from a copy: the owner may destroy the landing from here.
   if (const auto finished = onFinished) finished();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/capture/OffGuiThread.h"
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/RepeatingTimer.h"
 #include "foundation/Date.h"
@@ -16,8 +17,9 @@ namespace trovane {
 
 // Watches the files that an older kind of promise names in a drop's folder: nothing reports when
 // such a file is complete, so each is delivered once it has stopped changing for 2 s; the drop's
-// failure line comes after 30 s without progress, and the watch ends after 600 s of it. GUI thread
-// only.
+// failure line comes after 30 s without progress, and the watch ends after 600 s of it. The files
+// are looked at and captured off the GUI thread, one look at a time; a look the folder does not
+// answer counts as no progress. GUI thread only.
 class LegacyPromiseLanding {
  public:
   struct FileMark {
@@ -44,23 +46,27 @@ class LegacyPromiseLanding {
     const FileSystem& fileSystem;
     const Bookmarks& bookmarks;
     RepeatingTimer::Factory makeTimer;
+    // Where the looks run; by default a thread of their own.
+    OffGuiThread::Runner inBackground = {};
   };
 
   // One pending file per URL, in order. `folder` is the drop's folder, removed at the end when
   // nothing landed in it.
   LegacyPromiseLanding(std::vector<Url> files, PromisedFileIngestor::Delivery delivery, Services services,
                        std::filesystem::path folder);
+  ~LegacyPromiseLanding();
   LegacyPromiseLanding(const LegacyPromiseLanding&) = delete;
   LegacyPromiseLanding& operator=(const LegacyPromiseLanding&) = delete;
 
   // Called once when the landing ends.
   std::function<void()> onFinished;
   // How a file's state is read (replaceable): size and modification date, without following a
-  // final symbolic link; none when the file is not there or cannot be read.
+  // final symbolic link; none when the file is not there or cannot be read. Called off the GUI
+  // thread.
   std::function<std::optional<FileMark>(const Url& url)> fileMark;
 
   void start();
-  // One pass over the pending files.
+  // One pass over the pending files (while the last one has not answered, a tick without progress).
   void look(double elapsed);
 
   // Set when the drop's failure line was delivered some other way, so none follows.
@@ -72,6 +78,13 @@ class LegacyPromiseLanding {
   bool isWatching() const { return timer_ != nullptr; }
 
  private:
+  // What one look found for each pending file, in order: its mark, and its entry when it settles.
+  struct Found {
+    std::vector<std::optional<FileMark>> marks;
+    std::vector<std::optional<ShelfEntry>> settled;
+  };
+  void looked(Found found, double elapsed);
+  void withoutProgress(double elapsed);
   void reportFailureOnce(const LogMessage& message);
   void finish();
 
@@ -83,6 +96,10 @@ class LegacyPromiseLanding {
   bool finished_ = false;
   std::unique_ptr<RepeatingTimer> timer_;
   std::filesystem::path folder_;
+  bool looking_ = false;
+  // Answers of the looks are posted here.
+  std::unique_ptr<QObject> context_;
+  OffGuiThread::Runner inBackground_;
 };
 
 }  // namespace trovane

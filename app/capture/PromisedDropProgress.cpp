@@ -3,16 +3,22 @@
 #include "app/capture/PromisedDropFolder.h"
 #include "foundation/Uuid.h"
 
+#include <QCoreApplication>
+
+#include <memory>
+
 namespace trovane {
 
 PromisedDropProgress::PromisedDropProgress(PromisedFileIngestor::Delivery delivery, Logger& logger,
                                            const FileSystem& fileSystem, const Bookmarks& bookmarks,
-                                           std::filesystem::path destination)
+                                           std::filesystem::path destination, OffGuiThread::Runner inBackground)
     : delivery_(std::move(delivery)),
       logger_(logger),
       fileSystem_(fileSystem),
       bookmarks_(bookmarks),
-      destination_(std::move(destination)) {}
+      destination_(std::move(destination)),
+      // The answer goes to the application, so that the capture's answer holds this progress.
+      inBackground_(OffGuiThread::orThreadThenQueuedCall(std::move(inBackground), QCoreApplication::instance())) {}
 
 PromisedDropProgress::~PromisedDropProgress() {
   if (reportedFailure_) PromisedDropFolder::removeIfEmpty(destination_);
@@ -29,12 +35,17 @@ void PromisedDropProgress::completed(const std::optional<Url>& url, const std::o
     watchUntilSettled(*url);
     return;
   }
-  ShelfEntry entry(Uuid::random(), *url, fileSystem_, bookmarks_);
-  if (!entry.reference || !entry.reference->capturedIdentity) {
-    reportFailure("sender reported success without a readable landed file");
-    return;
-  }
-  if (delivery_.storeFile) delivery_.storeFile(std::move(entry));
+  auto entry = std::make_shared<std::optional<ShelfEntry>>();
+  const auto capture = [entry, file = *url, &fileSystem = fileSystem_, &bookmarks = bookmarks_] {
+    entry->emplace(Uuid::random(), file, fileSystem, bookmarks);
+  };
+  inBackground_(capture, [self = shared_from_this(), entry] {
+    if (!*entry || !(*entry)->reference || !(*entry)->reference->capturedIdentity) {
+      self->reportFailure("sender reported success without a readable landed file");
+      return;
+    }
+    if (self->delivery_.storeFile) self->delivery_.storeFile(std::move(**entry));
+  });
 }
 
 void PromisedDropProgress::reportFailure(const std::string& error) {

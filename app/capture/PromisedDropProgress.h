@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/capture/OffGuiThread.h"
 #include "app/capture/PromisedFileIngestor.h"
 
 #include <filesystem>
@@ -11,11 +12,13 @@ namespace trovane {
 
 // One drop on the current-promise road: turns each promised file's outcome into a stored entry
 // or, once per drop, the failure line. The receivers' completions hold it; when the last one lets
-// go, a drop folder that stayed empty is removed.
-class PromisedDropProgress {
+// go, a drop folder that stayed empty is removed. An arrived file's entry is captured off the GUI
+// thread and stored once captured, which keeps the progress meanwhile. Made by make_shared.
+class PromisedDropProgress : public std::enable_shared_from_this<PromisedDropProgress> {
  public:
   PromisedDropProgress(PromisedFileIngestor::Delivery delivery, Logger& logger, const FileSystem& fileSystem,
-                       const Bookmarks& bookmarks, std::filesystem::path destination);
+                       const Bookmarks& bookmarks, std::filesystem::path destination,
+                       OffGuiThread::Runner inBackground = {});
   ~PromisedDropProgress();
   PromisedDropProgress(const PromisedDropProgress&) = delete;
   PromisedDropProgress& operator=(const PromisedDropProgress&) = delete;
@@ -35,6 +38,7 @@ class PromisedDropProgress {
   const FileSystem& fileSystem_;
   const Bookmarks& bookmarks_;
   std::filesystem::path destination_;
+  OffGuiThread::Runner inBackground_;
 };
 
 }  // namespace trovane

@@ -74,7 +74,8 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
   }
 
   auto progress = std::make_shared<PromisedDropProgress>(delivery, services_.logger, services_.fileSystem,
-                                                         services_.bookmarks, destination.path());
+                                                         services_.bookmarks, destination.path(),
+                                                         services_.inBackground);
   services_.logger.info(logCategory, LogMessage("Receiving promised drop: receivers=").publicValue(std::to_string(receivers.size())));
   // The folder stays while the sender may still write into it, under the promised name or
   // another; the landing delivers what came once it has settled, or gives up.
@@ -141,7 +142,7 @@ Landing& holdAndStart(std::vector<std::unique_ptr<Landing>>& held, std::unique_p
 
 // What a landing works with.
 LegacyPromiseLanding::Services landingServices(const PromisedFileIngestor::Services& services) {
-  return {services.logger, services.fileSystem, services.bookmarks, services.makeTimer};
+  return {services.logger, services.fileSystem, services.bookmarks, services.makeTimer, services.inBackground};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/capture/FilePromiseReceiving.h"
+#include "app/capture/OffGuiThread.h"
 #include "app/capture/PromiseDropSession.h"
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/RepeatingTimer.h"
@@ -66,6 +67,8 @@ class PromisedFileIngestor {
     // The connection on which X Direct Save drops are received; none: no X11 promises.
     X11Connection* x11 = nullptr;
     RepeatingTimer::Factory makeTimer = QtRepeatingTimer::factory();
+    // Where the landings look at their files; by default threads of their own.
+    OffGuiThread::Runner inBackground = {};
   };
 
   explicit PromisedFileIngestor(Services services);

@@ -2,7 +2,10 @@
 
 #include "foundation/Uuid.h"
 
+#include <QObject>
+
 #include <algorithm>
+#include <memory>
 
 namespace trovane {
 
@@ -12,7 +15,11 @@ PromisedFolderLanding::PromisedFolderLanding(std::optional<std::string> promised
     : promisedName_(std::move(promisedName)),
       delivery_(std::move(delivery)),
       services_(std::move(services)),
-      folder_(std::move(folder)) {}
+      folder_(std::move(folder)),
+      context_(std::make_unique<QObject>()),
+      inBackground_(OffGuiThread::orThreadThenQueuedCall(services_.inBackground, context_.get())) {}
+
+PromisedFolderLanding::~PromisedFolderLanding() = default;
 
 void PromisedFolderLanding::start() {
   // The timer is the landing's own and dies with it.
@@ -21,7 +28,20 @@ void PromisedFolderLanding::start() {
 
 void PromisedFolderLanding::look(double elapsed) {
   if (finished_) return;
-  auto now = lookAtFolder(folder_);
+  if (looking_) {
+    nothingCame(elapsed);
+    return;
+  }
+  looking_ = true;
+  auto found = std::make_shared<std::vector<PromisedDropFolder::Arrival>>();
+  inBackground_([found, lookAt = lookAtFolder, folder = folder_] { *found = lookAt(folder); },
+                [this, found, elapsed] {
+                  looking_ = false;
+                  if (!finished_) looked(std::move(*found), elapsed);
+                });
+}
+
+void PromisedFolderLanding::looked(std::vector<PromisedDropFolder::Arrival> now, double elapsed) {
   if (now != seen_) {
     seen_ = std::move(now);
     quietFor_ = 0;
@@ -31,16 +51,20 @@ void PromisedFolderLanding::look(double elapsed) {
     }
   }
   if (seen_.empty()) {
-    idle_ += elapsed;
-    if (idle_ >= failureLineAfterIdle) reportFailureOnce("Promised drop went quiet: nothing arrived in its folder");
-    if (idle_ >= giveUpAfterIdle) {
-      services_.logger.error(PromisedFileIngestor::logCategory, "Promised drop abandoned: nothing ever arrived");
-      finish();
-    }
+    nothingCame(elapsed);
     return;
   }
   quietFor_ += elapsed;
   if (quietFor_ >= completeAfterQuiet) land();
+}
+
+void PromisedFolderLanding::nothingCame(double elapsed) {
+  idle_ += elapsed;
+  if (idle_ >= failureLineAfterIdle) reportFailureOnce("Promised drop went quiet: nothing arrived in its folder");
+  if (idle_ >= giveUpAfterIdle) {
+    services_.logger.error(PromisedFileIngestor::logCategory, "Promised drop abandoned: nothing ever arrived");
+    finish();
+  }
 }
 
 void PromisedFolderLanding::land() {
@@ -50,17 +74,27 @@ void PromisedFolderLanding::land() {
                         [this](const PromisedDropFolder::Arrival& arrival) { return arrival.name == promisedName_; });
   services_.logger.info(PromisedFileIngestor::logCategory,
                         LogMessage("Promised drop landed: items=").publicValue(std::to_string(arrivals.size())));
+  std::vector<Url> urls;
   for (const auto& arrival : arrivals) {
-    const auto url = Url::fileUrl((folder_ / arrival.name).string(), arrival.isFolder);
-    if (!url) continue;
-    ShelfEntry entry(Uuid::random(), *url, services_.fileSystem, services_.bookmarks);
-    if (!entry.reference || !entry.reference->capturedIdentity) {
-      reportFailureOnce("Promised file settled without a readable identity");
-    } else if (delivery_.storeFile) {
-      delivery_.storeFile(std::move(entry));
-    }
+    if (const auto url = Url::fileUrl((folder_ / arrival.name).string(), arrival.isFolder)) urls.push_back(*url);
   }
-  finish();
+  // No more looks: what came is captured, then delivered.
+  timer_.reset();
+  looking_ = true;
+  auto entries = std::make_shared<std::vector<ShelfEntry>>();
+  const auto capture = [entries, urls, &fileSystem = services_.fileSystem, &bookmarks = services_.bookmarks] {
+    for (const Url& url : urls) entries->emplace_back(Uuid::random(), url, fileSystem, bookmarks);
+  };
+  inBackground_(capture, [this, entries] {
+    for (auto& entry : *entries) {
+      if (!entry.reference || !entry.reference->capturedIdentity) {
+        reportFailureOnce("Promised file settled without a readable identity");
+      } else if (delivery_.storeFile) {
+        delivery_.storeFile(std::move(entry));
+      }
+    }
+    finish();
+  });
 }
 
 void PromisedFolderLanding::reportFailureOnce(const LogMessage& message) {
@@ -73,7 +107,7 @@ void PromisedFolderLanding::reportFailureOnce(const LogMessage& message) {
 void PromisedFolderLanding::finish() {
   finished_ = true;
   timer_.reset();
-  PromisedDropFolder::removeIfEmpty(folder_);
+  inBackground_([folder = folder_] { PromisedDropFolder::removeIfEmpty(folder); }, [] {});
   // Last, from a copy: the owner may destroy the landing from here.
   if (const auto finished = onFinished) finished();
 }

@@ -20,7 +20,9 @@ namespace trovane {
 // folder is private to the drop, so whatever regular file or folder appears directly in it is
 // the delivery. Once nothing in it has changed for the quiet period, everything there lands (the
 // promised name first, the rest in name order) and the watch ends. The failure line comes only
-// when nothing came for 30 s; the watch gives up after 600 s of nothing. GUI thread only.
+// when nothing came for 30 s; the watch gives up after 600 s of nothing. The folder is looked at and
+// what landed captured off the GUI thread, one look at a time; a look the folder does not answer
+// counts as nothing having come. GUI thread only.
 class PromisedFolderLanding {
  public:
   static constexpr auto watchInterval = LegacyPromiseLanding::watchInterval;
@@ -34,12 +36,13 @@ class PromisedFolderLanding {
   // end when nothing landed in it.
   PromisedFolderLanding(std::optional<std::string> promisedName, PromisedFileIngestor::Delivery delivery,
                         LegacyPromiseLanding::Services services, std::filesystem::path folder);
+  ~PromisedFolderLanding();
   PromisedFolderLanding(const PromisedFolderLanding&) = delete;
   PromisedFolderLanding& operator=(const PromisedFolderLanding&) = delete;
 
   // Called once when the landing ends.
   std::function<void()> onFinished;
-  // How the folder is looked at (replaceable).
+  // How the folder is looked at (replaceable); called off the GUI thread.
   std::function<std::vector<PromisedDropFolder::Arrival>(const std::filesystem::path& folder)> lookAtFolder =
       PromisedDropFolder::arrivals;
 
@@ -52,6 +55,8 @@ class PromisedFolderLanding {
   bool isWatching() const { return timer_ != nullptr; }
 
  private:
+  void looked(std::vector<PromisedDropFolder::Arrival> now, double elapsed);
+  void nothingCame(double elapsed);
   void land();
   void reportFailureOnce(const LogMessage& message);
   void finish();
@@ -66,6 +71,10 @@ class PromisedFolderLanding {
   bool reportedFailure_ = false;
   bool finished_ = false;
   std::unique_ptr<RepeatingTimer> timer_;
+  bool looking_ = false;
+  // Answers of the looks are posted here.
+  std::unique_ptr<QObject> context_;
+  OffGuiThread::Runner inBackground_;
 };
 
 }  // namespace trovane

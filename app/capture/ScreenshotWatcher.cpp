@@ -5,19 +5,30 @@
 #include "platform/posix/XdgBaseDirectories.h"
 #include "platform/posix/XdgUserDirectories.h"
 
+#include <QObject>
+
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace trovane {
 
-ScreenshotWatcher::ScreenshotWatcher(Services services) : services_(std::move(services)) {}
+ScreenshotWatcher::ScreenshotWatcher(Services services)
+    : services_(std::move(services)), context_(std::make_unique<QObject>()) {
+  services_.inBackground = OffGuiThread::orThreadThenQueuedCall(std::move(services_.inBackground), context_.get());
+}
+
+ScreenshotWatcher::~ScreenshotWatcher() = default;
 
 ScreenshotWatcher::Services ScreenshotWatcher::servicesFor(Logger& logger, const FileSystem& fileSystem,
-                                                           const Environment& environment) {
+                                                           const Bookmarks& bookmarks, const Environment& environment) {
   Services services{logger, fileSystem, [&environment] { return picturesFolder(environment); },
                     [] { return std::make_unique<InotifyFolderWatch>(); }};
   services.flatFolders = [&environment] { return flatFolders(environment); };
+  services.captureEntry = [&fileSystem, &bookmarks](const Url& fileURL) {
+    return ShelfEntry::capturing(Uuid::random(), PasteboardSnapshot(fileURL), fileSystem, bookmarks);
+  };
   return services;
 }
 
@@ -42,6 +53,8 @@ std::vector<std::string> ScreenshotWatcher::flatFolders(const Environment& envir
 
 void ScreenshotWatcher::start() {
   stop();
+  ++run_;
+  lookingAt_.clear();
   startedAt_ = services_.now();
   createdSinceStart_.clear();
   const auto folder = services_.picturesFolder();
@@ -73,38 +86,72 @@ void ScreenshotWatcher::watchTree(bool scanForNewFiles) {
   for (const auto& flat : flatFolders_) watchFolder(flat, scanForNewFiles);
   if (root_.empty()) return;
   watchFolder(root_, scanForNewFiles);
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(root_, error)) {
-    std::error_code typeError;
-    if (!entry.path().filename().string().starts_with(".") && entry.is_directory(typeError) &&
-        !entry.is_symlink(typeError)) {
-      watchFolder(entry.path().string(), scanForNewFiles);
+  auto subfolders = std::make_shared<std::vector<std::string>>();
+  const auto list = [root = root_, subfolders] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+      std::error_code typeError;
+      if (!entry.path().filename().string().starts_with(".") && entry.is_directory(typeError) &&
+          !entry.is_symlink(typeError)) {
+        subfolders->push_back(entry.path().string());
+      }
     }
-  }
+  };
+  // Watched once listed: what a tool saved there meanwhile is found by a look at each of them.
+  services_.inBackground(list, [this, run = run_, subfolders] {
+    if (run != run_ || !folderWatch_) return;
+    for (const auto& folder : *subfolders) watchFolder(folder, true);
+  });
 }
 
 void ScreenshotWatcher::watchFolder(const std::string& folder, bool scanForNewFiles) {
   if (!folderWatch_->watch(folder) || !scanForNewFiles) return;
   // Files written before the watch was in place (a tool makes its folder and saves at once).
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const auto path = entry.path().string();
-    std::error_code typeError;
-    if (entry.is_regular_file(typeError) && !entry.is_symlink(typeError) && isNewSinceStart(path)) consider(path);
-  }
+  scan(folder);
 }
 
-bool ScreenshotWatcher::isNewSinceStart(const std::string& path) const {
+ScreenshotWatcher::Looks ScreenshotWatcher::looks() const {
+  return {&services_.fileSystem, services_.isScreenshot, services_.captureEntry, startedAt_, seenPaths_};
+}
+
+void ScreenshotWatcher::scan(const std::string& folder) {
+  auto found = std::make_shared<std::pair<std::vector<Candidate>, std::vector<ShelfEntry>>>();
+  const auto work = [folder, found, looks = looks()] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      std::error_code typeError;
+      if (entry.is_regular_file(typeError) && !entry.is_symlink(typeError)) {
+        found->first.push_back({entry.path().string(), true});
+      }
+    }
+    found->second = look(looks, found->first);
+  };
+  services_.inBackground(work, [this, run = run_, found] { report(run, {}, std::move(found->second)); });
+}
+
+bool ScreenshotWatcher::isNewSinceStart(const std::string& path, const FileSystem& fileSystem, Date startedAt) {
   try {
-    const auto modified = services_.fileSystem.attributesOfItem(path).modificationDate;
-    return modified && modified->secondsSince(startedAt_) >= -startSlack;
+    const auto modified = fileSystem.attributesOfItem(path).modificationDate;
+    return modified && modified->secondsSince(startedAt) >= -startSlack;
   } catch (const std::system_error&) {
     return false;
   }
 }
 
+std::vector<ShelfEntry> ScreenshotWatcher::look(const Looks& looks, const std::vector<Candidate>& candidates) {
+  std::vector<ShelfEntry> entries;
+  for (const auto& candidate : candidates) {
+    if (!ScreenshotCapturePolicy::shouldCapture(candidate.path, looks.seenPaths)) continue;
+    if (candidate.mustBeNewSinceStart && !isNewSinceStart(candidate.path, *looks.fileSystem, looks.startedAt)) continue;
+    if (!looks.isScreenshot(candidate.path)) continue;
+    if (const auto url = Url::fileUrl(candidate.path)) entries.push_back(looks.captureEntry(*url));
+  }
+  return entries;
+}
+
 void ScreenshotWatcher::handleBatch() {
   if (!folderWatch_) return;
+  std::vector<Candidate> candidates;
   for (const auto& event : folderWatch_->readEvents()) {
     // A callback may have stopped the watcher.
     if (!folderWatch_) return;
@@ -113,10 +160,10 @@ void ScreenshotWatcher::handleBatch() {
         createdSinceStart_.insert(event.path);
         break;
       case FolderEvent::Kind::fileWritten:
-        if (createdSinceStart_.erase(event.path) != 0) consider(event.path);
+        if (createdSinceStart_.erase(event.path) != 0) candidates.push_back({event.path, false});
         break;
       case FolderEvent::Kind::fileMovedIn:
-        if (isNewSinceStart(event.path)) consider(event.path);
+        candidates.push_back({event.path, true});
         break;
       case FolderEvent::Kind::folderAppeared: {
         const std::filesystem::path folder(event.path);
@@ -134,18 +181,44 @@ void ScreenshotWatcher::handleBatch() {
         // Events were lost: arm again and look for what came meanwhile.
         folderWatch_->unwatchAll();
         watchTree(true);
+        consider(std::move(candidates));
         return;
     }
   }
+  consider(std::move(candidates));
 }
 
-void ScreenshotWatcher::consider(const std::string& path) {
-  if (!ScreenshotCapturePolicy::shouldCapture(path, seenPaths_)) return;
-  if (!services_.isScreenshot(path)) return;
-  seenPaths_.insert(path);
-  services_.logger.info(logCategory, LogMessage("Screenshot detected at ").privateHashed(path));
-  if (onScreenshotDetected) {
-    if (const auto url = Url::fileUrl(path)) onScreenshotDetected(*url);
+void ScreenshotWatcher::consider(std::vector<Candidate> candidates) {
+  std::vector<Candidate> taken;
+  for (auto& candidate : candidates) {
+    if (!ScreenshotCapturePolicy::shouldCapture(candidate.path, seenPaths_) || lookingAt_.contains(candidate.path)) continue;
+    // The same file named twice in one batch is looked at once.
+    const bool again = std::any_of(taken.begin(), taken.end(), [&](const Candidate& other) { return other.path == candidate.path; });
+    if (!again) taken.push_back(std::move(candidate));
+  }
+  if (taken.empty()) return;
+  for (const auto& candidate : taken) lookingAt_.insert(candidate.path);
+  auto found = std::make_shared<std::vector<ShelfEntry>>();
+  const auto work = [found, looks = looks(), taken] { *found = look(looks, taken); };
+  services_.inBackground(work, [this, run = run_, taken, found] { report(run, taken, std::move(*found)); });
+}
+
+void ScreenshotWatcher::report(std::uint64_t run, const std::vector<Candidate>& candidates, std::vector<ShelfEntry> entries) {
+  if (run != run_) return;
+  for (const auto& candidate : candidates) lookingAt_.erase(candidate.path);
+  // A stopped watcher reports nothing more.
+  if (!folderWatch_) return;
+  for (const auto& entry : entries) {
+    const auto url = entry.snapshot.firstFileURL();
+    if (!url) continue;
+    const std::string path = url->path();
+    // Found twice meanwhile (a scan and an event): reported once.
+    if (!ScreenshotCapturePolicy::shouldCapture(path, seenPaths_)) continue;
+    seenPaths_.insert(path);
+    services_.logger.info(logCategory, LogMessage("Screenshot detected at ").privateHashed(path));
+    if (onScreenshotDetected) onScreenshotDetected(entry);
+    // A callback may have stopped the watcher.
+    if (run != run_ || !folderWatch_) return;
   }
 }
 

@@ -83,9 +83,8 @@ std::optional<ShelfImage> ShelfApprovedArtwork::label(const std::string& word) {
   return loadFrom(*development, "word-" + lowered, true);
 }
 
-std::string ShelfApprovedArtwork::fileIconName(const std::filesystem::path& file) {
-  std::error_code error;
-  if (std::filesystem::is_directory(file, error)) return "folder-native";
+std::string ShelfApprovedArtwork::fileIconName(const std::filesystem::path& file, bool isFolder) {
+  if (isFolder) return "folder-native";
   std::string extension = file.extension().string();
   if (!extension.empty()) extension.erase(0, 1);
   extension = QString::fromStdString(extension).toLower().toStdString();
@@ -96,8 +95,8 @@ std::string ShelfApprovedArtwork::fileIconName(const std::filesystem::path& file
   return "file-etc";
 }
 
-std::optional<ShelfImage> ShelfApprovedArtwork::fileIcon(const std::filesystem::path& file) {
-  return ShelfBundleResources::image(fileIconName(file));
+std::optional<ShelfImage> ShelfApprovedArtwork::fileIcon(const std::filesystem::path& file, bool isFolder) {
+  return ShelfBundleResources::image(fileIconName(file, isFolder));
 }
 
 }  // namespace trovane

@@ -40,9 +40,11 @@ struct ShelfApprovedArtwork {
   // "word-" + the lower-cased word, from the development bundle only; a template image.
   static std::optional<ShelfImage> label(const std::string& word);
   // The artwork for a file's kind; nothing when the bundle lacks it (the caller has its own).
-  static std::optional<ShelfImage> fileIcon(const std::filesystem::path& file);
-  // "folder-native" for a folder, else "file-" + pdf, docx, xlsx, png, mp4, zip or etc.
-  static std::string fileIconName(const std::filesystem::path& file);
+  // Never looks at the file: whether it is a folder is what its entry's capture found.
+  static std::optional<ShelfImage> fileIcon(const std::filesystem::path& file, bool isFolder);
+  // "folder-native" for a folder, else "file-" + pdf, docx, xlsx, png, mp4, zip or etc. by the
+  // name's extension.
+  static std::string fileIconName(const std::filesystem::path& file, bool isFolder);
 };
 
 }  // namespace trovane

@@ -97,8 +97,8 @@ QImage ShelfDragPayload::previewImage(const ShelfItem& item, const ShelfItemServ
   const auto urls = snapshot.fileURLs();
   if (!urls.empty()) {
     const std::string path = urls.front().path();
-    if (const auto artwork = ShelfApprovedArtwork::fileIcon(path)) return drawn(*artwork);
-    const QImage icon = themeIcon(QString::fromStdString(services.workspace->iconName(path)));
+    if (const auto artwork = ShelfApprovedArtwork::fileIcon(path, item.isFolder())) return drawn(*artwork);
+    const QImage icon = themeIcon(QString::fromStdString(services.workspace->iconNameFromName(path, item.isFolder())));
     if (!icon.isNull()) return icon;
     return genericIcon();
   }

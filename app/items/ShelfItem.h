@@ -19,6 +19,12 @@ struct ShelfItem {
     return entry.reference ? entry.reference->lastKnownURL.lastPathComponent() : entry.snapshot.displayTitle();
   }
 
+  // Whether the entry's file is a folder, as its capture found it; false when the capture could
+  // not tell. Views ask this, never the file system.
+  bool isFolder() const {
+    return entry.reference && entry.reference->capturedIdentity && entry.reference->capturedIdentity->isDirectory;
+  }
+
   bool operator==(const ShelfItem&) const = default;
 };
 

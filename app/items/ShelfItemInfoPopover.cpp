@@ -3,24 +3,31 @@
 #include "app/items/AuxiliarySurfaceView.h"
 #include "app/items/ShelfSystemFont.h"
 #include "app/items/TextRole.h"
+#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "core/model/AppLocalization.h"
 #include "core/policy/presentation/ShelfItemInfoFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/Workspace.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <system_error>
 
 namespace trovane {
 
 namespace {
+
+std::atomic<int> backgroundReads{0};
 
 std::string infoLocale() {
   return ShelfItemInfoFormat::localeName(AppLocalization::language(), ShelfItemInfoFormat::userLocaleSetting());
@@ -31,14 +38,19 @@ std::string infoLocale() {
 std::string ShelfItemInfoPopover::formattedSize(std::uint64_t bytes) { return ShelfItemInfoFormat::size(bytes, infoLocale()); }
 
 ShelfItemInfoPresentation ShelfItemInfoPopover::presentation(const Url& file, const ShelfItemServices& services) {
+  return presentation(file, *services.workspace, *services.fileSystem);
+}
+
+ShelfItemInfoPresentation ShelfItemInfoPopover::presentation(const Url& file, const Workspace& workspace,
+                                                             const FileSystem& fileSystem) {
   ShelfItemInfoPresentation result;
   const std::string path = file.path();
   result.name = file.lastPathComponent();
   result.location = file.deletingLastPathComponent().path();
-  const std::string kind = services.workspace->kindText(path);
+  const std::string kind = workspace.kindText(path);
   if (!kind.empty()) result.kind = kind;
   try {
-    const FileAttributes attributes = services.fileSystem->attributesOfItem(path);
+    const FileAttributes attributes = fileSystem.attributesOfItem(path);
     if (attributes.size) result.size = formattedSize(*attributes.size);
     const std::string locale = infoLocale();
     if (attributes.creationDate) result.created = ShelfItemInfoFormat::date(*attributes.creationDate, locale);
@@ -46,6 +58,19 @@ ShelfItemInfoPresentation ShelfItemInfoPopover::presentation(const Url& file, co
   } catch (const std::system_error&) {
     // Unreadable attributes leave the name, kind and folder.
   }
+  return result;
+}
+
+ShelfItemInfoPresentation ShelfItemInfoPopover::capturedPresentation(const Url& file,
+                                                                     const std::optional<FileIdentity>& captured) {
+  ShelfItemInfoPresentation result;
+  result.name = file.lastPathComponent();
+  result.location = file.deletingLastPathComponent().path();
+  if (!captured) return result;
+  if (captured->fileSize && !captured->isDirectory) result.size = formattedSize(*captured->fileSize);
+  const std::string locale = infoLocale();
+  if (captured->creationDate) result.created = ShelfItemInfoFormat::date(*captured->creationDate, locale);
+  if (captured->modificationDate) result.modified = ShelfItemInfoFormat::date(*captured->modificationDate, locale);
   return result;
 }
 
@@ -57,6 +82,12 @@ ShelfItemInfoPopover::ShelfItemInfoPopover(const ShelfItemInfoPresentation& pres
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(surface_);
+  fillRows();
+}
+
+void ShelfItemInfoPopover::fillRows() {
+  delete surface_->layout();
+  for (QLabel* old : surface_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) delete old;
   auto* grid = new QGridLayout(surface_);
   grid->setContentsMargins(16, 14, 16, 14);
   grid->setHorizontalSpacing(10);
@@ -81,6 +112,37 @@ ShelfItemInfoPopover::ShelfItemInfoPopover(const ShelfItemInfoPresentation& pres
     ++row;
   }
   adjustSize();
+}
+
+void ShelfItemInfoPopover::showPresentation(const ShelfItemInfoPresentation& presentation) {
+  if (presentation == presentation_) return;
+  presentation_ = presentation;
+  fillRows();
+}
+
+void ShelfItemInfoPopover::readInBackground(const Url& file, const ShelfItemServices& services) {
+  QPointer<ShelfItemInfoPopover> self(this);
+  const Workspace* workspace = services.workspace;
+  const FileSystem* fileSystem = services.fileSystem;
+  const auto read = [self, file, workspace, fileSystem] {
+    auto shown = std::make_shared<ShelfItemInfoPresentation>(presentation(file, *workspace, *fileSystem));
+    --backgroundReads;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    QMetaObject::invokeMethod(
+        application, [self, shown] { if (self) self->showPresentation(*shown); }, Qt::QueuedConnection);
+  };
+  ++backgroundReads;
+  try {
+    // A folder that never answers holds this thread, never the popover: it keeps what it shows.
+    (void)withoutBlockingCooperativePool(QualityOfService::userInitiated, read);
+  } catch (const std::system_error&) {
+    // No thread to read on: the captured facts stay.
+    --backgroundReads;
+  }
+}
+
+int ShelfItemInfoPopover::backgroundReadCount() { return backgroundReads.load();
 }
 
 void ShelfItemInfoPopover::showBeside(const QWidget& anchor) {

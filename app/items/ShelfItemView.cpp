@@ -102,11 +102,12 @@ void setTextColor(QLabel& label, const ShelfColor& color) {
   label.setPalette(palette);
 }
 
-// Our artwork for the file's kind, else the desktop's icon for its type, else a generic one.
-std::optional<ShelfImage> fileIcon(const Url& url, const ShelfItemServices& services) {
+// Our artwork for the file's kind, else the desktop's icon for its type, else a generic one: from
+// the name and what the entry's capture found, never from the file, whatever its folder does.
+std::optional<ShelfImage> fileIcon(const Url& url, bool isFolder, const ShelfItemServices& services) {
   const std::string path = url.path();
-  if (auto artwork = ShelfApprovedArtwork::fileIcon(path)) return artwork;
-  const std::string name = services.workspace->iconName(path);
+  if (auto artwork = ShelfApprovedArtwork::fileIcon(path, isFolder)) return artwork;
+  const std::string name = services.workspace->iconNameFromName(path, isFolder);
   if (!name.empty()) {
     if (auto icon = ShelfImage::fromThemeIcon(qt(name), 63)) return icon;
   }
@@ -157,9 +158,14 @@ void ShelfItemView::showInfoPopover() {
   if (!urls || !self) return;
   // One popover at a time: the old one (and with it its grab of outside clicks) closes first.
   if (infoPopover_) infoPopover_->close();
-  auto* popover = new ShelfItemInfoPopover(ShelfItemInfoPopover::presentation(urls->front(), services_));
+  // At once with what the entry's capture found; the file's own facts follow when read.
+  const Url& file = urls->front();
+  const bool captured = item_.entry.reference && item_.entry.reference->lastKnownURL == file.standardized();
+  auto* popover = new ShelfItemInfoPopover(ShelfItemInfoPopover::capturedPresentation(
+      file, captured ? item_.entry.reference->capturedIdentity : std::nullopt));
   infoPopover_ = popover;
   popover->showBeside(*this);
+  popover->readInBackground(file, services_);
 }
 
 void ShelfItemView::configure() {
@@ -199,7 +205,7 @@ void ShelfItemView::configure() {
     iconView_->hide();
   } else {
     scrapFallbackView_->hide();
-    iconView_->setImage(fileIcon(*itemURL_, services_));
+    iconView_->setImage(fileIcon(*itemURL_, item_.isFolder(), services_));
   }
 
   for (QLabel* text : {label_, metadataLabel_}) {

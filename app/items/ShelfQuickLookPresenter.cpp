@@ -1,5 +1,6 @@
 #include "app/items/ShelfQuickLookPresenter.h"
 
+#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "core/model/LocalizedText.h"
 #include "platform/FileSystem.h"
 #include "platform/PreviewPanel.h"
@@ -9,10 +10,14 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <system_error>
+
 namespace trovane {
 
 ShelfQuickLookPresenter::ShelfQuickLookPresenter(const FileSystem& fileSystem, PanelSource panel)
-    : fileSystem_(fileSystem), panel_(std::move(panel)) {}
+    : fileSystem_(fileSystem), panel_(std::move(panel)), context_(std::make_unique<QObject>()) {}
+
+ShelfQuickLookPresenter::~ShelfQuickLookPresenter() = default;
 
 ShelfQuickLookPresenter& ShelfQuickLookPresenter::shared() {
   static ShelfQuickLookPresenter presenter(PosixFileSystem::shared(), []() -> PreviewPanel* {
@@ -31,18 +36,41 @@ std::unique_ptr<QtPreviewPanel> ShelfQuickLookPresenter::makePanel() {
 }
 
 void ShelfQuickLookPresenter::present(const std::vector<Url>& urls) {
-  std::vector<Url> existing;
-  std::vector<std::string> paths;
+  std::vector<Url> local;
   for (const Url& url : urls) {
-    if (!url.isLocalFileUrl()) continue;
-    std::string path = url.path();
-    if (!fileSystem_.fileExists(path)) continue;
-    existing.push_back(url);
-    paths.push_back(std::move(path));
+    if (url.isLocalFileUrl()) local.push_back(url);
   }
-  if (existing.empty()) return;
+  const std::uint64_t generation = ++generation_;
+  ++pending_;
+  const FileSystem* fileSystem = &fileSystem_;
+  QPointer<QObject> context(context_.get());
+  const auto look = [this, context, fileSystem, generation, local = std::move(local)] {
+    std::vector<Url> existing;
+    for (const Url& url : local) {
+      if (fileSystem->fileExists(url.path())) existing.push_back(url);
+    }
+    if (!context) return;
+    QMetaObject::invokeMethod(
+        context.data(), [this, generation, existing = std::move(existing)]() mutable { show(generation, std::move(existing)); },
+        Qt::QueuedConnection);
+  };
+  try {
+    (void)withoutBlockingCooperativePool(QualityOfService::userInitiated, look);
+  } catch (const std::system_error&) {
+    // No thread to look on: nothing is shown rather than the GUI thread waiting on the folder.
+    --pending_;
+  }
+}
+
+void ShelfQuickLookPresenter::show(std::uint64_t generation, std::vector<Url> existing) {
+  --pending_;
+  // A later presentation has been asked for: it alone reaches the panel.
+  if (generation != generation_ || existing.empty()) return;
   PreviewPanel* panel = panel_ ? panel_() : nullptr;
   if (!panel) return;
+  std::vector<std::string> paths;
+  paths.reserve(existing.size());
+  for (const Url& url : existing) paths.push_back(url.path());
   urls_ = std::move(existing);
   panel->setItems(std::move(paths));
   if (panel->isVisible()) {

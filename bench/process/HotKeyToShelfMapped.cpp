@@ -11,6 +11,7 @@
 // main case types a key on the XTest device before the program starts, as a user who typed
 // before; the other case keeps XTest's first key of the session on the first summon.
 
+#include "tests/e2e/support/HotKeySummon.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -29,26 +30,7 @@
 namespace trovane::e2e {
 namespace {
 
-constexpr int keycodeF6 = 72;     // evdev 64 + 8
 constexpr int keycodeShift = 50;  // left Shift: evdev 42 + 8
-
-bool shelfViewable(const WindowTree& windows) {
-  const auto shelf = windows.findByClass("Trovane");
-  return shelf && shelf->viewable;
-}
-
-// Presses the hot key and waits until the shelf is viewable (or not); the time it took.
-std::optional<double> toggleShelf(XTestInput& input, const WindowTree& windows, bool shows) {
-  const auto pressed = std::chrono::steady_clock::now();
-  input.pressKey(keycodeF6);
-  input.releaseKey(keycodeF6);
-  const auto deadline = pressed + programDeadline;
-  while (shelfViewable(windows) != shows) {
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-}
 
 void HotKeyToShelfMapped(benchmark::State& state, bool keyboardInUse) {
   constexpr int laterSummons = 4;
@@ -80,10 +62,10 @@ void HotKeyToShelfMapped(benchmark::State& state, bool keyboardInUse) {
         return;
       }
       if (summon == 0) {
-        firsts.push_back(*shown);
-        state.SetIterationTime(*shown);
+        firsts.push_back(shown->count());
+        state.SetIterationTime(shown->count());
       } else {
-        later.push_back(*shown);
+        later.push_back(shown->count());
       }
       if (!toggleShelf(input, windows, false)) {
         state.SkipWithError("the hot key did not hide the shelf");

@@ -15,6 +15,8 @@ class FakeWorkspace final : public Workspace {
   struct File {
     std::string kindText;
     std::string iconName;
+    // What the file's name alone says; the content's icon name when not given.
+    std::string iconNameFromName = {};
   };
 
   void addFile(const std::string& path, File file) { files_[path] = std::move(file); }
@@ -41,6 +43,13 @@ class FakeWorkspace final : public Workspace {
   std::string iconName(const std::string& path) const override {
     const auto found = files_.find(path);
     return found == files_.end() ? std::string() : found->second.iconName;
+  }
+
+  std::string iconNameFromName(const std::string& path, bool isFolder) const override {
+    if (isFolder) return "folder";
+    const auto found = files_.find(path);
+    if (found == files_.end()) return std::string();
+    return found->second.iconNameFromName.empty() ? found->second.iconName : found->second.iconNameFromName;
   }
 
   const std::vector<std::string>& opened() const { return opened_; }

@@ -105,6 +105,12 @@ std::string QtWorkspace::iconName(const std::string& path) const {
   return mimeTypes_.mimeTypeForFile(fromUtf8(path)).iconName().toStdString();
 }
 
+std::string QtWorkspace::iconNameFromName(const std::string& path, bool isFolder) const {
+  const QMimeType type = isFolder ? mimeTypes_.mimeTypeForName(QStringLiteral("inode/directory"))
+                                  : mimeTypes_.mimeTypeForFile(fromUtf8(path), QMimeDatabase::MatchExtension);
+  return type.iconName().toStdString();
+}
+
 QIcon QtWorkspace::icon(const std::string& path) const {
   const auto type = mimeTypes_.mimeTypeForFile(fromUtf8(path));
   QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));

@@ -29,6 +29,7 @@ class QtWorkspace final : public QObject, public Workspace {
   bool reveal(const std::vector<std::string>& paths) override;
   std::string kindText(const std::string& path) const override;
   std::string iconName(const std::string& path) const override;
+  std::string iconNameFromName(const std::string& path, bool isFolder) const override;
 
   // The icon the desktop shows for the file (its type's theme icon, else Qt's generic one).
   QIcon icon(const std::string& path) const;

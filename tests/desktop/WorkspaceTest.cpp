@@ -213,5 +213,25 @@ TEST_F(QtWorkspaceTest, NamesEachFilesKindAndIcon) {
   }
 }
 
+// Named from the name and the kind the caller knows: what the file holds, or whether anything is
+// there at all, makes no difference.
+TEST_F(QtWorkspaceTest, NamesAnIconFromTheNameAloneWithoutLookingAtTheFile) {
+  QtWorkspace workspace(environment, std::nullopt);
+  const std::string png = (folder.path() / "picture.dat").string();
+  std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  const struct {
+    const char* name;
+    std::string path;
+    bool isFolder;
+    std::string icon;
+  } cases[] = {
+      {"a folder said to be one, though nothing is there", (folder.path() / "gone").string(), true, "inode-directory"},
+      {"a PNG's bytes under another extension", png, false, "application-octet-stream"},
+      {"a text file that does not exist", (folder.path() / "missing.txt").string(), false, "text-plain"},
+      {"an existing folder not said to be one", make("Photos.png", true), false, "image-png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(workspace.iconNameFromName(c.path, c.isFolder), c.icon) << c.name;
+}
+
 }  // namespace
 }  // namespace trovane

@@ -29,7 +29,7 @@ ShelfRect DemoFinderPicture::toolbarSymbol(std::size_t index) {
 DemoFinderPicture::DemoFinderPicture()
     : title_(L("문서")),
       sidebarLabels_{L("최근 항목"), L("다운로드"), L("문서"), L("데스크탑")},
-      icon_(ShelfApprovedArtwork::fileIcon("/Trovane Example/Notes.txt")),
+      icon_(ShelfApprovedArtwork::fileIcon("/Trovane Example/Notes.txt", false)),
       folderIcon_(ShelfBundleResources::image("folder-native")) {
   for (std::size_t i = 0; i < toolbarSymbols_.size(); ++i) toolbarSymbols_[i] = ShelfSystemSymbols::image(toolbarSymbolNames[i], 22);
   for (std::size_t i = 0; i < sidebarSymbols_.size(); ++i) sidebarSymbols_[i] = ShelfSystemSymbols::image(sidebarSymbolNames[i], 19);

@@ -58,6 +58,7 @@ class DemonstrationWorkspace final : public Workspace {
   bool reveal(const std::vector<std::string>&) override { return false; }
   std::string kindText(const std::string&) const override { return {}; }
   std::string iconName(const std::string&) const override { return {}; }
+  std::string iconNameFromName(const std::string&, bool) const override { return {}; }
 };
 
 class DemonstrationFileTags final : public FileTags {
@@ -218,7 +219,7 @@ FeatureDemonstrationView::FeatureDemonstrationView(QWidget* parent)
   auto* shadow = new DemoSpriteEffect(pointer_);
   shadow->setShadow({.blurRadius = 6, .offset = QPointF(0, 1), .color = QColor(0, 0, 0, 56)});
   pointer_->setGraphicsEffect(shadow);
-  draggedFile_->setImage(ShelfApprovedArtwork::fileIcon("/Trovane Example/Notes.txt"));
+  draggedFile_->setImage(ShelfApprovedArtwork::fileIcon("/Trovane Example/Notes.txt", false));
   auto* fade = new DemoSpriteEffect(draggedFile_);
   fade->setSpriteOpacity(0.85);
   draggedFile_->setGraphicsEffect(fade);

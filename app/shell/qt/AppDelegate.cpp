@@ -169,7 +169,7 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   };
   resultHUD_ = std::make_unique<ShelfResultHUD>(screens_, *announcer_);
   screenshotWatcher_ = std::make_unique<ScreenshotWatcher>(
-      ScreenshotWatcher::servicesFor(*context_.logger, services.fileSystem(), services.environment()));
+      ScreenshotWatcher::servicesFor(*context_.logger, services.fileSystem(), services.bookmarks(), services.environment()));
   clipboardWatcher_ = std::make_unique<ClipboardWatcher>(*generalPasteboard_, 64'000'000, *context_.logger);
   // On X the watcher reads new content on a thread of its own, so an owner that hangs or sends a
   // great deal never holds up the tray, the hot key or the shelf.
@@ -537,12 +537,13 @@ void AppDelegate::installCallbacks() {
       if (self && !self->onboarding_->hotkeyPressed()) self->toggleShelfSummon();
     };
   }
-  screenshotWatcher_->onScreenshotDetected = [self](const Url& url) {
+  // The entry comes captured off the GUI thread: storing it looks at no file.
+  screenshotWatcher_->onScreenshotDetected = [self](const ShelfEntry& entry) {
     if (!self) return;
     self->screenshotDetected_ = true;
     self->refreshGuide();
     self->autoHideGate_.cancel();
-    self->storeNear(self->mouseLocation(), PasteboardSnapshot(url));
+    self->shelfController_->storeEntry(entry, self->mouseLocation(), self->storedDefaultOperation(), 0);
   };
   clipboardWatcher_->onScrapCaptured = [self](const PasteboardSnapshot& snapshot) {
     if (!self) return;

@@ -5,6 +5,7 @@
 #include "platform/fake/FakeLogger.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/app/capture/AtOnce.h"
 #include "tests/app/capture/ManualTimers.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -29,14 +30,16 @@ class LegacyPromiseLandingTest : public ::testing::Test {
   }
   ~LegacyPromiseLandingTest() override { AppLocalization::configure(AppLanguage::system); }
 
-  std::unique_ptr<LegacyPromiseLanding> landing(const std::vector<std::string>& names) {
+  // `inBackground` runs the looks; by default at once.
+  std::unique_ptr<LegacyPromiseLanding> landing(const std::vector<std::string>& names,
+                                                OffGuiThread::Runner inBackground = testing::atOnce()) {
     std::vector<Url> files;
     for (const auto& name : names) files.push_back(*Url::fileUrl((dropFolder / name).string()));
     auto made = std::make_unique<LegacyPromiseLanding>(
         files,
         PromisedFileIngestor::Delivery{[this](ShelfEntry entry) { delivered.push_back(fs::path(entry.reference->lastKnownURL.path()).filename()); },
                                        [this](std::string line) { lines.push_back(line); }},
-        LegacyPromiseLanding::Services{logger, fileSystem, bookmarks, timers.factory()}, dropFolder);
+        LegacyPromiseLanding::Services{logger, fileSystem, bookmarks, timers.factory(), std::move(inBackground)}, dropFolder);
     made->fileMark = [this](const Url& url) -> std::optional<LegacyPromiseLanding::FileMark> {
       const auto found = marks.find(fs::path(url.path()).filename());
       if (found == marks.end()) return std::nullopt;
@@ -143,6 +146,36 @@ TEST_F(LegacyPromiseLandingTest, AnUnreadableSettledFileAndTheQuietLineShareOneF
   EXPECT_EQ(errorLines("went quiet"), 0u);
   // Nothing landed: the empty folder goes.
   EXPECT_FALSE(fs::exists(dropFolder));
+}
+
+// A drop folder that stops answering: the look under way holds its own thread, never the landing,
+// whose ticks count as no progress meanwhile; the line comes after 30 s, the watch ends at 600 s,
+// and an answer that comes after the end changes nothing.
+TEST_F(LegacyPromiseLandingTest, AFolderThatStopsAnsweringCountsAsNoProgressAndIsAbandonedAt600) {
+  std::vector<std::function<void()>> heldAnswers;
+  int looks = 0;
+  auto subject = landing({"a.txt"}, [&](std::function<void()> work, std::function<void()> then) {
+    ++looks;
+    work();
+    heldAnswers.push_back(std::move(then));
+  });
+  write("a.txt", 10, 1);
+  // The first tick starts the look; the 86 after it, unanswered, reach 30.1 s.
+  for (int look = 0; look < 86; ++look) subject->look(0.35);
+  EXPECT_TRUE(lines.empty());
+  subject->look(0.35);
+  EXPECT_EQ(looks, 1) << "one look at a time";
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(lines, std::vector<std::string>{"받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오"});
+  while (!subject->isFinished() && subject->idle() < 700) subject->look(0.35);
+  EXPECT_TRUE(subject->isFinished());
+  EXPECT_EQ(finishedCalls, 1);
+  // The folder answers at last: the landing is over.
+  for (const auto& answer : heldAnswers) {
+    if (answer) answer();
+  }
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(finishedCalls, 1);
 }
 
 TEST_F(LegacyPromiseLandingTest, AFileThatVanishesAfterBeingSeenStaysPending) {

@@ -12,6 +12,7 @@
 #include "platform/memory/MemoryPasteboard.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/app/capture/AtOnce.h"
 #include "tests/app/capture/ManualTimers.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -156,7 +157,8 @@ class PromisedFileIngestorTest : public ::testing::Test {
   FakeLogger logger;
   testing::ManualTimers timers;
   fs::path dropsRoot = folder.path() / "data" / "Trovane Dev" / "PromisedDrops";
-  PromisedFileIngestor ingestor{{logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", nullptr, timers.factory()}};
+  PromisedFileIngestor ingestor{
+      {logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", nullptr, timers.factory(), testing::atOnce()}};
   MemoryPasteboard pasteboard{"Apple CFPasteboard drag"};
   PromiseDropDeliveryState state;
   std::vector<ShelfEntry> stored;

@@ -6,13 +6,21 @@
 #include "platform/fake/FakeLogger.h"
 #include "platform/posix/InotifyFolderWatch.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "tests/app/capture/AtOnce.h"
 #include "tests/app/capture/ManualTimers.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 
 #include <sys/time.h>
 
@@ -20,6 +28,8 @@ namespace trovane {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string pathOf(const ShelfEntry& entry) { return entry.snapshot.firstFileURL()->path(); }
 
 std::string chunk(std::string_view type, std::string_view data) {
   std::string bytes;
@@ -110,13 +120,18 @@ class ScreenshotWatcherTest : public ::testing::Test {
   ScreenshotWatcherTest() {
     fs::create_directories(pictures);
     environment.set("HOME", home.path().string());
-    watcher.onScreenshotDetected = [this](const Url& url) { reported.push_back(fs::path(url.path()).lexically_relative(pictures)); };
+    watcher.onScreenshotDetected = [this](const ShelfEntry& entry) {
+      reported.push_back(fs::path(pathOf(entry)).lexically_relative(pictures));
+    };
   }
 
+  // Files are looked at as the batch is handled, so each tick's outcome shows at once.
   ScreenshotWatcher::Services services() {
-    return ScreenshotWatcher::Services{logger, fileSystem, [this] { return std::optional<std::string>(pictures.string()); },
-                                       [] { return std::make_unique<InotifyFolderWatch>(); }, &Date::now,
-                                       &ScreenshotFileRecognition::isScreenshot, timers.factory()};
+    ScreenshotWatcher::Services made{logger, fileSystem, [this] { return std::optional<std::string>(pictures.string()); },
+                                     [] { return std::make_unique<InotifyFolderWatch>(); }, &Date::now,
+                                     &ScreenshotFileRecognition::isScreenshot, timers.factory()};
+    made.inBackground = testing::atOnce();
+    return made;
   }
 
   void write(const std::string& relative, const std::string& bytes = png()) {
@@ -234,7 +249,7 @@ TEST_F(ScreenshotWatcherTest, ArmsAgainAfterAnOverflowAndPicksUpWhatCameMeanwhil
   };
   ScreenshotWatcher subject(std::move(services));
   std::vector<std::string> seen;
-  subject.onScreenshotDetected = [&](const Url& url) { seen.push_back(fs::path(url.path()).filename()); };
+  subject.onScreenshotDetected = [&](const ShelfEntry& entry) { seen.push_back(fs::path(pathOf(entry)).filename()); };
   write("Screenshot from 2020-01-01 00-00-00.png");
   age("Screenshot from 2020-01-01 00-00-00.png");
   subject.start();
@@ -275,7 +290,7 @@ TEST_F(ScreenshotWatcherTest, EveryCommonToolsScreenshotLandsAndAnOrdinaryPictur
   services.flatFolders = [&] { return std::vector<std::string>{desktop.string(), home.path().string()}; };
   ScreenshotWatcher subject(std::move(services));
   std::vector<std::string> landed;
-  subject.onScreenshotDetected = [&](const Url& url) { landed.push_back(url.path()); };
+  subject.onScreenshotDetected = [&](const ShelfEntry& entry) { landed.push_back(pathOf(entry)); };
   subject.start();
   int ordinary = 0;
   for (const auto& c : cases) {
@@ -301,7 +316,7 @@ TEST_F(ScreenshotWatcherTest, ThePicturesFolderMadeAfterTheStartIsWatchedFromThe
   services.flatFolders = [&] { return std::vector<std::string>{home.path().string()}; };
   ScreenshotWatcher subject(std::move(services));
   std::vector<std::string> landed;
-  subject.onScreenshotDetected = [&](const Url& url) { landed.push_back(url.path()); };
+  subject.onScreenshotDetected = [&](const ShelfEntry& entry) { landed.push_back(pathOf(entry)); };
   subject.start();
   // xfce4-screenshooter makes the folder when it saves the first shot.
   fs::create_directory(pictures);
@@ -311,6 +326,54 @@ TEST_F(ScreenshotWatcherTest, ThePicturesFolderMadeAfterTheStartIsWatchedFromThe
   timers.tick();
   EXPECT_EQ(landed, (std::vector<std::string>{(pictures / "Screenshot_2026-12-16_20-08-36.png").string(),
                                               (pictures / "Screenshot_2026-12-16_20-08-37.png").string()}));
+}
+
+// The files are looked at on a thread of their own: a pictures folder that stops answering holds
+// nothing of the program, and its screenshot is reported, with its captured entry, once the
+// folder answers again.
+TEST_F(ScreenshotWatcherTest, AFolderThatStopsAnsweringHoldsNothingAndItsScreenshotLandsOnceItAnswers) {
+  std::promise<void> answer;
+  const std::shared_future<void> answered = answer.get_future().share();
+  // Whatever happens below, the held look is let go before the test's folders go.
+  const std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)> release(&answer, [](std::promise<void>* held) {
+    try {
+      held->set_value();
+    } catch (const std::future_error&) {
+    }
+  });
+  auto looked = std::make_shared<std::atomic<bool>>(false);
+  auto services = this->services();
+  services.inBackground = {};
+  services.isScreenshot = [answered, looked](const std::string& path) {
+    *looked = true;
+    answered.wait();
+    return ScreenshotFileRecognition::isScreenshot(path);
+  };
+  services.captureEntry = [](const Url& fileURL) {
+    return ShelfEntry(Uuid::random(), PasteboardSnapshot(fileURL), FileReference(fileURL), ShelfSourceState::verified,
+                      std::nullopt);
+  };
+  ScreenshotWatcher subject(std::move(services));
+  std::vector<ShelfEntry> landed;
+  subject.onScreenshotDetected = [&](const ShelfEntry& entry) { landed.push_back(entry); };
+  subject.start();
+  write(gnomeName);
+  // The batch returns while the look at the file is held.
+  timers.tick();
+  const auto waitFor = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return looked->load(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(landed.empty());
+
+  answer.set_value();
+  ASSERT_TRUE(waitFor([&] { return !landed.empty(); }));
+  ASSERT_EQ(landed.size(), 1u);
+  EXPECT_EQ(pathOf(landed.front()), (pictures / gnomeName).string());
+  ASSERT_TRUE(landed.front().reference.has_value());
 }
 
 TEST(ScreenshotWatcherFolderTest, FindsThePicturesFolderInTheUserDirsFile) {

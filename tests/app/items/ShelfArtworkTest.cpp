@@ -103,21 +103,24 @@ TEST_F(BundleLookup, WordsComeFromTheDevelopmentBundleAsTemplates) {
   EXPECT_FALSE(ShelfApprovedArtwork::label("Move"));
 }
 
-TEST_F(BundleLookup, FileIconNamesFollowKindAndFolderness) {
+TEST_F(BundleLookup, FileIconNamesFollowTheNameAndTheCapturedFolderness) {
+  // What stands on disk makes no difference: the caller says whether the entry is a folder.
   const fs::path folder = root.path() / "photos.zip";
   fs::create_directories(folder);
   std::ofstream(root.path() / "Report.PDF") << "x";
   struct Case {
     fs::path path;
+    bool isFolder;
     const char* name;
   } cases[] = {
-      {root.path() / "Report.PDF", "file-pdf"},       {root.path() / "notes.txt", "file-etc"},
-      {root.path() / "README", "file-etc"},           {folder, "folder-native"},
-      {root.path() / "archive.zip", "file-zip"},      {root.path() / "sheet.XLSX", "file-xlsx"},
-      {root.path() / "clip.mp4", "file-mp4"},         {root.path() / "letter.docx", "file-docx"},
-      {root.path() / "shot.png", "file-png"},         {root.path() / "photo.jpeg", "file-etc"},
+      {root.path() / "Report.PDF", false, "file-pdf"},   {root.path() / "notes.txt", false, "file-etc"},
+      {root.path() / "README", false, "file-etc"},       {folder, true, "folder-native"},
+      {folder, false, "file-zip"},                       {root.path() / "gone", true, "folder-native"},
+      {root.path() / "archive.zip", false, "file-zip"},  {root.path() / "sheet.XLSX", false, "file-xlsx"},
+      {root.path() / "clip.mp4", false, "file-mp4"},     {root.path() / "letter.docx", false, "file-docx"},
+      {root.path() / "shot.png", false, "file-png"},     {root.path() / "photo.jpeg", false, "file-etc"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ShelfApprovedArtwork::fileIconName(c.path), c.name) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(ShelfApprovedArtwork::fileIconName(c.path, c.isFolder), c.name) << c.path;
 }
 
 // Every artwork name the program uses, found in the bundle the build lays out.

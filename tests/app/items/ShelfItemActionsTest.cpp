@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -43,11 +44,21 @@ class UserLocaleSetting {
 class ItemActions : public ShelfItemTest {
  protected:
   void TearDown() override {
+    // Popovers read their files on threads of their own, from the fakes that go with the test.
+    waitForInfoReads();
     // Popovers are windows of their own.
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (dynamic_cast<ShelfItemInfoPopover*>(window)) delete window;
     }
     ShelfItemTest::TearDown();
+  }
+
+  static void waitForInfoReads() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ShelfItemInfoPopover::backgroundReadCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
   }
 
   std::unique_ptr<ShelfFileRowView> row(const ShelfEntry& entry) {
@@ -221,6 +232,44 @@ TEST_F(ItemActions, TheInfoPopoverShowsTheFirstFile) {
   // Unreadable attributes leave the name, the kind and the folder.
   const auto missing = ShelfItemInfoPopover::presentation(url("/home/u/docs/gone.pdf"), services);
   EXPECT_EQ(missing.rows().size(), 2u);
+}
+
+// The popover comes up at once with what the entry's capture found, without its kind, and the
+// file's own facts, read off the GUI thread, take their place when they arrive.
+TEST_F(ItemActions, TheInfoPopoverShowsTheCapturedFactsAtOnceAndTheFilesOwnOnceRead) {
+  const UserLocaleSetting british("en_GB.UTF-8");
+  AppLocalization::configure(AppLanguage::english);
+  FileAttributes& attributes = fileSystem.createFile("/home/u/docs/report.pdf", 1234567);
+  attributes.creationDate = Date::fromUnixSeconds(1765855200);
+  attributes.modificationDate = Date::fromUnixSeconds(1765858800);
+  const ShelfEntry entry = fileEntry("/home/u/docs/report.pdf");
+  workspace.addFile("/home/u/docs/report.pdf", {"PDF document", "application-pdf"});
+  // Rewritten in place after the capture, as an editor's safe save does: larger, a day later.
+  rewriteInPlace("/home/u/docs/report.pdf");
+  auto made = row(entry);
+  made->itemView().performVerb(Verb::getInfo);
+  QPointer<ShelfItemInfoPopover> popover = made->itemView().infoPopover();
+  ASSERT_FALSE(popover.isNull());
+  EXPECT_TRUE(popover->isVisible());
+  // Before the read has answered (its answer is a queued call): the captured facts.
+  const auto captured = popover->shownPresentation();
+  EXPECT_EQ(captured.name, "report.pdf");
+  EXPECT_EQ(captured.kind, std::nullopt);
+  EXPECT_EQ(captured.size, "1.2 MB");
+  EXPECT_EQ(captured.location, "/home/u/docs");
+  ASSERT_TRUE(captured.created.has_value());
+  EXPECT_NE(captured.created->find("16 Dec 2025"), std::string::npos) << *captured.created;
+
+  waitForInfoReads();
+  ASSERT_FALSE(popover.isNull());
+  const auto read = popover->shownPresentation();
+  EXPECT_EQ(read.name, "report.pdf");
+  EXPECT_EQ(read.kind, "PDF document");
+  EXPECT_EQ(read.size, "200 bytes");
+  EXPECT_EQ(read.created, captured.created);
+  EXPECT_NE(read.modified, captured.modified);
+  // Without a captured identity only the name and the folder are known.
+  EXPECT_EQ(ShelfItemInfoPopover::capturedPresentation(url("/home/u/docs/report.pdf"), std::nullopt).rows().size(), 2u);
 }
 
 TEST_F(ItemActions, ASecondInfoPopoverClosesTheFirst) {

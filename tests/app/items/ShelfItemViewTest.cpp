@@ -1,6 +1,7 @@
 #include "ShelfItemFixtures.h"
 
 #include "app/items/ShelfAccessibility.h"
+#include "app/items/ShelfBundleResources.h"
 #include "app/items/ShelfDecorationImageView.h"
 #include "app/items/ShelfFileRowView.h"
 #include "app/items/ShelfIconButton.h"
@@ -10,15 +11,18 @@
 #include "app/items/ShelfScrapFallbackView.h"
 #include "app/items/ShelfThemePalette.h"
 #include "platform/qt/ChildFrame.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 
 using namespace trovane;
@@ -118,6 +122,35 @@ TEST_F(ItemViews, AVerifiedFileShowsNoSecondLineAndAScrapShowsThePlaceholder) {
   EXPECT_DOUBLE_EQ(scrap->itemView().scrapFallbackView().cornerRadius(), 6);
   EXPECT_EQ(ChildFrame::of(scrap->itemView().scrapFallbackView()), (ShelfRect{66, 43, 49, 63}));
   EXPECT_EQ(scrap->itemView().toolTip(), QStringLiteral("hello"));
+}
+
+// What a tile draws for its file is what the entry's capture found, never a fresh look: a folder
+// keeps the folder artwork though nothing stands at its path any more, and a file keeps the file
+// artwork though a folder stands at its path now.
+TEST_F(ItemViews, TheTileDrawsItsFileAsCapturedWithoutLookingAtIt) {
+  const auto drawn = [](const std::optional<ShelfImage>& image) {
+    QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    if (image) {
+      QPainter painter(&canvas);
+      image->paintFitted(painter, QRectF(0, 0, 64, 64), QColor(Qt::black));
+    }
+    return canvas;
+  };
+  const trovane::testing::TemporaryFolder disk;
+  const std::string gone = disk / "Photos";
+  const std::string nowAFolder = disk / "Notes";
+  std::filesystem::create_directory(nowAFolder);
+  ShelfEntry folder = fileEntry(gone);
+  folder.reference->capturedIdentity->isDirectory = true;
+  ShelfEntry file = fileEntry(nowAFolder);
+  ASSERT_FALSE(file.reference->capturedIdentity->isDirectory);
+  const QImage folderArtwork = drawn(ShelfApprovedArtwork::fileIcon(gone, true));
+  const QImage fileArtwork = drawn(ShelfApprovedArtwork::fileIcon(nowAFolder, false));
+  ASSERT_NE(folderArtwork, fileArtwork);
+
+  EXPECT_EQ(drawn(row(folder)->itemView().iconView().image()), folderArtwork);
+  EXPECT_EQ(drawn(row(file)->itemView().iconView().image()), fileArtwork);
 }
 
 TEST_F(ItemViews, LongNamesKeepTheirExtensionAndAreMeasuredOnlyWhenTheWidthChanges) {

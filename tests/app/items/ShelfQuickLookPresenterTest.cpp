@@ -9,12 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace trovane {
 namespace {
 
 Url file(const std::string& path) { return *Url::fileUrl(path); }
+
+// Lets the presenter's looks at the files answer.
+void settle(const ShelfQuickLookPresenter& presenter) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (presenter.pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ASSERT_EQ(presenter.pendingCount(), 0);
+}
 
 class QuickLookPresenter : public ::testing::Test {
  protected:
@@ -31,6 +41,7 @@ TEST_F(QuickLookPresenter, PreviewsTheFilesThatStillExistInTheirOrder) {
   fileSystem.removeItem("/home/u/b.txt");
   presenter.present({file("/home/u/a.png"), file("/home/u/b.txt"), *Url::parse("https://example.com/c.pdf"),
                      file("/home/u/c.pdf")});
+  settle(presenter);
   EXPECT_EQ(presenter.urls(), (std::vector<Url>{file("/home/u/a.png"), file("/home/u/c.pdf")}));
   EXPECT_EQ(panel.items(), (std::vector<std::string>{"/home/u/a.png", "/home/u/c.pdf"}));
   EXPECT_TRUE(panel.isVisible());
@@ -40,7 +51,9 @@ TEST_F(QuickLookPresenter, PreviewsTheFilesThatStillExistInTheirOrder) {
 
 TEST_F(QuickLookPresenter, PresentingWhileOpenReplacesTheItemsInPlace) {
   presenter.present({file("/home/u/a.png")});
+  settle(presenter);
   presenter.present({file("/home/u/b.txt"), file("/home/u/c.pdf")});
+  settle(presenter);
   EXPECT_EQ(panel.currentItem(), "/home/u/b.txt");
   EXPECT_EQ(panel.openings(), 1);
   EXPECT_EQ(panel.reloads(), 1);
@@ -48,6 +61,7 @@ TEST_F(QuickLookPresenter, PresentingWhileOpenReplacesTheItemsInPlace) {
   // Closed by the user, the next presentation opens it again.
   panel.userCloses();
   presenter.present({file("/home/u/a.png")});
+  settle(presenter);
   EXPECT_TRUE(panel.isVisible());
   EXPECT_EQ(panel.openings(), 2);
   EXPECT_EQ(panel.reloads(), 1);
@@ -55,8 +69,11 @@ TEST_F(QuickLookPresenter, PresentingWhileOpenReplacesTheItemsInPlace) {
 
 TEST_F(QuickLookPresenter, OnlyMissingFilesChangeNothing) {
   presenter.present({file("/home/u/a.png")});
+  settle(presenter);
   presenter.present({file("/home/u/gone.png"), file("/home/u/also-gone.txt")});
+  settle(presenter);
   presenter.present({});
+  settle(presenter);
   EXPECT_EQ(presenter.urls(), std::vector<Url>{file("/home/u/a.png")});
   EXPECT_EQ(panel.items(), std::vector<std::string>{"/home/u/a.png"});
   EXPECT_EQ(panel.openings(), 1);
@@ -65,12 +82,27 @@ TEST_F(QuickLookPresenter, OnlyMissingFilesChangeNothing) {
   // Closed, a list of missing files does not open it either.
   panel.userCloses();
   presenter.present({file("/home/u/gone.png")});
+  settle(presenter);
   EXPECT_FALSE(panel.isVisible());
+}
+
+// Two presentations asked for before either has been looked at: only the later one reaches the
+// panel, whichever look answers first.
+TEST_F(QuickLookPresenter, OnlyTheLatestPresentationReachesThePanel) {
+  presenter.present({file("/home/u/a.png")});
+  presenter.present({file("/home/u/c.pdf")});
+  // Nothing is shown before the looks answer: the GUI thread never looked at a file.
+  EXPECT_FALSE(panel.isVisible());
+  settle(presenter);
+  EXPECT_EQ(presenter.urls(), std::vector<Url>{file("/home/u/c.pdf")});
+  EXPECT_EQ(panel.items(), std::vector<std::string>{"/home/u/c.pdf"});
+  EXPECT_EQ(panel.openings(), 1);
 }
 
 TEST_F(QuickLookPresenter, WithoutAPanelNothingHappens) {
   ShelfQuickLookPresenter without(fileSystem, [] { return static_cast<PreviewPanel*>(nullptr); });
   without.present({file("/home/u/a.png")});
+  settle(without);
   EXPECT_TRUE(without.urls().empty());
 }
 
@@ -80,6 +112,7 @@ TEST(SharedQuickLookPresenter, TheProcesssPresenterShowsTheFileInThePreviewWindo
   std::ofstream(path) << "report";
 
   ShelfQuickLookPresenter::shared().present({file(path)});
+  settle(ShelfQuickLookPresenter::shared());
 
   EXPECT_EQ(ShelfQuickLookPresenter::shared().urls(), std::vector<Url>{file(path)});
   QtPreviewPanel* window = nullptr;

@@ -3,13 +3,18 @@
 // program starts is kept beside the stored entries without any of them being written over.
 // With a slow home folder (played by a preloaded library that slows every look at the stored
 // files), what the user drops or copies during start is on disk at once, no stored entry leaves
-// the file, and quitting does not wait for the rest of the probes. With a hung folder (every call
-// on it waits for good), quitting still ends within its bound: the stored files' folder hung
-// during the restore leaves the merged state written, and the state file's own folder hung during
-// a save leaves the last complete file in place.
+// the file, and quitting does not wait for the rest of the probes. The GUI thread never looks at a
+// stored or new file on the slow folder: the shelf comes up and F6 shows it while every look there
+// takes 200 ms, and a screenshot landing while the folder does not answer at all holds nothing and
+// reaches the state file once the folder answers again. With a hung folder (every call on it waits
+// for good), quitting still ends within its bound: the stored files' folder hung during the
+// restore leaves the merged state written, and the state file's own folder hung during a save
+// leaves the last complete file in place.
 
 #include "core/concurrency/QuitBarrier.h"
 #include "core/model/ShelfFilePersistenceState.h"
+#include "tests/e2e/support/GuiHeartbeatLog.h"
+#include "tests/e2e/support/HotKeySummon.h"
 #include "tests/e2e/support/SlowFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -19,12 +24,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <string_view>
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 
 namespace trovane::e2e {
 namespace {
@@ -310,6 +320,116 @@ TEST(StoredShelfAtLaunchTest, SigtermWhileTheStateFolderIsHungEndsWithinTheBound
   const auto document = documentAt(statePath);
   ASSERT_TRUE(document);
   EXPECT_EQ(document->clipboard().size(), 1u);
+}
+
+// A program on a slow folder whose every look made by the GUI thread is written to a log, with its
+// heartbeat on, in English.
+std::map<std::string, std::optional<std::string>> watchedSlowFolderEnvironment(const SlowFolder& slow) {
+  auto environment = slow.environment();
+  environment["LANGUAGE"] = "en";
+  environment["TROVANE_GUI_HEARTBEAT"] = "1";
+  return environment;
+}
+
+// Twenty stored files on a folder that answers each look after 200 ms: the stored shelf comes up
+// while the program keeps turning, F6 pressed meanwhile shows the shelf, and the GUI thread never
+// looks at one of the files (not to draw its tile either).
+TEST(StoredShelfAtLaunchTest, TwentyStoredFilesOnASlowFolderComeUpWhileTheProgramTurnsAndF6ShowsTheShelf) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path()});
+  writeGuideDone(folder, TROVANE_MAIN_BUNDLE_ID);
+  constexpr int stored = 20;
+  const fs::path statePath = writeStoredShelf(folder, "stored", stored);
+  const fs::path guiLooks = folder.path() / "gui-thread-looks.log";
+  const SlowFolder slow{folder.path() / "stored", std::chrono::milliseconds(200), std::nullopt, guiLooks};
+  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = watchedSlowFolderEnvironment(slow)});
+  const auto log = [&] { return trovane.process().standardError(); };
+  ASSERT_TRUE(trovane.waitForReady()) << log();
+  ASSERT_TRUE(trovane.process().waitForErrorOutput("Shelf-summon hotkey registered key=F6", programDeadline)) << log();
+
+  XTestInput input(x.display());
+  input.moveTo(500, 300);
+  input.pressKey(keycodeF6);
+  input.releaseKey(keycodeF6);
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return shelfViewable(WindowTree(x.display())); })) << log();
+
+  // Every stored file is looked at a few times, 200 ms each, on the restore's own thread.
+  ASSERT_TRUE(trovane.process().waitForErrorOutput("Stored shelf applied: 20 entries", std::chrono::seconds(90))) << log();
+  const std::size_t applied = log().size();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), applied) >= 3; })) << log();
+  EXPECT_TRUE(shelfViewable(WindowTree(x.display())));
+  // A GUI thread that drew the tiles from the files stopped for seconds; the margin is the
+  // busiest machine's, the goal is the benchmark's.
+  EXPECT_LT(longestGapMilliseconds(log(), 0), 3000) << log();
+  EXPECT_EQ(contentsOf(guiLooks), "") << "the GUI thread looked at these";
+  const auto document = documentAt(statePath);
+  ASSERT_TRUE(document);
+  EXPECT_TRUE(storedEntriesLead(*document, stored));
+}
+
+// A small real PNG image, as a screenshot tool saves it.
+std::string pngImage() {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 90));
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return buffer.data().toStdString();
+}
+
+bool holdsFile(const std::optional<ShelfFilePersistenceState>& document, const fs::path& file) {
+  if (!document) return false;
+  return std::any_of(document->entries().begin(), document->entries().end(), [&](const ShelfFilePersistenceState::Entry& entry) {
+    return entry.reference && entry.reference->lastKnownURL.path() == file.string();
+  });
+}
+
+// The pictures folder stops answering and a screenshot is saved there: nothing of the program
+// stops (F6 shows the shelf, the heartbeat goes on), and once the folder answers again the
+// screenshot is on the shelf and in the state file.
+TEST(StoredShelfAtLaunchTest, AScreenshotOnAFolderThatStopsAnsweringHoldsNothingAndIsSavedOnceItAnswers) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path()});
+  writeGuideDone(folder, TROVANE_MAIN_BUNDLE_ID);
+  const fs::path pictures = folder.folder("home/Pictures");
+  const fs::path gate = folder.write("pictures-answer", "");
+  const fs::path guiLooks = folder.path() / "gui-thread-looks.log";
+  const fs::path looks = folder.path() / "looks.log";
+  const SlowFolder slow{pictures, std::chrono::milliseconds(0), gate, guiLooks, looks};
+  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = watchedSlowFolderEnvironment(slow)});
+  const auto log = [&] { return trovane.process().standardError(); };
+  ASSERT_TRUE(trovane.waitForReady()) << log();
+  ASSERT_TRUE(trovane.process().waitForErrorOutput("Screenshot watcher started", programDeadline)) << log();
+  ASSERT_TRUE(trovane.process().waitForErrorOutput("Shelf-summon hotkey registered key=F6", programDeadline)) << log();
+  ASSERT_TRUE(trovane.process().waitForErrorOutput("Stored shelf applied", programDeadline)) << log();
+
+  // The folder stops answering; the tool saves under a temporary name, then renames.
+  fs::remove(gate);
+  const fs::path screenshot = pictures / "Screenshot from 2026-12-17 10-20-30.png";
+  folder.write(fs::relative(pictures / ".Screenshot-partial", folder.path()).string(), pngImage());
+  fs::rename(pictures / ".Screenshot-partial", screenshot);
+  // The program is looking at it now, and that look is held.
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return contentsOf(looks).find(screenshot.string()) != std::string::npos; }))
+      << log();
+
+  const std::size_t pressed = log().size();
+  XTestInput input(x.display());
+  input.moveTo(500, 300);
+  input.pressKey(keycodeF6);
+  input.releaseKey(keycodeF6);
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return shelfViewable(WindowTree(x.display())); })) << log();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), pressed) >= 3; })) << log();
+  EXPECT_LT(longestGapMilliseconds(log(), pressed), 3000) << log();
+  const fs::path statePath = folder.path() / "home/.local/share" /
+                             (std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev") ? "Trovane Dev" : "Trovane") /
+                             "shelf-files.json";
+  EXPECT_FALSE(holdsFile(documentAt(statePath), screenshot));
+
+  // The folder answers again: the screenshot lands and is saved.
+  folder.write("pictures-answer", "");
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return holdsFile(documentAt(statePath), screenshot); }))
+      << contentsOf(statePath) << log();
+  EXPECT_EQ(contentsOf(guiLooks), "") << "the GUI thread looked at these";
 }
 
 }  // namespace

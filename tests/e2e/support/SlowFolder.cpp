@@ -12,6 +12,8 @@ std::map<std::string, std::optional<std::string>> SlowFolder::environment() cons
           {"TROVANE_TEST_SLOW_PATHS", folder.string() + "/"},
           {"TROVANE_TEST_SLOW_DELAY_MS", std::to_string(delay.count())},
           {"TROVANE_TEST_SLOW_GATE", gate ? gate->string() : std::string()},
+          {"TROVANE_TEST_MAIN_THREAD_LOG", mainThreadLog ? mainThreadLog->string() : std::string()},
+          {"TROVANE_TEST_SLOW_CALL_LOG", callLog ? callLog->string() : std::string()},
           // The preloaded library comes before the sanitizer's runtime in an instrumented build.
           {"ASAN_OPTIONS", std::string(sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0"}};
 }

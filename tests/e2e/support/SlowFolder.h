@@ -16,6 +16,11 @@ struct SlowFolder {
   std::filesystem::path folder;
   std::chrono::milliseconds delay{0};
   std::optional<std::filesystem::path> gate;
+  // Where the library writes each look at the folder made by the program's main (GUI) thread,
+  // one path a line; nothing is written without it.
+  std::optional<std::filesystem::path> mainThreadLog = std::nullopt;
+  // The same for every look of any thread, written before the look waits.
+  std::optional<std::filesystem::path> callLog = std::nullopt;
 
   std::map<std::string, std::optional<std::string>> environment() const;
 };

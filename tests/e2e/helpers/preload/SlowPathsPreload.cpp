@@ -2,15 +2,23 @@
 // every open, stat, lstat and statx of a path under TROVANE_TEST_SLOW_PATHS first waits
 // TROVANE_TEST_SLOW_DELAY_MS milliseconds, and, while the file named by TROVANE_TEST_SLOW_GATE
 // does not exist, waits for it to appear (for at most two minutes). Other paths pass straight on.
+// With TROVANE_TEST_MAIN_THREAD_LOG naming a file, every such call made by the program's main
+// thread (its GUI thread) is first appended to that file as one line, the path: a scenario that
+// finds the file empty knows the GUI thread never looked at the slow folder. With
+// TROVANE_TEST_SLOW_CALL_LOG naming a file, every such call of any thread is appended to it the same
+// way, before it waits.
 // Built without sanitizers: it must not pull a second runtime into the program.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,9 +30,27 @@ void pauseMilliseconds(long milliseconds) {
   }
 }
 
+// Appends the path as one line to the file named by the variable, with system calls of its own so
+// that nothing of ours is called again; the whole line in one write with O_APPEND.
+void record(const char* variable, const char* path) {
+  const char* log = std::getenv(variable);
+  if (!log || !*log) return;
+  const int descriptor = static_cast<int>(syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  if (descriptor < 0) return;
+  char line[4096];
+  const std::size_t length = std::min(std::strlen(path), sizeof line - 1);
+  std::memcpy(line, path, length);
+  line[length] = '\n';
+  (void)syscall(SYS_write, descriptor, line, length + 1);
+  (void)syscall(SYS_close, descriptor);
+}
+
 void slowDown(const char* path) {
   const char* prefix = std::getenv("TROVANE_TEST_SLOW_PATHS");
   if (!path || !prefix || !*prefix || std::strncmp(path, prefix, std::strlen(prefix)) != 0) return;
+  // Before any wait: a call held by the gate is on record while it is held.
+  record("TROVANE_TEST_SLOW_CALL_LOG", path);
+  if (syscall(SYS_gettid) == getpid()) record("TROVANE_TEST_MAIN_THREAD_LOG", path);
   if (const char* delay = std::getenv("TROVANE_TEST_SLOW_DELAY_MS")) pauseMilliseconds(std::atol(delay));
   const char* gate = std::getenv("TROVANE_TEST_SLOW_GATE");
   if (!gate || !*gate) return;
@@ -143,6 +169,13 @@ int mkdir(const char* path, mode_t mode) {
   slowDown(path);
   static auto real = next<int (*)(const char*, mode_t)>("mkdir");
   return real(path, mode);
+}
+
+// Listing a folder (std::filesystem's directory iterator, QDir).
+DIR* opendir(const char* path) {
+  slowDown(path);
+  static auto real = next<DIR* (*)(const char*)>("opendir");
+  return real(path);
 }
 
 }  // extern "C"

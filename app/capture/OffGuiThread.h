@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+class QObject;
+
+namespace trovane {
+
+// Work that looks at files, run off the GUI thread, and what follows it back on the GUI thread:
+// a folder that stops answering holds the thread doing the work, never a window.
+struct OffGuiThread {
+  // Runs `work` off the GUI thread, then `then` on it. Tests inject one that runs both at once.
+  using Runner = std::function<void(std::function<void()> work, std::function<void()> then)>;
+
+  // A thread of its own for `work`, then a queued call of `then` to `context`, dropped once the
+  // context has gone (so `then` may reach the context's owner). Without a thread neither runs.
+  static Runner threadThenQueuedCall(QObject* context);
+  // `injected` when there is one, else threadThenQueuedCall(context).
+  static Runner orThreadThenQueuedCall(Runner injected, QObject* context);
+};
+
+}  // namespace trovane
