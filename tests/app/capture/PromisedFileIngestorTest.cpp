@@ -156,7 +156,7 @@ class PromisedFileIngestorTest : public ::testing::Test {
   FakeLogger logger;
   testing::ManualTimers timers;
   fs::path dropsRoot = folder.path() / "data" / "Trovane Dev" / "PromisedDrops";
-  PromisedFileIngestor ingestor{{logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", nullptr, timers.factory()}};
+  PromisedFileIngestor ingestor{{logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", std::nullopt, timers.factory()}};
   MemoryPasteboard pasteboard{"Apple CFPasteboard drag"};
   PromiseDropDeliveryState state;
   std::vector<ShelfEntry> stored;
