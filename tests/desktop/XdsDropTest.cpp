@@ -112,10 +112,13 @@ class XdsDropTest : public ::testing::Test {
         QTest::qWaitFor([&] { return window.drops > dropsBefore || window.toolkitDropped; }, deadlineMilliseconds));
   }
 
-  // Waits for a line of the sender for which `wanted` holds; false at the deadline. Every line
-  // read is kept in `heard`.
+  // Waits for a line of the sender for which `wanted` holds, among those heard already too; false
+  // at the deadline. Every line read is kept in `heard`.
   bool senderSays(x11clients::Client& sender, const std::function<bool(const std::string& line)>& wanted,
                   int deadline = deadlineMilliseconds) {
+    for (const auto& line : heard[&sender]) {
+      if (wanted(line)) return true;
+    }
     return QTest::qWaitFor(
         [&] {
           while (sender.process().canReadLine()) {
@@ -238,20 +241,21 @@ TEST_F(XdsDropTest, OverlappingDropsEachGetTheirOwnFinishExactlyOnce) {
   auto promiser = startSender({"--file-name", "held.txt", "--reply", "S", "--bytes", "held", "--answer-after", "3000"});
   dragFromSenderToWindow();
   ASSERT_TRUE(senderSays(*promiser, [](const std::string& line) { return line == "holding the answer"; }));
-  x11clients::Client second(x11clients::helper("trovane-test-drag-source"),
-                            {"--geometry", "40,250,150,150", "--text", "second drop"});
+  // The second sender answers at once.
+  x11clients::Client second(x11clients::helper("trovane-test-xds-source"),
+                            {"--frame", "40,250,150,150", "--file-name", "quick.txt", "--reply", "S", "--bytes", "quick"});
   second.start();
   ASSERT_TRUE(senderSays(second, [](const std::string& line) { return line == "ready"; }));
-  dragFromSenderToWindow(100, 320);
+  dragFromSenderToWindow(100, 310);
   ASSERT_TRUE(senderSays(second, [](const std::string& line) { return line.starts_with("drop finished"); }));
   EXPECT_EQ(heardCount(*promiser, "drop finished"), 0u) << "the promising sender heard another drop's answer";
   ASSERT_TRUE(senderSays(*promiser, [](const std::string& line) { return line.starts_with("drop finished"); }));
   EXPECT_EQ(heard[&second].back(), "drop finished accepted=1");
   EXPECT_EQ(heard[promiser.get()].back(), "drop finished accepted=1");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.stored.size() == 1; }, deadlineMilliseconds));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.stored.size() == 2; }, deadlineMilliseconds));
   // Whatever else the wire carried by now, each heard one answer, and a well-formed one.
   x11->sync();
-  EXPECT_FALSE(senderSays(second, [](const std::string& line) { return line.starts_with("drop finished"); }, 500));
+  (void)senderSays(second, [](const std::string&) { return false; }, 500);
   EXPECT_EQ(heardCount(second, "drop finished"), 1u);
   EXPECT_EQ(heardCount(*promiser, "drop finished"), 1u);
   EXPECT_EQ(heardCount(second, "drop finished without its target") + heardCount(*promiser, "drop finished without its target"), 0u);

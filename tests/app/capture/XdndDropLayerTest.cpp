@@ -137,17 +137,19 @@ TEST_F(XdndDropLayerTest, EveryDropIsAnsweredOnceToItsOwnSource) {
     const char* name;
     std::vector<Step> steps;
     std::vector<Answer> expected;
+    std::size_t stillPending;
   };
   const Case cases[] = {
       {"taken twice answers once", {{"take", {{0, true}, {0, true}}}, {"refuse late", {{0, false}}}},
-       {{0x901, shelfWindow, true}}},
+       {{0x901, shelfWindow, true}}, 1},
       {"the later drop answered first", {{"second", {{1, true}}}, {"first", {{0, false}}}},
-       {{0x902, trayWindow, true}, {0x901, shelfWindow, false}}},
+       {{0x902, trayWindow, true}, {0x901, shelfWindow, false}}, 0},
       {"quitting refuses what is pending", {{"second lands", {{1, true}}}, {"quit", {}, true}, {"first late", {{0, true}}}},
-       {{0x902, trayWindow, true}, {0x901, shelfWindow, false}}},
+       {{0x902, trayWindow, true}, {0x901, shelfWindow, false}}, 0},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
+    layer.refuseAllPending();
     answers.clear();
     taken.clear();
     dragAndDrop(0x901, shelfWindow, {21}, false, 1, 1, 100);
@@ -159,7 +161,7 @@ TEST_F(XdndDropLayerTest, EveryDropIsAnsweredOnceToItsOwnSource) {
       if (step.quit) layer.refuseAllPending();
     }
     EXPECT_EQ(answers, each.expected);
-    EXPECT_EQ(layer.pendingCount(), 0u);
+    EXPECT_EQ(layer.pendingCount(), each.stillPending);
   }
 }
 

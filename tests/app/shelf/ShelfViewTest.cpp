@@ -378,7 +378,7 @@ TEST_F(ShelfViewTest, AnotherProgramsDropIsAnsweredOnceByItsOwnOutcome) {
     bool silent;
     bool offersFiles;
     bool refusedMeanwhile;
-    std::optional<bool> answer;
+    bool answer;
     std::size_t rows;
     bool toldTheUser;
   };
@@ -420,12 +420,16 @@ TEST_F(ShelfViewTest, AnotherProgramsDropIsAnsweredOnceByItsOwnOutcome) {
                                               });
     view.takeForeignDrop(drop);
     EXPECT_FALSE(view.isDragOverShelf()) << "the drop ends the hover at once";
-    if (each.dragEntered) EXPECT_TRUE(answers.empty()) << "no answer before the drop's outcome";
+    if (each.dragEntered) {
+      EXPECT_TRUE(answers.empty()) << "no answer before the drop's outcome";
+    }
     if (each.refusedMeanwhile) drop->refuse();
     ASSERT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
-    EXPECT_EQ(answers, std::vector<bool>{*each.answer}) << "answered exactly once";
+    EXPECT_EQ(answers, std::vector<bool>{each.answer}) << "answered exactly once";
     EXPECT_EQ(view.entries().size(), each.rows);
-    if (*each.answer) EXPECT_EQ(rowsWhenAnswered, each.rows) << "\"taken\" only once the rows are on the shelf";
+    if (each.answer) {
+      EXPECT_EQ(rowsWhenAnswered, each.rows) << "\"taken\" only once the rows are on the shelf";
+    }
     EXPECT_EQ(!statuses.empty() && statuses.back() == PromisedFileIngestor::failureLine(), each.toldTheUser);
   }
 }

@@ -654,7 +654,7 @@ TEST(CaptureToShelfTest, FilesTheSourceHeardTakenAreInTheStateFileAfterAnImmedia
     SCOPED_TRACE("folder delay " + std::to_string(delayMilliseconds) + " ms");
     const ScenarioFolder folder;
     const fs::path dropped = folder.folder("dropped");
-    CaptureScenario scenario(folder, SlowFolder{dropped, std::chrono::milliseconds(delayMilliseconds)}.environment());
+    CaptureScenario scenario(folder, SlowFolder{dropped, std::chrono::milliseconds(delayMilliseconds), std::nullopt}.environment());
     ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
     const auto urls = writeFilesToDrop(folder, "dropped", 3);
     const auto source = scenario.dropFromDragSourceOnShelf(urlArguments(urls));
