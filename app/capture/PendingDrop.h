@@ -31,6 +31,9 @@ class PendingDrop {
     std::vector<std::uint32_t> types;
     // Among them XdndDirectSave0: the drop promises a file.
     bool offersDirectSave = false;
+    // The owner of XdndSelection at the drop, where a direct-save sender keeps its property (a
+    // tray that passes the drop on may name itself as the source); 0 when unknown.
+    std::uint32_t selectionOwner = 0;
     bool operator==(const Wire&) const = default;
   };
 

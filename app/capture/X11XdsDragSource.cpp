@@ -37,7 +37,7 @@ X11XdsDragSource::X11XdsDragSource(xcb_connection_t* connection, std::string dis
                                    std::chrono::milliseconds silence, std::size_t byteBudget)
     : connection_(connection),
       display_(std::move(display)),
-      window_(wire.sourceWindow),
+      window_(wire.selectionOwner != 0 ? wire.selectionOwner : wire.sourceWindow),
       dropTime_(wire.time),
       silence_(silence),
       byteBudget_(byteBudget) {

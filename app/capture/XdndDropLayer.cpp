@@ -48,6 +48,10 @@ std::unique_ptr<XdndDropLayer> XdndDropLayer::install(X11Connection& x11, Resolv
   };
   auto layer = std::make_unique<XdndDropLayer>(atoms, std::move(resolve), std::move(readTypeList), std::move(answer),
                                                std::move(take));
+  layer->readSelectionOwner = [&x11, selection = x11.atom("XdndSelection")]() -> std::uint32_t {
+    auto owner = x11.reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x11.raw(), selection));
+    return owner ? owner->owner : 0;
+  };
   if (QCoreApplication::instance() != nullptr) {
     QCoreApplication::instance()->installNativeEventFilter(layer.get());
     layer->installed_ = true;
@@ -106,6 +110,7 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
   sessions_.erase(message.window);
   wire.offersDirectSave = atoms_.directSave != XCB_ATOM_NONE &&
                           std::find(wire.types.begin(), wire.types.end(), atoms_.directSave) != wire.types.end();
+  if (wire.offersDirectSave && readSelectionOwner) wire.selectionOwner = readSelectionOwner();
   // The toolkit ends its drag as for a source that left; the drop is ours from here.
   message.type = atoms_.leave;
   message.data.data32[1] = message.data.data32[2] = message.data.data32[3] = message.data.data32[4] = 0;

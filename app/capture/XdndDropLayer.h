@@ -37,6 +37,8 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   using Resolve = std::function<std::optional<PendingDrop::Target>(std::uint32_t window)>;
   // The full type list of a source that offers more than three (its XdndTypeList).
   using ReadTypeList = std::function<std::vector<std::uint32_t>(std::uint32_t sourceWindow)>;
+  // The owner of XdndSelection now (a server round trip); none in tests that need none.
+  std::function<std::uint32_t()> readSelectionOwner;
   using Take = std::function<void(const std::shared_ptr<PendingDrop>& drop)>;
 
   XdndDropLayer(Atoms atoms, Resolve resolve, ReadTypeList readTypeList, PendingDrop::Answer answer, Take take);

@@ -30,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+const std::map<std::string, std::optional<std::string>> korean{
+    {"LANGUAGE", "ko"}, {"LANG", "ko_KR.UTF-8"}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}};
+
 // A user who has been through the first-run guide.
 void skipGuide(const ScenarioFolder& folder) {
   folder.write("home/.config/Trovane/" + std::string(TROVANE_MAIN_BUNDLE_ID) + ".plist",
@@ -60,6 +63,8 @@ struct DropRun {
   DropRun(const ScenarioFolder& scenario, std::map<std::string, std::optional<std::string>> environment)
       : folder(scenario) {
     skipGuide(folder);
+    // Korean, so the shelf's window is found by its title.
+    for (const auto& [variable, value] : korean) environment[variable] = value;
     XTestInput(x.display()).moveTo(300, 200);
     trovane = std::make_unique<TrovaneProgram>(
         folder, TrovaneProgram::Options{.display = x.display(), .qa = false, .environment = std::move(environment)});
@@ -68,7 +73,7 @@ struct DropRun {
   std::optional<Clock::time_point> drop(std::vector<std::string> arguments, std::string& failure) {
     if (!trovane->waitForReady()) return failure = "no program: " + trovane->process().standardError(), std::nullopt;
     {
-      TrovaneProgram again(folder, {.display = x.display(), .qa = false, .name = "again"});
+      TrovaneProgram again(folder, {.display = x.display(), .qa = false, .name = "again", .environment = korean});
       (void)again.process().waitForExit(programDeadline);
     }
     const WindowTree windows(x.display());

@@ -83,7 +83,7 @@ TEST_F(XdndDropLayerTest, ADropOnOurWindowBecomesAPendingDropAndTheToolkitSeesAL
   ASSERT_EQ(taken.size(), 1u);
   const PendingDrop& drop = *taken[0];
   EXPECT_EQ(drop.target(), PendingDrop::Target::shelf);
-  EXPECT_EQ(drop.wire(), (PendingDrop::Wire{shelfWindow, 0x900, 5000, 640, 480, {21, 22}, false}));
+  EXPECT_EQ(drop.wire(), (PendingDrop::Wire{shelfWindow, 0x900, 5000, 640, 480, {21, 22}, false, 0}));
   EXPECT_TRUE(drop.isPending());
   EXPECT_TRUE(answers.empty()) << "nothing is answered before the drop's outcome";
   EXPECT_EQ(layer.pendingCount(), 1u);

@@ -720,6 +720,8 @@ TEST(CaptureToShelfTest, ADropWhenNoThreadCanStartIsRefusedAndTheProgramGoesOn) 
                {"TROVANE_TEST_FAIL_THREADS_GATE", gate.string()}});
   ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
   const auto urls = writeFilesToDrop(folder, "refused", 2);
+  // The shelf is up before threads stop starting: only the drop meets the failure.
+  ASSERT_TRUE(scenario.showShelfByLaunchingAgain());
   folder.write("no-threads", "");
   const auto source = scenario.dropFromDragSourceOnShelf(urlArguments(urls));
   ASSERT_TRUE(source);
