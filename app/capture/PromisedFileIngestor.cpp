@@ -4,9 +4,8 @@
 #include "app/capture/PromisedDropFolder.h"
 #include "app/capture/PromisedDropProgress.h"
 #include "app/capture/PromisedFolderLanding.h"
-#include "app/capture/X11XdndDropStamp.h"
+#include "app/capture/X11XdsDragSource.h"
 #include "app/capture/XdsPromiseReceiver.h"
-#include "platform/x11/X11Connection.h"
 #include "core/model/LocalizedText.h"
 
 #include <QCoreApplication>
@@ -19,13 +18,15 @@ namespace trovane {
 
 PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::move(services)) {
   writerQueue_.setObjectName(QString::fromStdString(services_.releaseBundleIdentifier + ".file-promises"));
-  if (services_.x11 != nullptr && QCoreApplication::instance() != nullptr) {
-    dropStamp_ = std::make_unique<X11XdndDropStamp>(services_.x11->atom("XdndDrop"));
-    QCoreApplication::instance()->installNativeEventFilter(dropStamp_.get());
+  lifeline_->queue = &writerQueue_;
+  // A drop the toolkit delivers carries no promise that can be read: X Direct Save drops from
+  // other programs are pending drops (ingestPending).
+  readReceivers = [](const Pasteboard&) { return std::vector<std::shared_ptr<FilePromiseReceiving>>{}; };
+  if (services_.x11Display) {
+    openDirectSaveSource = [display = *services_.x11Display](const PendingDrop::Wire& wire) -> std::unique_ptr<XdsDragSource> {
+      return X11XdsDragSource::open(display, wire, fallbackDataSilence, fallbackDataBudget);
+    };
   }
-  readReceivers = [x11 = services_.x11, stamp = dropStamp_.get()](const Pasteboard& pasteboard) {
-    return XdsPromiseReceiver::receiversFor(pasteboard, x11, stamp ? stamp->lastDropTime() : XCB_CURRENT_TIME);
-  };
   makeDestinationDirectory = [root = services_.dropsFolder]() -> Url {
     if (!root) throw std::system_error(ENOENT, std::generic_category(), "no data folder for promised drops");
     const auto folder = PromisedDropFolder::make(*root);
@@ -33,7 +34,10 @@ PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::m
   };
 }
 
-PromisedFileIngestor::~PromisedFileIngestor() = default;
+PromisedFileIngestor::~PromisedFileIngestor() {
+  const std::lock_guard lock(lifeline_->mutex);
+  lifeline_->queue = nullptr;
+}
 
 std::string PromisedFileIngestor::failureLine() { return L("받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오"); }
 
@@ -57,6 +61,29 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
     return true;
   }
 
+  const bool modern = std::find(types.begin(), types.end(), modernPromiseMetadataType) != types.end();
+  std::function<void(const Url&)> legacy;
+  if (session.legacyPromisedNames && (!modern || types.empty())) {
+    legacy = [&](const Url& destination) { ingestLegacy(session.legacyPromisedNames(destination), destination, delivery); };
+  }
+  return ingestReceivers(receivers, delivery, legacy);
+}
+
+bool PromisedFileIngestor::ingestPending(const PendingDrop::Wire& wire, const Delivery& delivery) {
+  lastDropFailed_ = false;
+  auto open = openDirectSaveSource;
+  if (!open) {
+    services_.logger.error(logCategory, "Promised drop failed: no way to reach its sender");
+    if (delivery.reportFailure) delivery.reportFailure(failureLine());
+    lastDropFailed_ = true;
+    return true;
+  }
+  auto receiver = std::make_shared<XdsPromiseReceiver>([open, wire] { return open(wire); }, lifeline_);
+  return ingestReceivers({receiver}, delivery);
+}
+
+bool PromisedFileIngestor::ingestReceivers(const std::vector<std::shared_ptr<FilePromiseReceiving>>& receivers,
+                                           const Delivery& delivery, const std::function<void(const Url&)>& legacy) {
   Url destination = *Url::fileUrl("/", true);
   try {
     destination = makeDestinationDirectory();
@@ -66,10 +93,8 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
     lastDropFailed_ = true;
     return true;
   }
-
-  const bool modern = std::find(types.begin(), types.end(), modernPromiseMetadataType) != types.end();
-  if (session.legacyPromisedNames && (!modern || types.empty())) {
-    ingestLegacy(session.legacyPromisedNames(destination), destination, delivery);
+  if (legacy) {
+    legacy(destination);
     return true;
   }
 
@@ -83,10 +108,14 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
     startFolderLanding(std::filesystem::path(file.path()).filename().string(), delivery, folder);
   };
   bool anyComing = false;
+  // The first outcome is the sender's answer.
+  auto unanswered = std::make_shared<bool>(true);
   for (const auto& receiver : receivers) {
     anyComing |= receiver->receivePromisedFiles(
         destination, writerQueue_,
-        [progress](std::optional<Url> url, std::optional<std::string> error, FilePromiseReceiving::Arrival arrival) {
+        [progress, unanswered, answered = delivery.answered](std::optional<Url> url, std::optional<std::string> error,
+                                                             FilePromiseReceiving::Arrival arrival) {
+          if (std::exchange(*unanswered, false) && answered) answered(url.has_value());
           progress->completed(url, error, arrival);
         });
   }

@@ -2,6 +2,9 @@
 
 #include "app/capture/FilePromiseReceiving.h"
 #include "app/capture/OffGuiThread.h"
+#include "app/capture/PendingDrop.h"
+#include "app/capture/XdsDragSource.h"
+#include "app/capture/XdsPromiseReceiver.h"
 #include "app/capture/PromiseDropSession.h"
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/RepeatingTimer.h"
@@ -15,6 +18,7 @@
 #include <QThreadPool>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,8 +32,6 @@ namespace trovane {
 
 class LegacyPromiseLanding;
 class PromisedFolderLanding;
-class X11Connection;
-class X11XdndDropStamp;
 
 // Receives the file promises of one drop at a time: makes a fresh folder for the drop, lets the
 // sender deliver the promised files there and hands each arrived file back as a ShelfEntry, or
@@ -46,6 +48,9 @@ class PromisedFileIngestor {
   // Carried by the current kind of promise; its absence sends a drop with legacy names down the
   // legacy road.
   static constexpr std::string_view modernPromiseMetadataType = "com.apple.NSFilePromiseItemMetaData";
+  // A sender that stops sending its fallback bytes for this long is given up.
+  static constexpr std::chrono::milliseconds fallbackDataSilence{8000};
+  static constexpr std::size_t fallbackDataBudget = std::size_t{512} << 20;
 
   // The two GUI-thread callbacks of one drop.
   struct Delivery {
@@ -53,6 +58,9 @@ class PromisedFileIngestor {
     std::function<void(ShelfEntry entry)> storeFile;
     // A failure line for the user, already rendered.
     std::function<void(std::string line)> reportFailure;
+    // The sender answered (the first outcome of the drop's promise): true when its file came or
+    // is on its way. A pending drop is answered to its source then.
+    std::function<void(bool coming)> answered{};
   };
 
   // What the ingestor works with; the references must outlive it.
@@ -64,8 +72,9 @@ class PromisedFileIngestor {
     std::optional<std::filesystem::path> dropsFolder;
     // Names the writer queue.
     std::string releaseBundleIdentifier;
-    // The connection on which X Direct Save drops are received; none: no X11 promises.
-    X11Connection* x11 = nullptr;
+    // The display on which pending X Direct Save drops are received ("" is DISPLAY); none: no
+    // X11 promises.
+    std::optional<std::string> x11Display;
     RepeatingTimer::Factory makeTimer = QtRepeatingTimer::factory();
     // Where the landings look at their files; by default threads of their own.
     OffGuiThread::Runner inBackground = {};
@@ -97,6 +106,12 @@ class PromisedFileIngestor {
   // and Qt reads the drop's data only while the drop lasts. The ordinary snapshot of the same drop
   // leaves out the items that offer one of `readableDraggedTypes`.
   bool ingest(const PromiseDropSession& session, const Delivery& delivery);
+  // A pending drop from another program that offers X Direct Save: its sender is asked on a
+  // thread of its own (it may take its time: a password prompt), and `delivery.answered` hears
+  // its answer. Failures to begin (no folder, no thread) are reported before this returns.
+  bool ingestPending(const PendingDrop::Wire& wire, const Delivery& delivery);
+  // How a pending drop's X Direct Save sender is reached (replaceable); called off the GUI thread.
+  std::function<std::unique_ptr<XdsDragSource>(const PendingDrop::Wire& wire)> openDirectSaveSource;
 
   // Whether the last drop `ingest` took charge of failed at once, with nothing coming (a promise
   // that cannot be read, no folder, a sender that refused or named a file we refuse); cleared by
@@ -118,9 +133,13 @@ class PromisedFileIngestor {
   void startFolderLanding(std::string promisedName, const Delivery& delivery, const std::filesystem::path& folder);
 
   Services services_;
-  // Follows the drops' time stamps on the toolkit's connection while X Direct Save drops can come.
-  std::unique_ptr<X11XdndDropStamp> dropStamp_;
+  // From the drop's folder on; `legacy`, when given, takes the drop down the legacy road there.
+  bool ingestReceivers(const std::vector<std::shared_ptr<FilePromiseReceiving>>& receivers, const Delivery& delivery,
+                       const std::function<void(const Url&)>& legacy = {});
+
   QThreadPool writerQueue_;
+  // How threads still talking to a sender reach the writer queue; cut when the ingestor goes.
+  std::shared_ptr<XdsPromiseReceiver::Lifeline> lifeline_ = std::make_shared<XdsPromiseReceiver::Lifeline>();
   std::vector<std::unique_ptr<LegacyPromiseLanding>> legacyLandings_;
   std::vector<std::unique_ptr<PromisedFolderLanding>> folderLandings_;
   bool lastDropFailed_ = false;

@@ -3,12 +3,14 @@
 #include "app/capture/PromisedFileIngestor.h"
 #include "app/capture/XdsPromiseReceiver.h"
 #include "foundation/Unicode.h"
+#include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11SelectionText.h"
+#include "platform/x11/XcbPointer.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <poll.h>
 
-#include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace trovane {
 namespace {
@@ -19,55 +21,63 @@ std::string utf8FromPropertyText(std::string_view bytes, bool declaredUtf8) {
   return X11SelectionText::latin1ToUtf8(bytes);
 }
 
-std::string atomName(X11Connection& x11, xcb_atom_t atom) {
-  auto reply = x11.reply(xcb_get_atom_name_reply, xcb_get_atom_name(x11.raw(), atom));
-  if (!reply) return {};
-  return std::string(xcb_get_atom_name_name(reply.reply.get()),
-                     static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.reply.get())));
-}
-
 }  // namespace
 
-std::unique_ptr<X11XdsDragSource> X11XdsDragSource::forDrop(X11Connection& x11, const Pasteboard& drop,
-                                                            std::uint32_t dropTime) {
-  std::optional<std::size_t> item;
-  for (std::size_t index = 0; index < drop.itemCount() && !item; ++index) {
-    const auto types = drop.types(index);
-    if (std::find(types.begin(), types.end(), PromisedFileIngestor::directSaveType) != types.end()) item = index;
+std::unique_ptr<X11XdsDragSource> X11XdsDragSource::open(const std::string& display, const PendingDrop::Wire& wire,
+                                                         std::chrono::milliseconds silence, std::size_t byteBudget) {
+  xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+  if (connection == nullptr || xcb_connection_has_error(connection)) {
+    if (connection != nullptr) xcb_disconnect(connection);
+    return nullptr;
   }
-  if (!item) return nullptr;
-  auto owner = x11.reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x11.raw(), x11.atom("XdndSelection")));
-  if (!owner || owner->owner == XCB_WINDOW_NONE) return nullptr;
-  return std::make_unique<X11XdsDragSource>(x11, drop, *item, owner->owner, dropTime);
+  return std::unique_ptr<X11XdsDragSource>(new X11XdsDragSource(connection, display, wire, silence, byteBudget));
 }
 
-X11XdsDragSource::X11XdsDragSource(X11Connection& x11, const Pasteboard& drop, std::size_t item, xcb_window_t window,
-                                   std::uint32_t dropTime)
-    : x11_(x11), drop_(drop), item_(item), window_(window), dropTime_(dropTime) {}
+X11XdsDragSource::X11XdsDragSource(xcb_connection_t* connection, std::string display, const PendingDrop::Wire& wire,
+                                   std::chrono::milliseconds silence, std::size_t byteBudget)
+    : connection_(connection),
+      display_(std::move(display)),
+      window_(wire.selectionOwner != 0 ? wire.selectionOwner : wire.sourceWindow),
+      dropTime_(wire.time),
+      silence_(silence),
+      byteBudget_(byteBudget) {
+  if (const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data) root_ = screen->root;
+}
 
-X11XdsDragSource::~X11XdsDragSource() {
-  if (requestor_ == XCB_WINDOW_NONE) return;
-  xcb_destroy_window(x11_.raw(), requestor_);
-  x11_.flush();
+X11XdsDragSource::~X11XdsDragSource() { xcb_disconnect(connection_); }
+
+xcb_atom_t X11XdsDragSource::atom(std::string_view name) {
+  XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 std::optional<std::string> X11XdsDragSource::proposedName() {
-  const auto property = x11_.readProperty(window_, x11_.atom(PromisedFileIngestor::directSaveType), XCB_ATOM_ANY,
-                                          maximumNameBytes);
-  if (!property || property->format != 8) return std::nullopt;
-  const std::string type = Unicode::lowercased(atomName(x11_, property->type));
+  XcbPointer<xcb_get_property_reply_t> property(xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, window_, atom(PromisedFileIngestor::directSaveType), XCB_ATOM_ANY, 0,
+                       maximumNameBytes / 4 + 1),
+      nullptr));
+  if (!property || property->format != 8 || property->bytes_after > 0) return std::nullopt;
+  XcbPointer<xcb_get_atom_name_reply_t> typeName(
+      xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, property->type), nullptr));
+  if (!typeName) return std::nullopt;
+  const std::string type = Unicode::lowercased(std::string_view(
+      xcb_get_atom_name_name(typeName.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(typeName.get()))));
   if (!type.starts_with("text/plain")) return std::nullopt;
   const bool utf8 = type.find("charset=utf-8") != std::string::npos || type.find("charset=utf8") != std::string::npos;
-  return utf8FromPropertyText(property->bytes, utf8);
+  const std::string_view bytes(static_cast<const char*>(xcb_get_property_value(property.get())),
+                               static_cast<std::size_t>(xcb_get_property_value_length(property.get())));
+  return utf8FromPropertyText(bytes, utf8);
 }
 
 bool X11XdsDragSource::writeProperty(std::string_view value) {
   // Senders read the property with the type exactly text/plain.
-  const auto cookie = xcb_change_property_checked(x11_.raw(), XCB_PROP_MODE_REPLACE, window_,
-                                                  x11_.atom(PromisedFileIngestor::directSaveType),
-                                                  x11_.atom("text/plain"), 8, static_cast<std::uint32_t>(value.size()),
-                                                  value.data());
-  return !x11_.check(cookie);
+  const auto cookie = xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, window_,
+                                                  atom(PromisedFileIngestor::directSaveType), atom("text/plain"), 8,
+                                                  static_cast<std::uint32_t>(value.size()), value.data());
+  XcbPointer<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+  return !error;
 }
 
 bool X11XdsDragSource::setTarget(std::string_view url) { return writeProperty(url); }
@@ -75,54 +85,54 @@ bool X11XdsDragSource::setTarget(std::string_view url) { return writeProperty(ur
 void X11XdsDragSource::clearTarget() { writeProperty({}); }
 
 std::optional<std::string> X11XdsDragSource::requestSave() {
-  xcb_connection_t* connection = x11_.raw();
-  const xcb_atom_t selection = x11_.atom("XdndSelection");
-  const xcb_atom_t target = x11_.atom(PromisedFileIngestor::directSaveType);
-  const xcb_atom_t landing = x11_.atom("TROVANE_DIRECT_SAVE_ANSWER");
+  const xcb_atom_t selection = atom("XdndSelection");
+  const xcb_atom_t target = atom(PromisedFileIngestor::directSaveType);
+  const xcb_atom_t landing = atom("TROVANE_DIRECT_SAVE_ANSWER");
   if (requestor_ == XCB_WINDOW_NONE) {
-    requestor_ = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, requestor_, x11_.root(), -1, -1, 1, 1, 0,
+    requestor_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, requestor_, root_, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
   }
   // Told when the sender's window goes away: no answer can come then.
   const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  xcb_change_window_attributes(connection, window_, XCB_CW_EVENT_MASK, &structure);
-  xcb_convert_selection(connection, requestor_, selection, target, landing, dropTime_);
-  x11_.flush();
+  xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &structure);
+  xcb_convert_selection(connection_, requestor_, selection, target, landing, dropTime_);
+  xcb_flush(connection_);
 
-  std::optional<std::string> answer;
-  QEventLoop loop;
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-  const auto handler = x11_.addEventHandler([&](const xcb_generic_event_t& event) {
-    const std::uint8_t code = event.response_type & 0x7f;
-    if (code == XCB_DESTROY_NOTIFY && reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == window_) {
-      loop.quit();
-      return;
+  const auto deadline = std::chrono::steady_clock::now() + answerDeadline;
+  while (std::chrono::steady_clock::now() < deadline) {
+    XcbPointer<xcb_generic_event_t> event(xcb_poll_for_event(connection_));
+    if (!event) {
+      if (xcb_connection_has_error(connection_)) return std::nullopt;
+      pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
+      (void)::poll(&descriptor, 1, 250);
+      continue;
     }
-    if (code != XCB_SELECTION_NOTIFY) return;
-    const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-    if (notify.requestor != requestor_ || notify.selection != selection) return;
-    if (notify.property != XCB_ATOM_NONE) {
-      // One letter is an answer; anything much longer is none.
-      if (const auto property = x11_.readProperty(requestor_, notify.property, XCB_ATOM_ANY, 64)) {
-        answer = property->bytes;
-      }
-      xcb_delete_property(connection, requestor_, notify.property);
-      x11_.flush();
+    const std::uint8_t code = event->response_type & 0x7f;
+    if (code == XCB_DESTROY_NOTIFY &&
+        reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window == window_) {
+      return std::nullopt;
     }
-    loop.quit();
-  });
-  deadline.start(answerDeadline);
-  // The program goes on while the sender takes its time; the drop stays open meanwhile.
-  if (x11_.isConnected()) loop.exec();
-  x11_.removeEventHandler(handler);
-  return answer;
+    if (code != XCB_SELECTION_NOTIFY) continue;
+    const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
+    if (notify->requestor != requestor_ || notify->selection != selection) continue;
+    if (notify->property == XCB_ATOM_NONE) return std::nullopt;
+    // One letter is an answer; anything much longer is none.
+    XcbPointer<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 1, requestor_, notify->property, XCB_ATOM_ANY, 0, 16), nullptr));
+    if (!property) return std::nullopt;
+    return std::string(static_cast<const char*>(xcb_get_property_value(property.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(property.get())));
+  }
+  return std::nullopt;
 }
 
 std::optional<SharedString> X11XdsDragSource::fileContents() {
-  return drop_.data(item_, XdsPromiseReceiver::octetStreamType);
+  auto reader = X11SelectionReader::open(display_, "XdndSelection", silence_);
+  if (!reader || !reader->begin(byteBudget_, dropTime_)) return std::nullopt;
+  auto bytes = reader->read(XdsPromiseReceiver::octetStreamType);
+  if (!bytes) return std::nullopt;
+  return SharedString(std::move(*bytes));
 }
 
 }  // namespace trovane

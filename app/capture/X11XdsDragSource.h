@@ -1,21 +1,21 @@
 #pragma once
 
+#include "app/capture/PendingDrop.h"
 #include "app/capture/XdsDragSource.h"
-#include "platform/Pasteboard.h"
-#include "platform/x11/X11Connection.h"
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace trovane {
 
-// The sender of an X Direct Save drop onto one of our windows: its window (the owner of
-// XdndSelection, on which the sender keeps the XdndDirectSave0 property) through our own X
-// connection. The save request goes over that connection too, stamped with the drop's time, and
-// its answer is awaited in a local event loop, so the program goes on meanwhile (a sender may ask
-// its user for a password first). The fallback bytes come through the drop's pasteboard, which Qt
-// reads with the drop's time stamp. Used only while the drop is being handled.
+// The sender of a pending X Direct Save drop, reached on a connection of its own and used on one
+// thread that is not the GUI thread: every call blocks while the sender answers (a sender may ask
+// its user for a password before it answers the save request). The property and the save request
+// go to the drop's source window, stamped with the drop's time; so does the fallback data.
 class X11XdsDragSource final : public XdsDragSource {
  public:
   // A sender's proposed name is a file name: anything longer than this is no name.
@@ -23,12 +23,10 @@ class X11XdsDragSource final : public XdsDragSource {
   // How long the answer to the save request is awaited: as long as a promised drop is watched.
   static constexpr std::chrono::seconds answerDeadline{600};
 
-  // None when the drop does not offer XdndDirectSave0 or nobody owns XdndSelection. `dropTime` is
-  // the time stamp of the drop (XCB_CURRENT_TIME when unknown).
-  static std::unique_ptr<X11XdsDragSource> forDrop(X11Connection& x11, const Pasteboard& drop, std::uint32_t dropTime);
-
-  X11XdsDragSource(X11Connection& x11, const Pasteboard& drop, std::size_t item, xcb_window_t window,
-                   std::uint32_t dropTime);
+  // None when no X server answers. `display` empty: DISPLAY. The fallback data is read with
+  // `silence` as the bound on a source that stops sending, within `byteBudget`.
+  static std::unique_ptr<X11XdsDragSource> open(const std::string& display, const PendingDrop::Wire& wire,
+                                                std::chrono::milliseconds silence, std::size_t byteBudget);
   ~X11XdsDragSource() override;
   X11XdsDragSource(const X11XdsDragSource&) = delete;
   X11XdsDragSource& operator=(const X11XdsDragSource&) = delete;
@@ -41,14 +39,19 @@ class X11XdsDragSource final : public XdsDragSource {
   std::optional<SharedString> fileContents() override;
 
  private:
+  X11XdsDragSource(xcb_connection_t* connection, std::string display, const PendingDrop::Wire& wire,
+                   std::chrono::milliseconds silence, std::size_t byteBudget);
+  xcb_atom_t atom(std::string_view name);
   bool writeProperty(std::string_view value);
 
-  X11Connection& x11_;
-  const Pasteboard& drop_;
-  std::size_t item_;
+  xcb_connection_t* connection_;
+  std::string display_;
   xcb_window_t window_;
-  std::uint32_t dropTime_;
-  // Ours, on our connection: where the sender puts its answer.
+  xcb_timestamp_t dropTime_;
+  std::chrono::milliseconds silence_;
+  std::size_t byteBudget_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  // Ours: where the sender puts its answer.
   xcb_window_t requestor_ = XCB_WINDOW_NONE;
 };
 

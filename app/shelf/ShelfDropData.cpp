@@ -1,5 +1,6 @@
 #include "app/shelf/ShelfDropData.h"
 
+#include "app/capture/ForeignDropMimeData.h"
 #include "app/capture/PromisedFileIngestor.h"
 #include "foundation/Url.h"
 #include "platform/PasteboardType.h"
@@ -187,6 +188,22 @@ ShelfDropData ShelfDropData::copying(const QMimeData& drop, const UriListReader&
     if (values[index]) copy.formats_.push_back({wanted[index].mimeType, wanted[index].kind, std::move(*values[index])});
   }
   return copy;
+}
+
+ShelfDropData::NothingToLand::NothingToLand(bool givenUp)
+    : std::runtime_error(givenUp ? "drop given up: its source went silent" : "drop offers nothing readable"),
+      givenUp(givenUp) {}
+
+PasteboardSnapshot ShelfDropData::readForeign(const ForeignDropMimeData& drop) {
+  PasteboardSnapshot snapshot;
+  {
+    // The copy (a large list of files among it) goes before the snapshot's files are read.
+    const ShelfDropData copy = copying(drop);
+    if (!copy.isReadable()) throw NothingToLand(drop.sourceWentSilent());
+    snapshot = copy.snapshot();
+  }
+  if (!snapshot.isReadable()) throw NothingToLand(drop.sourceWentSilent());
+  return snapshot;
 }
 
 bool ShelfDropData::isReadable() const {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@ class QDropEvent;
 class QMimeData;
 
 namespace trovane {
+
+class ForeignDropMimeData;
 
 // What the shelf keeps of a drop's data once the drop event is over, so that splitting and
 // reading it happens off the GUI thread: the formats a snapshot reads (URI lists, and the best of
@@ -39,6 +42,16 @@ class ShelfDropData {
 
   // GUI thread, during the drop event. With `readUriList`, the event loop may turn meanwhile.
   static ShelfDropData copying(const QMimeData& drop, const UriListReader& readUriList = {});
+
+  // Nothing of a drop can land: it offers nothing readable, or its source went silent while its
+  // data was asked for (`givenUp`: the user is told then).
+  struct NothingToLand : std::runtime_error {
+    explicit NothingToLand(bool givenUp);
+    bool givenUp;
+  };
+  // The snapshot of another program's drop, its data read now, on the calling thread (never the
+  // GUI thread: the source may take its time). Throws NothingToLand.
+  static PasteboardSnapshot readForeign(const ForeignDropMimeData& drop);
 
   // Whether the snapshot of the copy holds anything; cheap, as `offersReadableContent`.
   bool isReadable() const;

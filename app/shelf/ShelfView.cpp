@@ -131,20 +131,19 @@ ShelfView::ShelfView(const ShelfViewServices& services, QWidget* parent)
   layoutPass();
 }
 
-struct ShelfView::PendingDrop {
-  std::future<void> reading;
+struct ShelfView::LandingDrop {
   bool done = false;
   // None when reading the drop failed.
   std::optional<ShelfStoreCapture> capture;
+  // The source went silent, or no thread could read the drop.
+  bool givenUp = false;
   DropLanding landing;
 };
 
-// A capture still reading holds the services, which must outlive the view: it is waited for.
-ShelfView::~ShelfView() {
-  for (const auto& drop : pendingDrops_) {
-    if (drop->reading.valid()) drop->reading.wait();
-  }
-}
+// A capture still reading is not waited for: a drop on a stalled folder must not hold up quitting.
+// Its thread hands its result to the application, which drops it once the view is gone; a drop
+// not landed by then was answered "refused" by the drop layer.
+ShelfView::~ShelfView() = default;
 
 void ShelfView::configureSubviews() {
   for (QFrame* divider : {sectionDivider_, headerDivider_}) {
@@ -261,6 +260,19 @@ bool ShelfView::ingestPromises(const PromiseDropSession& session, const Pasteboa
   if (!promisedFileIngestor_) return false;
   auto state = std::make_shared<PromiseDropDeliveryState>();
   QPointer<ShelfView> self(this);
+  const auto delivery = promiseDelivery(state);
+  const bool taken = promisedFileIngestor_->ingest(session, delivery);
+  // A refused promise is not reported to its sender as saved, unless the drop's ordinary content
+  // was taken.
+  promiseDropFailedAtOnce_ = promisedFileIngestor_->takeLastDropFailure() && !ordinary.isReadable();
+  if (taken && ordinary.isReadable() && self) state->capacityOmissions = store(ordinary, state->capacityOmissions);
+  state->ingestionReturned = true;
+  if (state->synchronousFailure && self) showInlineStatus(*state->synchronousFailure);
+  return taken;
+}
+
+PromisedFileIngestor::Delivery ShelfView::promiseDelivery(const std::shared_ptr<PromiseDropDeliveryState>& state) {
+  QPointer<ShelfView> self(this);
   PromisedFileIngestor::Delivery delivery;
   delivery.storeFile = [self, state](ShelfEntry entry) {
     if (!self) return;
@@ -276,14 +288,7 @@ bool ShelfView::ingestPromises(const PromiseDropSession& session, const Pasteboa
       self->showInlineStatus(line);
     }
   };
-  const bool taken = promisedFileIngestor_->ingest(session, delivery);
-  // A refused promise is not reported to its sender as saved, unless the drop's ordinary content
-  // was taken.
-  promiseDropFailedAtOnce_ = promisedFileIngestor_->takeLastDropFailure() && !ordinary.isReadable();
-  if (taken && ordinary.isReadable() && self) state->capacityOmissions = store(ordinary, state->capacityOmissions);
-  state->ingestionReturned = true;
-  if (state->synchronousFailure && self) showInlineStatus(*state->synchronousFailure);
-  return taken;
+  return delivery;
 }
 
 ShelfThemePalette ShelfView::palette() const {
@@ -405,39 +410,94 @@ void ShelfView::storeDropped(std::function<PasteboardSnapshot()> read, DropLandi
   // The drop is over: the glow goes now, not when its rows land.
   dropCoordinator_.setDragOverShelf(false);
   updateDropGlow();
-  auto drop = std::make_shared<PendingDrop>();
+  auto drop = std::make_shared<LandingDrop>();
   drop->landing = std::move(landing);
   pendingDrops_.push_back(drop);
   const QPointer<ShelfView> self(this);
   const FileSystem& fileSystem = services_.fileSystem;
   const Bookmarks& bookmarks = services_.bookmarks;
-  const auto capturing = [read, shelf = contents_.captureShelf(), &fileSystem, &bookmarks]() -> std::optional<ShelfStoreCapture> {
+  struct Captured {
+    std::optional<ShelfStoreCapture> capture;
+    bool givenUp = false;
+  };
+  const auto capturing = [read, shelf = contents_.captureShelf(), &fileSystem, &bookmarks]() {
+    Captured captured;
     try {
-      return ShelfStoreCapture::capturing(read(), shelf, fileSystem, bookmarks);
+      captured.capture = ShelfStoreCapture::capturing(read(), shelf, fileSystem, bookmarks);
+    } catch (const ShelfDropData::NothingToLand& nothing) {
+      captured.givenUp = nothing.givenUp;
     } catch (const std::exception&) {
       // Nothing of the drop lands, and the drops after it are not held up.
-      return std::nullopt;
     }
+    return captured;
   };
   try {
-    drop->reading = withoutBlockingCooperativePool(QualityOfService::userInitiated, [self, drop, capturing] {
-      auto capture = std::make_shared<std::optional<ShelfStoreCapture>>(capturing());
-      // The view waits for this work before it goes, so it is still here to be posted to.
+    (void)withoutBlockingCooperativePool(QualityOfService::userInitiated, [self, drop, capturing] {
+      auto captured = std::make_shared<Captured>(capturing());
+      // Handed to the application, not the view, which may be gone by now (it does not wait).
+      QCoreApplication* application = QCoreApplication::instance();
+      if (application == nullptr) return;
       QMetaObject::invokeMethod(
-          self.data(),
-          [self, drop, capture] {
-            drop->capture = std::move(*capture);
+          application,
+          [self, drop, captured] {
+            drop->capture = std::move(captured->capture);
+            drop->givenUp = captured->givenUp;
             drop->done = true;
             if (self) self->landCapturedDrops();
           },
           Qt::QueuedConnection);
     });
   } catch (const std::system_error&) {
-    // No thread to read it on: read it here.
-    drop->capture = capturing();
+    if (drop->landing.failed) {
+      // No thread to read it on, and its source must not be read here: it is given up.
+      drop->givenUp = true;
+    } else {
+      drop->capture = capturing().capture;
+    }
     drop->done = true;
     landCapturedDrops();
   }
+}
+
+void ShelfView::takeForeignDrop(const std::shared_ptr<PendingDrop>& drop) {
+  // The toolkit answered the drag as the shelf decided while it moved: a refused drag stays refused.
+  const bool accepted = dropCoordinator_.isDragOverShelf();
+  dropCoordinator_.performCopiedDrop(accepted, false);
+  updateDropGlow();
+  const std::weak_ptr<PendingDrop> weak = drop;
+  const QPointer<ShelfView> self(this);
+  if (accepted && drop->wire().offersDirectSave && promisedFileIngestor_) {
+    // The promise's own exchange answers the drop, whenever its sender answers.
+    auto state = std::make_shared<PromiseDropDeliveryState>();
+    auto delivery = promiseDelivery(state);
+    delivery.answered = PendingDrop::answering(weak);
+    promisedFileIngestor_->ingestPending(drop->wire(), delivery);
+    if (promisedFileIngestor_->takeLastDropFailure()) drop->refuse();
+    state->ingestionReturned = true;
+    if (state->synchronousFailure && self) showInlineStatus(*state->synchronousFailure);
+    returnFreedMemorySoon();
+    return;
+  }
+  if (!accepted || drop->wire().offersDirectSave || !services_.openForeignDropData) {
+    drop->refuse();
+    return;
+  }
+  DropLanding landing;
+  const auto answer = PendingDrop::answering(weak);
+  landing.stillWanted = PendingDrop::stillPending(weak);
+  // On the shelf now, so the next save writes it: the source hears "taken".
+  landing.afterStore = [answer] { answer(true); };
+  landing.failed = [answer, self](bool givenUp) {
+    answer(false);
+    if (givenUp && self) self->showInlineStatus(PromisedFileIngestor::failureLine());
+  };
+  storeDropped(
+      [open = services_.openForeignDropData, wire = drop->wire()] {
+        const auto data = open(wire);
+        if (!data) throw ShelfDropData::NothingToLand(true);
+        return ShelfDropData::readForeign(*data);
+      },
+      std::move(landing));
 }
 
 void ShelfView::landCapturedDrops() {
@@ -445,7 +505,11 @@ void ShelfView::landCapturedDrops() {
   while (self && !pendingDrops_.empty() && pendingDrops_.front()->done) {
     const auto drop = pendingDrops_.front();
     pendingDrops_.pop_front();
-    if (!drop->capture) continue;
+    if (!drop->capture || (drop->landing.stillWanted && !drop->landing.stillWanted())) {
+      if (drop->landing.failed) drop->landing.failed(drop->givenUp);
+      if (!self) return;
+      continue;
+    }
     if (drop->landing.beforeStore) drop->landing.beforeStore(*drop->capture);
     if (!self) return;
     auto outcome = contents_.store(std::move(*drop->capture), 0);
@@ -573,19 +637,16 @@ void ShelfView::dragLeaveEvent(QDragLeaveEvent* event) {
   event->accept();
 }
 
-// The drop is answered at once, so that its source never gives up waiting: only the data is taken
-// here (the source serves it only while the drop is on); it is split and its files are read off the
-// GUI thread. Promised files need the live drop and are taken here.
+// A drop the toolkit delivers itself: one of this program's own drags, or, where no drop layer
+// takes other programs' drops (no X11), a drop whose data the toolkit already holds. Only the data
+// is taken here; it is split and its files are read off the GUI thread.
 void ShelfView::dropEvent(QDropEvent* event) {
   const QMimeData& data = *event->mimeData();
   const bool isOwnDrag = event->source() != nullptr;
   if (isOwnDrag) {
     ShelfDropData::answer(*event, dropCoordinator_.performCopiedDrop(false, true));
   } else if (!ShelfDropData::offersPromise(data)) {
-    const QPointer<ShelfView> self(this);
-    ShelfDropData copy = ShelfDropData::copying(data, services_.readDroppedUriList);
-    // The loop turned while the list crossed: the shelf may be gone, the drop then goes unanswered.
-    if (!self) return;
+    ShelfDropData copy = ShelfDropData::copying(data);
     const bool taken = dropCoordinator_.performCopiedDrop(copy.isReadable(), false);
     if (taken) storeDropped(std::move(copy));
     ShelfDropData::answer(*event, taken);
@@ -607,7 +668,11 @@ void ShelfView::returnFreedMemorySoon() {
   ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes);
   QTimer::singleShot(afterDropSettleMilliseconds, this, [] {
     ProcessHeap::noteRelease(ProcessHeap::largeReleaseBytes);
-    (void)withoutBlockingCooperativePool(QualityOfService::background, [] { ProcessHeap::returnOwedFreeMemory(); });
+    try {
+      (void)withoutBlockingCooperativePool(QualityOfService::background, [] { ProcessHeap::returnOwedFreeMemory(); });
+    } catch (const std::system_error&) {
+      // No thread now: the memory goes back after a later drop or save.
+    }
   });
 }
 

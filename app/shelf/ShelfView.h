@@ -3,6 +3,9 @@
 // moc cannot read the standard library's concepts that the core's selection rules use; it needs
 // nothing of these headers.
 #ifndef Q_MOC_RUN
+#include "app/capture/PendingDrop.h"
+#include "app/capture/PromiseDropDeliveryState.h"
+#include "app/capture/PromisedFileIngestor.h"
 #include "app/items/ShelfItem.h"
 #include "app/items/ShelfThemePalette.h"
 #include "app/shelf/ShelfContents.h"
@@ -108,9 +111,20 @@ class ShelfView final : public QWidget {
   struct DropLanding {
     std::function<void(const ShelfStoreCapture& capture)> beforeStore;
     std::function<void()> afterStore;
+    // Asked when its rows are ready: a drop refused meanwhile (the program is quitting) is not
+    // stored. None: always stored.
+    std::function<bool()> stillWanted;
+    // Nothing of the drop lands: `read` threw (ShelfDropData::NothingToLand says why) or no thread
+    // could read it. `givenUp` when the source went silent or no thread could be started.
+    std::function<void(bool givenUp)> failed;
   };
-  // `read` gives the drop's snapshot; it is called off the GUI thread.
+  // `read` gives the drop's snapshot; it is called off the GUI thread. With `failed` set, a drop
+  // that no thread can read is given up; without, it is read here.
   void storeDropped(std::function<PasteboardSnapshot()> read, DropLanding landing);
+  // Another program's drop, taken from the toolkit (XdndDropLayer): taken when the shelf took the
+  // drag as it moved, read and probed off the GUI thread, and answered "taken" once its rows are on
+  // the shelf; refused, with a line for the user when its source went silent, otherwise.
+  void takeForeignDrop(const std::shared_ptr<PendingDrop>& drop);
   // Drops whose files are still being read.
   bool hasPendingDrops() const { return !pendingDrops_.empty(); }
   int store(std::vector<ShelfEntry> entries, const std::string& displayTitle, int accumulatedCapacityOmissions);
@@ -258,11 +272,13 @@ class ShelfView final : public QWidget {
   ShelfMarqueeController marquee_;
   ShelfDropCoordinator dropCoordinator_;
   std::unique_ptr<PromisedFileIngestor> promisedFileIngestor_;
+  // The two callbacks of one drop's promised files, sharing `state`.
+  PromisedFileIngestor::Delivery promiseDelivery(const std::shared_ptr<PromiseDropDeliveryState>& state);
   // The promised files of the drop being handled failed at once and nothing else was taken.
   bool promiseDropFailedAtOnce_ = false;
   // Drops in the order they came, each with its capture once the files are read.
-  struct PendingDrop;
-  std::deque<std::shared_ptr<PendingDrop>> pendingDrops_;
+  struct LandingDrop;
+  std::deque<std::shared_ptr<LandingDrop>> pendingDrops_;
 
   ShelfGlassBackgroundView* backgroundEffectView_;
   QFrame* sectionDivider_;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "app/capture/ForeignDropMimeData.h"
+#include "app/capture/PendingDrop.h"
 
 #include <functional>
 #include <memory>
@@ -33,9 +33,9 @@ struct ShelfViewServices {
   const ShelfItemServices& itemServices;
   // Makes the view's own receiver of file promises; none takes no promised files.
   std::function<std::unique_ptr<PromisedFileIngestor>()> makePromisedFileIngestor{};
-  // Reads a URI list of a drop from another program off the GUI thread, turning the event loop
-  // meanwhile (ShelfDropData::UriListReader); none leaves it to the toolkit.
-  std::function<std::optional<QByteArray>(const QString& mimeType)> readDroppedUriList{};
+  // Opens the data of another program's pending drop; called off the GUI thread, and the data
+  // is read on that thread. None: such drops are refused.
+  std::function<std::unique_ptr<ForeignDropMimeData>(const PendingDrop::Wire& wire)> openForeignDropData{};
   // Whether the left button is down now, asked of the window system; none answers no.
   const PointerButtons* pointerButtons = nullptr;
   // The windows under a drag-out that nothing took; none finds no window there.

@@ -257,8 +257,10 @@ int ShelfWindowController::storeEntry(const ShelfEntry& entry, ShelfPoint point,
 }
 
 void ShelfWindowController::storeDropped(std::function<PasteboardSnapshot()> read, ShelfPoint point,
-                                         TransferOperation operation, std::function<void(std::size_t rows)> landing) {
-  ShelfView::DropLanding onLanding;
+                                         TransferOperation operation, std::function<void(std::size_t rows)> landing,
+                                         ShelfView::DropLanding outcome) {
+  ShelfView::DropLanding onLanding = std::move(outcome);
+  auto landed = std::move(onLanding.afterStore);
   onLanding.beforeStore = [this, operation, landing = std::move(landing)](const ShelfStoreCapture& capture) {
     if (landing) landing(capture.rowCount());
     if (!panel_->isVisible()) {
@@ -266,9 +268,10 @@ void ShelfWindowController::storeDropped(std::function<PasteboardSnapshot()> rea
       shelfView_->beginArrivals();
     }
   };
-  onLanding.afterStore = [this, point] {
+  onLanding.afterStore = [this, point, landed = std::move(landed)] {
     placeNear(point);
     panel_->orderFront();
+    if (landed) landed();
   };
   shelfView_->storeDropped(std::move(read), std::move(onLanding));
 }

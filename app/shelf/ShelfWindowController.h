@@ -76,8 +76,9 @@ class ShelfWindowController {
   // The same for a drop's content, read by `read` and captured off the GUI thread: its rows land a
   // moment later, after the drops before it, and the panel shows near the point then. `landing`
   // is told the number of dropped rows first.
+  // `outcome` adds its own hooks (ShelfView::DropLanding) to the placing of the rows.
   void storeDropped(std::function<PasteboardSnapshot()> read, ShelfPoint point, TransferOperation operation,
-                    std::function<void(std::size_t rows)> landing);
+                    std::function<void(std::size_t rows)> landing, ShelfView::DropLanding outcome = {});
   // The menu's clear command: an empty shelf just hides; otherwise the user is asked first.
   void clearItems();
   // Writes "shelf.png" of the visible panel into the folder; silent on any failure.

@@ -20,7 +20,24 @@ bool StatusItemDropController::performCopiedDrop(bool isReadable, std::function<
   dragIsOver_ = enteredDragIsAcceptable_ = false;
   if (isOwnDrag || !isReadable) return false;
   shelf_->cancelAutoHide();
-  shelf_->storeDropped(std::move(read), point, shelf_->defaultOperation());
+  shelf_->storeDropped(std::move(read), point, shelf_->defaultOperation(), {});
+  return true;
+}
+
+bool StatusItemDropController::performPendingDrop(std::function<PasteboardSnapshot()> read, ShelfPoint point,
+                                                  DropWatch watch) {
+  const bool accepted = dragIsOver_ && enteredDragIsAcceptable_;
+  dragIsOver_ = enteredDragIsAcceptable_ = false;
+  if (!accepted) return false;
+  shelf_->cancelAutoHide();
+  const std::weak_ptr<Shelf> weakShelf = shelf_;
+  auto failed = std::move(watch.failed);
+  watch.failed = [weakShelf, point, failed = std::move(failed)](bool givenUp) {
+    if (failed) failed(givenUp);
+    const auto shelf = weakShelf.lock();
+    if (givenUp && shelf && shelf->sourceGaveUpLine) shelf->showStatus(point, shelf->sourceGaveUpLine());
+  };
+  shelf_->storeDropped(std::move(read), point, shelf_->defaultOperation(), std::move(watch));
   return true;
 }
 

@@ -21,6 +21,16 @@ namespace trovane {
 // events; the application delegate gives it the shelf. GUI thread only.
 class StatusItemDropController {
  public:
+  // How one drop read off the GUI thread ends, each called on the GUI thread when set.
+  struct DropWatch {
+    // Asked when its rows are ready; false: not stored (it was refused meanwhile).
+    std::function<bool()> stillWanted;
+    // Its rows are on the shelf.
+    std::function<void()> landed;
+    // Nothing of it lands; `givenUp` when its source went silent or no thread could read it.
+    std::function<void(bool givenUp)> failed;
+  };
+
   // What a drop does to the application.
   struct Shelf {
     // Withdraws a pending automatic hide of the shelf.
@@ -36,11 +46,15 @@ class StatusItemDropController {
                       int accumulatedCapacityOmissions)>
         storeEntry;
     // Put a drop's content on the shelf near the point without waiting for it: `read` gives its
-    // snapshot and is called off the GUI thread; the rows land after those of earlier drops.
-    std::function<void(std::function<PasteboardSnapshot()> read, ShelfPoint point, TransferOperation operation)>
+    // snapshot and is called off the GUI thread; the rows land after those of earlier drops, and
+    // `watch` hears how it ended.
+    std::function<void(std::function<PasteboardSnapshot()> read, ShelfPoint point, TransferOperation operation,
+                       DropWatch watch)>
         storeDropped;
     // Shows a text on the shelf near the point.
     std::function<void(ShelfPoint point, const std::string& message)> showStatus;
+    // The line that tells the user a drop was given up (its source went silent), rendered now.
+    std::function<std::string()> sourceGaveUpLine;
   };
 
   // Where the promised files of one drop report back, on the GUI thread: one call per file
@@ -73,6 +87,11 @@ class StatusItemDropController {
   // says whether the copy holds anything, and `read` gives its snapshot later, off the GUI thread.
   // False when nothing of it can be taken.
   bool performCopiedDrop(bool isReadable, std::function<PasteboardSnapshot()> read, bool isOwnDrag, ShelfPoint point);
+  // The drop at `point` of another program's drag, taken from the toolkit: taken only when the
+  // icon took the drag as it moved; `read` gives its snapshot off the GUI thread and `watch` hears
+  // the outcome (a source that went silent is also told to the user near the point). False when
+  // refused at once (`watch` is not called then).
+  bool performPendingDrop(std::function<PasteboardSnapshot()> read, ShelfPoint point, DropWatch watch);
 
   // An acceptable drag is over the icon (it shows the highlight).
   bool dragIsOver() const { return dragIsOver_; }

@@ -1,13 +1,14 @@
 // X Direct Save drops onto a real drop window: our direct-save sender helper drags onto a window
-// of this program, driven through XTest, and the promised-file ingestor receives the file as the
-// shelf does.
+// of this program, driven through XTest; the drop layer takes the drop from the toolkit and the
+// promised-file ingestor receives the file as the shelf does, answering the drop when the sender
+// has answered.
 
 #include "app/capture/PromisedFileIngestor.h"
+#include "app/capture/XdndDropLayer.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/fake/FakeLogger.h"
 #include "platform/posix/PosixBookmarks.h"
 #include "platform/posix/PosixFileSystem.h"
-#include "platform/qt/MimeDataPasteboard.h"
 #include "platform/x11/X11Connection.h"
 #include "tests/desktop/PasteboardX11Clients.h"
 #include "tests/support/TemporaryFolder.h"
@@ -23,6 +24,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 
 namespace trovane {
@@ -31,7 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using x11clients::deadlineMilliseconds;
 
-// A window that takes drops as the shelf does: promises go to the ingestor.
+// A window that takes drops as the shelf does: the drop layer hands it each drop, and promises go
+// to the ingestor.
 class DropWindow : public QWidget {
  public:
   explicit DropWindow(PromisedFileIngestor& ingestor) : ingestor_(ingestor) { setAcceptDrops(true); }
@@ -39,8 +42,27 @@ class DropWindow : public QWidget {
   bool entered = false;
   bool dropped = false;
   bool tookPromise = false;
+  // What the toolkit delivered itself: nothing, once the layer takes the drops.
+  bool toolkitDropped = false;
+  int drops = 0;
   std::vector<ShelfEntry> stored;
   std::vector<std::string> failures;
+
+  void take(const std::shared_ptr<PendingDrop>& drop) {
+    ++drops;
+    if (!drop->wire().offersDirectSave) {
+      // Ordinary content is taken as it comes.
+      drop->take();
+      dropped = true;
+      return;
+    }
+    PromisedFileIngestor::Delivery delivery{[this](ShelfEntry entry) { stored.push_back(std::move(entry)); },
+                                            [this](std::string line) { failures.push_back(std::move(line)); }};
+    delivery.answered = PendingDrop::answering(drop);
+    tookPromise = drop->wire().offersDirectSave && ingestor_.ingestPending(drop->wire(), delivery);
+    if (ingestor_.takeLastDropFailure()) drop->refuse();
+    dropped = true;
+  }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override {
@@ -49,12 +71,8 @@ class DropWindow : public QWidget {
   }
   void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
   void dropEvent(QDropEvent* event) override {
-    MimeDataPasteboard pasteboard(*event->mimeData(), std::string(MimeDataPasteboard::dragName));
-    tookPromise = ingestor_.ingest(PromiseDropSession(pasteboard),
-                                   {[this](ShelfEntry entry) { stored.push_back(std::move(entry)); },
-                                    [this](std::string line) { failures.push_back(std::move(line)); }});
-    dropped = true;
-    event->acceptProposedAction();
+    toolkitDropped = true;
+    event->ignore();
   }
 
  private:
@@ -70,36 +88,57 @@ class XdsDropTest : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, deadlineMilliseconds));
   }
 
-  // Presses in the sender's window, drags onto the drop window and lets go there.
-  void dragFromSenderToWindow() {
+  // Presses in a source's window at (x, y), drags onto the drop window and lets go there.
+  void dragFromSenderToWindow(std::int16_t x = 100, std::int16_t y = 100) {
     ASSERT_TRUE(x11);
-    fakeInput(XCB_MOTION_NOTIFY, 0, 100, 100);
-    fakeInput(XCB_BUTTON_PRESS, 1, 100, 100);
-    // The sender starts its drag at the first movement with the button held.
-    for (int step = 1; step <= 3 && !dragRunning(); ++step) {
-      fakeInput(XCB_MOTION_NOTIFY, 0, 100 + 5 * step, 100 + 5 * step);
-      (void)QTest::qWaitFor([&] { return dragRunning(); }, 1000);
+    const int dropsBefore = window.drops;
+    window.entered = false;
+    const xcb_window_t ownerBefore = dragOwner();
+    fakeInput(XCB_MOTION_NOTIFY, 0, x, y);
+    fakeInput(XCB_BUTTON_PRESS, 1, x, y);
+    // The source starts its drag at the first movement with the button held.
+    const auto started = [&] { return dragOwner() != XCB_WINDOW_NONE && dragOwner() != ownerBefore; };
+    for (int step = 1; step <= 3 && !started(); ++step) {
+      fakeInput(XCB_MOTION_NOTIFY, 0, x + 5 * step, y + 5 * step);
+      (void)QTest::qWaitFor(started, 1000);
     }
-    ASSERT_TRUE(dragRunning());
-    for (int step = 1; step <= 8; ++step) fakeInput(XCB_MOTION_NOTIFY, 0, 115 + step * 48, 115 + step * 34);
+    ASSERT_TRUE(started());
+    for (int step = 1; step <= 8; ++step) fakeInput(XCB_MOTION_NOTIFY, 0, x + 15 + step * 48, y + 15 + step * 34);
     fakeInput(XCB_MOTION_NOTIFY, 0, 500, 380);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.entered; }, deadlineMilliseconds));
     fakeInput(XCB_MOTION_NOTIFY, 0, 505, 382);
     fakeInput(XCB_BUTTON_RELEASE, 1, 505, 382);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.dropped; }, deadlineMilliseconds));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.drops > dropsBefore || window.toolkitDropped; }, deadlineMilliseconds));
   }
 
-  // Waits for a line of the sender for which `wanted` holds; false at the deadline.
-  bool senderSays(x11clients::Client& sender, const std::function<bool(const std::string& line)>& wanted) {
+  // Waits for a line of the sender for which `wanted` holds, among those heard already too; false
+  // at the deadline. Every line read is kept in `heard`.
+  bool senderSays(x11clients::Client& sender, const std::function<bool(const std::string& line)>& wanted,
+                  int deadline = deadlineMilliseconds) {
+    for (const auto& line : heard[&sender]) {
+      if (wanted(line)) return true;
+    }
     return QTest::qWaitFor(
         [&] {
           while (sender.process().canReadLine()) {
-            if (wanted(sender.process().readLine().chopped(1).toStdString())) return true;
+            heard[&sender].push_back(sender.process().readLine().chopped(1).toStdString());
+            if (wanted(heard[&sender].back())) return true;
           }
           return false;
         },
-        deadlineMilliseconds);
+        deadline);
   }
+
+  // How many lines heard from the sender so far start with `prefix`.
+  std::size_t heardCount(x11clients::Client& sender, const std::string& prefix) {
+    senderSays(sender, [](const std::string&) { return false; }, 0);
+    std::size_t count = 0;
+    for (const auto& line : heard[&sender]) count += line.starts_with(prefix) ? 1 : 0;
+    return count;
+  }
+
+  std::map<const x11clients::Client*, std::vector<std::string>> heard;
 
   std::unique_ptr<x11clients::Client> startSender(const QStringList& arguments) {
     auto sender = std::make_unique<x11clients::Client>(x11clients::helper("trovane-test-xds-source"),
@@ -125,8 +164,15 @@ class XdsDropTest : public ::testing::Test {
   FakeLogger logger;
   std::unique_ptr<X11Connection> x11 = X11Connection::open("");
   fs::path dropsRoot = folder.path() / "PromisedDrops";
-  PromisedFileIngestor ingestor{{logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", x11.get()}};
+  PromisedFileIngestor ingestor{{logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", std::string()}};
   DropWindow window{ingestor};
+  std::unique_ptr<XdndDropLayer> layer = XdndDropLayer::install(
+      *x11,
+      [this](std::uint32_t target) -> std::optional<PendingDrop::Target> {
+        if (target == window.winId()) return PendingDrop::Target::shelf;
+        return std::nullopt;
+      },
+      [this](const std::shared_ptr<PendingDrop>& drop) { window.take(drop); });
 
  private:
   void fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
@@ -134,9 +180,9 @@ class XdsDropTest : public ::testing::Test {
     x11->sync();
     QCoreApplication::processEvents();
   }
-  bool dragRunning() {
+  xcb_window_t dragOwner() {
     auto owner = x11->reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x11->raw(), x11->atom("XdndSelection")));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    return owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
   }
 };
 
@@ -144,6 +190,9 @@ TEST_F(XdsDropTest, TheSenderSavesIntoAFreshDropFolderAndTheFileReachesTheShelf)
   auto sender = startSender({"--file-name", "Quarterly report.pdf", "--reply", "S", "--bytes", "%PDF-1.7"});
   dragFromSenderToWindow();
   EXPECT_TRUE(window.tookPromise);
+  EXPECT_FALSE(window.toolkitDropped) << "the layer took the drop from the toolkit";
+  // The sender hears "accepted" once, after its own answer.
+  EXPECT_TRUE(senderSays(*sender, [](const std::string& line) { return line == "drop finished accepted=1"; }));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.stored.empty() || !window.failures.empty(); }, deadlineMilliseconds));
   ASSERT_EQ(window.stored.size(), 1u);
   EXPECT_TRUE(window.failures.empty());
@@ -174,6 +223,8 @@ TEST_F(XdsDropTest, ANameThatLeavesTheDropFolderIsRefused) {
   dragFromSenderToWindow();
   EXPECT_TRUE(window.tookPromise);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.failures.empty(); }, deadlineMilliseconds));
+  EXPECT_TRUE(senderSays(*sender, [](const std::string& line) { return line == "drop finished accepted=0"; }))
+      << "a refused promise is answered refused";
   EXPECT_TRUE(window.stored.empty());
   EXPECT_FALSE(fs::exists(dropsRoot / "x"));
   EXPECT_TRUE(landedFiles().empty());
@@ -181,6 +232,33 @@ TEST_F(XdsDropTest, ANameThatLeavesTheDropFolderIsRefused) {
       << "the sender is left with an empty property: it records no location";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dropsRoot) || fs::is_empty(dropsRoot); }, deadlineMilliseconds))
       << "no empty drop folder is left";
+}
+
+// Two drops overlap on the wire: a promising sender holds its answer (as file-roller does behind
+// its password prompt) while a second drag drops on the same window. Each source hears its own
+// XdndFinished, naming the window, exactly once, after its own outcome.
+TEST_F(XdsDropTest, OverlappingDropsEachGetTheirOwnFinishExactlyOnce) {
+  auto promiser = startSender({"--file-name", "held.txt", "--reply", "S", "--bytes", "held", "--answer-after", "3000"});
+  dragFromSenderToWindow();
+  ASSERT_TRUE(senderSays(*promiser, [](const std::string& line) { return line == "holding the answer"; }));
+  // The second sender answers at once.
+  x11clients::Client second(x11clients::helper("trovane-test-xds-source"),
+                            {"--frame", "40,250,150,150", "--file-name", "quick.txt", "--reply", "S", "--bytes", "quick"});
+  second.start();
+  ASSERT_TRUE(senderSays(second, [](const std::string& line) { return line == "ready"; }));
+  dragFromSenderToWindow(100, 310);
+  ASSERT_TRUE(senderSays(second, [](const std::string& line) { return line.starts_with("drop finished"); }));
+  EXPECT_EQ(heardCount(*promiser, "drop finished"), 0u) << "the promising sender heard another drop's answer";
+  ASSERT_TRUE(senderSays(*promiser, [](const std::string& line) { return line.starts_with("drop finished"); }));
+  EXPECT_EQ(heard[&second].back(), "drop finished accepted=1");
+  EXPECT_EQ(heard[promiser.get()].back(), "drop finished accepted=1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.stored.size() == 2; }, deadlineMilliseconds));
+  // Whatever else the wire carried by now, each heard one answer, and a well-formed one.
+  x11->sync();
+  (void)senderSays(second, [](const std::string&) { return false; }, 500);
+  EXPECT_EQ(heardCount(second, "drop finished"), 1u);
+  EXPECT_EQ(heardCount(*promiser, "drop finished"), 1u);
+  EXPECT_EQ(heardCount(second, "drop finished without its target") + heardCount(*promiser, "drop finished without its target"), 0u);
 }
 
 }  // namespace

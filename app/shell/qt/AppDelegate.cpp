@@ -10,7 +10,8 @@
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/ScreenshotWatcher.h"
 #include "app/capture/X11ClipboardCaptureSource.h"
-#include "app/capture/X11DropDataReader.h"
+#include "app/capture/X11DropMimeData.h"
+#include "app/capture/XdndDropLayer.h"
 #include "app/items/AuxiliaryTheme.h"
 #include "app/items/BoundedFileCheck.h"
 #include "app/items/DesktopPreferencesCenter.h"
@@ -42,6 +43,7 @@
 #include "platform/posix/XdgBaseDirectories.h"
 #include "platform/qt/ClipboardPasteboard.h"
 #include "platform/qt/MimeDataPasteboard.h"
+#include "app/shell/qt/StatusItemDropView.h"
 #include "platform/qt/QtAnnouncer.h"
 #include "platform/qt/QtScreenSpace.h"
 #include "platform/qt/SessionBus.h"
@@ -77,10 +79,11 @@ constexpr const char* loginItemsSettingsURL = "x-apple.systempreferences:com.app
 // "record" makes the drag monitor watch the pointer through RECORD; read once, at start.
 constexpr const char* pointerWatcherVariable = "TROVANE_POINTER_WATCHER";
 
-// A dropped URI list that crosses on a thread of its own: longer than the toolkit's hung-owner
-// wait, so a source that never finishes counts as hung, and a budget far above any real list.
-constexpr std::chrono::milliseconds droppedUriListDeadline{3000};
-constexpr std::size_t droppedUriListBudget = std::size_t{512} << 20;
+// A drop's data crosses on a thread of its own, for as long as its source keeps answering: a source
+// silent this long (no answer, or no next part of a long list) is given up. A budget far above any
+// real list.
+constexpr std::chrono::milliseconds droppedDataSilence{8000};
+constexpr std::size_t droppedDataBudget = std::size_t{512} << 20;
 
 // The keys whose presence tells of an earlier installation, in the order the hot-key migration
 // takes them.
@@ -183,7 +186,7 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
     return std::make_unique<PromisedFileIngestor>(PromisedFileIngestor::Services{
         *context_.logger, program->fileSystem(), program->bookmarks(),
         PromisedDropFolder::forLaunch(program->environment(), program->identity(), launchConfiguration_.qaStateRootURL),
-        program->releaseBundleIdentifier(), x11_.get()});
+        program->releaseBundleIdentifier(), x11_ ? std::optional<std::string>(std::string()) : std::nullopt});
   };
   promisedFileIngestor_ = makePromisedFileIngestor();
   if (x11_) {
@@ -211,11 +214,11 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   shelfItemServices_->presentQuickLook = [](const std::vector<Url>& urls) {
     ShelfQuickLookPresenter::shared().present(urls);
   };
-  if (x11_) dropDataReader_ = std::make_unique<X11DropDataReader>(*x11_, std::string());
   shelfViewServices_ = std::make_unique<ShelfViewServices>(ShelfViewServices{
       .fileSystem = services.fileSystem(), .bookmarks = services.bookmarks(), .screenSpace = screens_,
       .logger = context_.logger, .announcer = announcer_.get(), .itemServices = *shelfItemServices_,
-      .makePromisedFileIngestor = makePromisedFileIngestor, .readDroppedUriList = droppedUriListReader(),
+      .makePromisedFileIngestor = makePromisedFileIngestor,
+      .openForeignDropData = x11_ ? &AppDelegate::openForeignDropData : nullptr,
       .pointerButtons = pointerButtons_.get(), .windowList = windowList_.get()});
   shelfController_ =
       std::make_unique<ShelfWindowController>(ShelfWindowLayoutStore(*defaults_), screens_, *shelfViewServices_);
@@ -242,9 +245,14 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
     return shelfController_->storeSnapshot(snapshot, point, operation, omissions);
   };
   shelf.storeDropped = [this, logDrop](std::function<PasteboardSnapshot()> read, ShelfPoint point,
-                                       TransferOperation operation) {
-    shelfController_->storeDropped(std::move(read), point, operation, logDrop);
+                                       TransferOperation operation, StatusItemDropController::DropWatch watch) {
+    ShelfView::DropLanding outcome;
+    outcome.stillWanted = std::move(watch.stillWanted);
+    outcome.afterStore = std::move(watch.landed);
+    outcome.failed = std::move(watch.failed);
+    shelfController_->storeDropped(std::move(read), point, operation, logDrop, std::move(outcome));
   };
+  shelf.sourceGaveUpLine = [] { return PromisedFileIngestor::failureLine(); };
   shelf.storeEntry = [this](const ShelfEntry& entry, ShelfPoint point, TransferOperation operation, int omissions) {
     return shelfController_->storeEntry(entry, point, operation, omissions);
   };
@@ -254,6 +262,24 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   dropController_ = std::make_unique<StatusItemDropController>(
       std::move(shelf), std::vector<std::string>(PromisedFileIngestor::readableDraggedTypes.begin(),
                                                  PromisedFileIngestor::readableDraggedTypes.end()));
+  if (x11_) {
+    dropLayer_ = XdndDropLayer::install(
+        *x11_,
+        [this](std::uint32_t window) -> std::optional<PendingDrop::Target> {
+          QWidget* widget = QWidget::find(static_cast<WId>(window));
+          if (widget == nullptr) return std::nullopt;
+          if (widget == shelfController_->window()) return PendingDrop::Target::shelf;
+          if (dynamic_cast<StatusItemDropView*>(widget) != nullptr) return PendingDrop::Target::statusItem;
+          return std::nullopt;
+        },
+        [this](const std::shared_ptr<PendingDrop>& drop) {
+          if (drop->target() == PendingDrop::Target::shelf) {
+            shelfController_->shelfView()->takeForeignDrop(drop);
+          } else {
+            takeStatusItemDrop(drop);
+          }
+        });
+  }
   makeOnboarding();
 }
 
@@ -322,6 +348,8 @@ void AppDelegate::makeOnboarding() {
 }
 
 AppDelegate::~AppDelegate() {
+  // Whatever drop is still pending is refused before the views it would land on go.
+  dropLayer_.reset();
   statusItem_.reset();
   if (!trayBusName_.isEmpty()) QDBusConnection::disconnectFromBus(trayBusName_);
   // The shelf's views go first, before the services their set points at.
@@ -389,6 +417,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 bool AppDelegate::applicationWillTerminate() {
+  // A drop not on the shelf by now will not be: its source hears "refused", at once.
+  if (dropLayer_) dropLayer_->refuseAllPending();
   // The shares of the quit's bound count from when quitting was asked for.
   const auto askedAt = (context_.quitBarrier ? context_.quitBarrier->askedAt() : std::nullopt)
                            .value_or(QuitBarrier::Clock::now());
@@ -432,8 +462,7 @@ void AppDelegate::setupStatusItem() {
   context_.logger->info("launch", LogMessage(StatusItemHosts::logLine(statusItemHost_)));
   if (x11_ && statusItemHost_ != StatusItemHost::statusNotifierHost) {
     // An XEmbed tray, or none yet: the icon docks into the first one that comes up.
-    statusItem_ = std::make_unique<XEmbedStatusItem>(*x11_, *dropController_, std::move(noPromises),
-                                                     droppedUriListReader());
+    statusItem_ = std::make_unique<XEmbedStatusItem>(*x11_, *dropController_, std::move(noPromises));
   } else {
     statusItem_ = std::make_unique<SystemTrayStatusItem>();
   }
@@ -656,11 +685,46 @@ void AppDelegate::applyRestoredShelfFileState(ShelfFileStateStore::RestoredState
                                       .append(" clipboard items"));
 }
 
-ShelfDropData::UriListReader AppDelegate::droppedUriListReader() {
-  if (!dropDataReader_) return {};
-  return [reader = dropDataReader_.get()](const QString& mimeType) {
-    return reader->read(mimeType.toStdString(), droppedUriListBudget, droppedUriListDeadline);
+std::unique_ptr<ForeignDropMimeData> AppDelegate::openForeignDropData(const PendingDrop::Wire& wire) {
+  return std::make_unique<X11DropMimeData>(std::string(), wire, droppedDataSilence, droppedDataBudget);
+}
+
+void AppDelegate::takeStatusItemDrop(const std::shared_ptr<PendingDrop>& drop) {
+  const ShelfPoint point =
+      screens_.coordinates().toShelf(WindowSystemPoint{double(drop->wire().rootX), double(drop->wire().rootY)});
+  const std::weak_ptr<PendingDrop> weak = drop;
+  if (drop->wire().offersDirectSave) {
+    if (!dropController_->dragIsOver()) {
+      dropController_->dragExited();
+      drop->refuse();
+      return;
+    }
+    // The promise's own exchange answers the drop, whenever its sender answers.
+    const QMimeData nothingElse;
+    const MimeDataPasteboard pasteboard(nothingElse, std::string(MimeDataPasteboard::dragName));
+    const bool taken = dropController_->performDrop(
+        pasteboard, false, point, [this, weak, wire = drop->wire()](const StatusItemDropController::PromiseDelivery& delivery) {
+          PromisedFileIngestor::Delivery promise{delivery.storeFile, delivery.reportFailure};
+          promise.answered = PendingDrop::answering(weak);
+          const bool ingested = promisedFileIngestor_->ingestPending(wire, promise);
+          if (promisedFileIngestor_->takeLastDropFailure() && delivery.failedAtOnce) delivery.failedAtOnce();
+          return ingested;
+        });
+    if (!taken) drop->refuse();
+    return;
+  }
+  StatusItemDropController::DropWatch watch;
+  const auto answer = PendingDrop::answering(weak);
+  watch.stillWanted = PendingDrop::stillPending(weak);
+  // On the shelf now, so the next save writes it: the source hears "taken".
+  watch.landed = [answer] { answer(true); };
+  watch.failed = [answer](bool) { answer(false); };
+  const auto read = [wire = drop->wire()] {
+    const auto data = openForeignDropData(wire);
+    if (!data) throw ShelfDropData::NothingToLand(true);
+    return ShelfDropData::readForeign(*data);
   };
+  if (!dropController_->performPendingDrop(read, point, std::move(watch))) drop->refuse();
 }
 
 void AppDelegate::seedQAClipboardFixturesIfNeeded() {

@@ -55,7 +55,8 @@ class QASnapshotTimer;
 class SingleInstanceGuard;
 class TrovaneServices;
 class X11Connection;
-class X11DropDataReader;
+class XdndDropLayer;
+class PendingDrop;
 class X11DragOutDelivery;
 class X11KeyboardLayoutSource;
 class WindowListSource;
@@ -140,7 +141,10 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   void applyRestoredShelfFileState(ShelfFileStateStore::RestoredState restored);
   void seedQAClipboardFixturesIfNeeded();
   // How the shelf and the tray icon read another program's dropped URI list; none off X.
-  ShelfDropData::UriListReader droppedUriListReader();
+  // Another program's drop onto the tray icon, taken from the toolkit.
+  void takeStatusItemDrop(const std::shared_ptr<PendingDrop>& drop);
+  // Opens a pending drop's data off the GUI thread (ShelfViewServices::openForeignDropData).
+  static std::unique_ptr<ForeignDropMimeData> openForeignDropData(const PendingDrop::Wire& wire);
   void showShelfForRepeatedLaunch();
   void reportLaunchAtLoginFailure(int errorCode, bool surfaceFailureInShelf);
   // Answers whether the stored key is registered now.
@@ -211,7 +215,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   std::unique_ptr<X11Connection> x11_;
   // Reads the URI lists of other programs' drops off the GUI thread; used by the shelf and the
   // tray icon, which it outlives.
-  std::unique_ptr<X11DropDataReader> dropDataReader_;
+  // Takes other programs' drops onto the shelf and the tray icon from the toolkit (X11 only).
+  std::unique_ptr<XdndDropLayer> dropLayer_;
   std::unique_ptr<X11KeyboardLayoutSource> keyboardLayout_;
   std::unique_ptr<AppearanceOverrideSettings> appearance_;
   std::unique_ptr<ClipboardPasteboard> generalPasteboard_;

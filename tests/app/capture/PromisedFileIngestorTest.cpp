@@ -158,7 +158,7 @@ class PromisedFileIngestorTest : public ::testing::Test {
   testing::ManualTimers timers;
   fs::path dropsRoot = folder.path() / "data" / "Trovane Dev" / "PromisedDrops";
   PromisedFileIngestor ingestor{
-      {logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", nullptr, timers.factory(), testing::atOnce()}};
+      {logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", std::nullopt, timers.factory(), testing::atOnce()}};
   MemoryPasteboard pasteboard{"Apple CFPasteboard drag"};
   PromiseDropDeliveryState state;
   std::vector<ShelfEntry> stored;

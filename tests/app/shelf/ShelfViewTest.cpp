@@ -91,7 +91,7 @@ class ShelfViewTest : public ::testing::Test {
   ShelfViewTest()
       : language(AppLanguage::korean),
         screens({WindowSystemScreen{"screen", {0, 0, 1440, 900}, {0, 0, 1440, 900}}}),
-        view(ShelfViewServices{.fileSystem = disk.fileSystem, .bookmarks = disk.bookmarks, .screenSpace = screens, .logger = &logger, .announcer = &announcer, .itemServices = items.services, .makePromisedFileIngestor = {}, .pointerButtons = &buttons, .windowList = &windows}) {
+        view(ShelfViewServices{.fileSystem = disk.fileSystem, .bookmarks = disk.bookmarks, .screenSpace = screens, .logger = &logger, .announcer = &announcer, .itemServices = items.services, .makePromisedFileIngestor = {}, .openForeignDropData = [this](const PendingDrop::Wire&) { return openDropData(); }, .pointerButtons = &buttons, .windowList = &windows}) {
     view.onEntriesChanged = [this](const std::vector<ShelfEntry>& entries) {
       ++entriesChanged;
       lastEntries = entries;
@@ -134,6 +134,17 @@ class ShelfViewTest : public ::testing::Test {
   int layoutResets = 0;
   std::vector<ShelfEntry> lastEntries;
   std::vector<std::string> statuses;
+  // The data another program's pending drop gives, made on the thread that reads it.
+  std::function<std::unique_ptr<ForeignDropMimeData>()> openDropData = [] { return nullptr; };
+};
+
+// The data of another program's drop as a test scripts it: its formats, and whether its source
+// went silent.
+class ScriptedDropData final : public ForeignDropMimeData {
+ public:
+  explicit ScriptedDropData(bool silent) {
+    if (silent) noteSourceWentSilent();
+  }
 };
 
 TEST_F(ShelfViewTest, AFreshViewIsEmptyAndLaidOutAsTheFrameTable) {
@@ -354,6 +365,73 @@ TEST_F(ShelfViewTest, ADropIsTakenAsACopyAndStoredAsRows) {
 
   view.refuseDrops();
   EXPECT_FALSE(view.acceptDrops());
+}
+
+// Another program's drop, taken from the toolkit: read off the GUI thread, and answered "taken"
+// only once its rows are on the shelf; refused, with a line for the user when its source went
+// silent, when nothing of it can land, when the shelf had refused the drag, or when it was refused
+// meanwhile (the program quitting).
+TEST_F(ShelfViewTest, AnotherProgramsDropIsAnsweredOnceByItsOwnOutcome) {
+  struct Case {
+    const char* name;
+    bool dragEntered;
+    bool silent;
+    bool offersFiles;
+    bool refusedMeanwhile;
+    bool answer;
+    std::size_t rows;
+    bool toldTheUser;
+  };
+  const Case cases[] = {
+      {"files that land", true, false, true, false, true, 2, false},
+      {"a source that went silent", true, true, false, false, false, 0, true},
+      {"nothing readable", true, false, false, false, false, 0, false},
+      {"a drag the shelf refused", false, false, true, false, false, 0, false},
+      {"refused meanwhile", true, false, true, true, false, 0, false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    view.clearFilesKeepingShelf();
+    ASSERT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
+    statuses.clear();
+    const auto paths = disk.files({std::string(each.name) + " one", std::string(each.name) + " two"});
+    openDropData = [&] {
+      auto data = std::make_unique<ScriptedDropData>(each.silent);
+      if (each.offersFiles) {
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(paths[0])), QUrl::fromLocalFile(QString::fromStdString(paths[1]))});
+      } else {
+        data->setData(QStringLiteral("application/x-unknown"), QByteArray("?"));
+      }
+      return std::unique_ptr<ForeignDropMimeData>(std::move(data));
+    };
+    if (each.dragEntered) {
+      QMimeData offered;
+      offered.setUrls({QUrl::fromLocalFile(QString::fromStdString(paths[0]))});
+      QDragEnterEvent enter(QPoint(250, 400), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&view, &enter);
+      ASSERT_TRUE(enter.isAccepted());
+    }
+    std::vector<bool> answers;
+    std::size_t rowsWhenAnswered = 0;
+    auto drop = std::make_shared<PendingDrop>(PendingDrop::Wire{}, PendingDrop::Target::shelf,
+                                              [&](const PendingDrop::Wire&, bool taken) {
+                                                answers.push_back(taken);
+                                                rowsWhenAnswered = view.entries().size();
+                                              });
+    view.takeForeignDrop(drop);
+    EXPECT_FALSE(view.isDragOverShelf()) << "the drop ends the hover at once";
+    if (each.dragEntered) {
+      EXPECT_TRUE(answers.empty()) << "no answer before the drop's outcome";
+    }
+    if (each.refusedMeanwhile) drop->refuse();
+    ASSERT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
+    EXPECT_EQ(answers, std::vector<bool>{each.answer}) << "answered exactly once";
+    EXPECT_EQ(view.entries().size(), each.rows);
+    if (each.answer) {
+      EXPECT_EQ(rowsWhenAnswered, each.rows) << "\"taken\" only once the rows are on the shelf";
+    }
+    EXPECT_EQ(!statuses.empty() && statuses.back() == PromisedFileIngestor::failureLine(), each.toldTheUser);
+  }
 }
 
 // Drops made while an earlier one's files are still being read land after it, in the order they

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -54,18 +55,23 @@ class DropTest : public ::testing::Test {
                     std::to_string(omissions));
       return omissions + refusePerStore;
     };
-    shelf.storeDropped = [this](std::function<PasteboardSnapshot()> read, ShelfPoint point, TransferOperation op) {
+    shelf.storeDropped = [this](std::function<PasteboardSnapshot()> read, ShelfPoint point, TransferOperation op,
+                               StatusItemDropController::DropWatch watch) {
+      watches.push_back(std::move(watch));
       log.push_back("dropped at " + std::to_string(int(point.x)) + "," + std::to_string(int(point.y)) + " " +
                     DefaultTransferOperationPreference::storedValue(op));
       handedOver.push_back(std::move(read));
     };
     shelf.showStatus = [this](ShelfPoint, const std::string& message) { log.push_back("status " + message); };
+    shelf.sourceGaveUpLine = [] { return std::string("nothing came"); };
     controller = std::make_unique<StatusItemDropController>(std::move(shelf), std::vector<std::string>{std::string(promiseType)});
   }
 
   std::vector<std::string> log;
   // The readers of the copied drops, as the shelf got them (it calls them off the GUI thread).
   std::vector<std::function<PasteboardSnapshot()>> handedOver;
+  // How each handed-over drop is to end, as the shelf got it.
+  std::vector<StatusItemDropController::DropWatch> watches;
   TransferOperation operation = TransferOperation::copy;
   int refusePerStore = 0;
   std::unique_ptr<StatusItemDropController> controller;
@@ -204,6 +210,51 @@ TEST_F(DropTest, ADropWithoutPromisesOrContentFails) {
   EXPECT_FALSE(controller->performDrop(*promisedButEmpty, false, point,
                                        [](const StatusItemDropController::PromiseDelivery&) { return false; }));
   EXPECT_TRUE(log.empty());
+}
+
+
+// Another program's drop taken from the toolkit: taken only when the icon took the drag as it
+// moved; its outcome reaches the one who waits on it, and a source that went silent is told to the
+// user near the drop point, a drop with nothing readable is not.
+TEST_F(DropTest, PendingDropsAreTakenOnlyWhenTheDragWasTakenAndTellTheirOutcome) {
+  struct Case {
+    const char* name;
+    bool entered;
+    bool offersContent;
+    std::optional<bool> failedGivenUp;
+    bool taken;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"taken drag that lands", true, true, std::nullopt, true, {"cancel", "dropped at 100,200 copy", "landed"}},
+      {"source went silent", true, true, true, true, {"cancel", "dropped at 100,200 copy", "failed", "status nothing came"}},
+      {"nothing readable", true, true, false, true, {"cancel", "dropped at 100,200 copy", "failed"}},
+      {"drag the icon refused", true, false, std::nullopt, false, {}},
+      {"no drag entered", false, true, std::nullopt, false, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    log.clear();
+    handedOver.clear();
+    watches.clear();
+    controller->dragExited();
+    if (each.entered) controller->dragEntered(each.offersContent, false);
+    StatusItemDropController::DropWatch watch;
+    watch.landed = [this] { log.push_back("landed"); };
+    watch.failed = [this](bool) { log.push_back("failed"); };
+    const auto read = [] { return PasteboardSnapshot({item({{PasteboardType::string, text("hello")}})}); };
+    EXPECT_EQ(controller->performPendingDrop(read, point, watch), each.taken);
+    EXPECT_FALSE(controller->dragIsOver());
+    ASSERT_EQ(watches.size(), each.taken ? 1u : 0u);
+    if (each.taken) {
+      if (each.failedGivenUp) {
+        watches.front().failed(*each.failedGivenUp);
+      } else {
+        watches.front().landed();
+      }
+    }
+    EXPECT_EQ(log, each.log);
+  }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ class StatusItemDropViewTest : public ::testing::Test {
       return omissions;
     };
     shelf.storeEntry = [](const ShelfEntry&, ShelfPoint, TransferOperation, int omissions) { return omissions; };
-    shelf.storeDropped = [this](std::function<PasteboardSnapshot()> read, ShelfPoint, TransferOperation) {
+    shelf.storeDropped = [this](std::function<PasteboardSnapshot()> read, ShelfPoint, TransferOperation,
+                               StatusItemDropController::DropWatch) {
       log.push_back("copied");
       handedOver.push_back(std::move(read));
     };
@@ -157,7 +158,8 @@ TEST(StatusItemDropViewRetireTest, AViewRetiredWhileADropOnItIsHandledGoesOnlyOn
   shelf.defaultOperation = [] { return TransferOperation::copy; };
   shelf.storeSnapshot = [](const PasteboardSnapshot&, ShelfPoint, TransferOperation, int omissions) { return omissions; };
   shelf.storeEntry = [](const ShelfEntry&, ShelfPoint, TransferOperation, int omissions) { return omissions; };
-  shelf.storeDropped = [](std::function<PasteboardSnapshot()>, ShelfPoint, TransferOperation) {};
+  shelf.storeDropped = [](std::function<PasteboardSnapshot()>, ShelfPoint, TransferOperation,
+                          StatusItemDropController::DropWatch) {};
   shelf.showStatus = [](ShelfPoint, const std::string&) {};
   StatusItemDropController controller(shelf, {"XdndDirectSave0"});
 

@@ -11,11 +11,14 @@
 // Press the left button inside the window and move: the drag starts (Qt's own XDND source) and
 // ends where the button is released. Standard output gets "ready" once the window is shown and
 // "finished <action>" (copy, move, link or ignore) when the drag is over; while it runs, "accepted
-// <action>" each time the window under the pointer changes its answer (ignore: refused). It runs until stopped:
-// the receiver reads the data after the drop, from a living source.
+// <action>" each time the window under the pointer changes its answer (ignore: refused), and
+// "drop finished accepted=<0|1>" each time a receiver finishes a drop (XdndFinished). It runs until
+// stopped: the receiver reads the data after the drop, from a living source.
 
 #include "tests/e2e/helpers/HelperArguments.h"
+#include "tests/e2e/helpers/XcbHelper.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
 #include <QThread>
@@ -73,6 +76,21 @@ class SlowListMimeData : public QMimeData {
 
  private:
   unsigned long lateMilliseconds_;
+};
+
+// Reports every XdndFinished a receiver sends (Qt's drag has returned long before).
+class FinishedReport final : public QAbstractNativeEventFilter {
+ public:
+  explicit FinishedReport(xcb_atom_t finished) : finished_(finished) {}
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType == "xcb_generic_event_t") {
+      trovane::e2e::sayIfDropFinished(static_cast<const xcb_generic_event_t*>(message), finished_);
+    }
+    return false;
+  }
+
+ private:
+  xcb_atom_t finished_;
 };
 
 class DragSourceWindow : public QWidget {
@@ -172,6 +190,9 @@ int main(int argc, char** argv) {
   // As a file manager that has the list at hand: handed out as it is, never parsed here.
   if (!uriList.isEmpty()) prototype.setData(uriListFormat, uriList);
 
+  xcb_connection_t* toolkit = application.nativeInterface<QNativeInterface::QX11Application>()->connection();
+  FinishedReport finishedReport(trovane::e2e::internAtom(toolkit, "XdndFinished"));
+  application.installNativeEventFilter(&finishedReport);
   DragSourceWindow window(&prototype, uriList, slowListMilliseconds);
   window.setGeometry(geometry);
   window.show();

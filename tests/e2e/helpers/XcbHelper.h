@@ -25,6 +25,18 @@ inline xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
   return value;
 }
 
+// Says how a receiver finished a drop when `event` is its XdndFinished (of type `finished`):
+// "drop finished accepted=<0|1>", and "drop finished without its target" first when the message
+// does not name the receiver's window, as no correct receiver sends it. True when it was one.
+inline bool sayIfDropFinished(const xcb_generic_event_t* event, xcb_atom_t finished) {
+  if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE || finished == XCB_ATOM_NONE) return false;
+  const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+  if (client->type != finished) return false;
+  if (client->data.data32[0] == XCB_WINDOW_NONE) sayLine("drop finished without its target");
+  sayLine((client->data.data32[1] & 1u) != 0 ? "drop finished accepted=1" : "drop finished accepted=0");
+  return true;
+}
+
 // Sends a format-32 client message of `type` to `to`.
 inline void sendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type, const std::uint32_t (&data)[5],
                               std::uint32_t mask = XCB_EVENT_MASK_NO_EVENT) {

@@ -185,11 +185,7 @@ class FinishedWatch final : public QAbstractNativeEventFilter {
       });
       return true;
     }
-    if (code != XCB_CLIENT_MESSAGE) return false;
-    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-    if (client->type == finished_) {
-      trovane::e2e::say((client->data.data32[1] & 1u) != 0 ? "drop finished accepted=1" : "drop finished accepted=0");
-    }
+    trovane::e2e::sayIfDropFinished(event, finished_);
     return false;
   }
 

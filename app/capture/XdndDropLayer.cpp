@@ -1,0 +1,141 @@
+#include "app/capture/XdndDropLayer.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <utility>
+
+namespace trovane {
+
+XdndDropLayer::XdndDropLayer(Atoms atoms, Resolve resolve, ReadTypeList readTypeList, PendingDrop::Answer answer,
+                             Take take)
+    : atoms_(atoms),
+      resolve_(std::move(resolve)),
+      readTypeList_(std::move(readTypeList)),
+      answer_(std::move(answer)),
+      take_(std::move(take)) {}
+
+XdndDropLayer::~XdndDropLayer() {
+  if (installed_ && QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
+  refuseAllPending();
+}
+
+std::unique_ptr<XdndDropLayer> XdndDropLayer::install(X11Connection& x11, Resolve resolve, Take take) {
+  const Atoms atoms{x11.atom("XdndEnter"), x11.atom("XdndPosition"), x11.atom("XdndDrop"), x11.atom("XdndLeave"),
+                    x11.atom("XdndDirectSave0")};
+  const xcb_atom_t typeList = x11.atom("XdndTypeList");
+  const xcb_atom_t finished = x11.atom("XdndFinished");
+  const xcb_atom_t copy = x11.atom("XdndActionCopy");
+  auto readTypeList = [&x11, typeList](std::uint32_t source) {
+    // A server round trip, never a wait on the source.
+    const auto property = x11.readProperty(source, typeList, XCB_ATOM_ATOM, 64 * 1024);
+    return property ? property->items32() : std::vector<std::uint32_t>{};
+  };
+  auto answer = [&x11, finished, copy](const PendingDrop::Wire& wire, bool taken) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = wire.sourceWindow;
+    message.type = finished;
+    message.data.data32[0] = wire.targetWindow;
+    message.data.data32[1] = taken ? 1 : 0;
+    message.data.data32[2] = taken ? copy : xcb_atom_t{XCB_ATOM_NONE};
+    xcb_send_event(x11.raw(), 0, wire.sourceWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    x11.flush();
+  };
+  auto layer = std::make_unique<XdndDropLayer>(atoms, std::move(resolve), std::move(readTypeList), std::move(answer),
+                                               std::move(take));
+  layer->readSelectionOwner = [&x11, selection = x11.atom("XdndSelection")]() -> std::uint32_t {
+    auto owner = x11.reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x11.raw(), selection));
+    return owner ? owner->owner : 0;
+  };
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->installNativeEventFilter(layer.get());
+    layer->installed_ = true;
+  }
+  return layer;
+}
+
+bool XdndDropLayer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != QByteArrayLiteral("xcb_generic_event_t") || message == nullptr) return false;
+  auto* event = static_cast<xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+  handle(*static_cast<xcb_client_message_event_t*>(message));
+  // The toolkit always sees the message; a drop taken here reads as a leave by then.
+  return false;
+}
+
+bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
+  if (message.format != 32 || message.type == XCB_ATOM_NONE) return false;
+  const auto* data = message.data.data32;
+  if (message.type == atoms_.enter) {
+    Session session;
+    session.source = data[0];
+    session.moreThanThree = (data[1] & 1) != 0;
+    for (int index = 2; index < 5; ++index) {
+      if (data[index] != XCB_ATOM_NONE) session.types.push_back(data[index]);
+    }
+    sessions_[message.window] = std::move(session);
+    return false;
+  }
+  if (message.type == atoms_.position) {
+    const auto found = sessions_.find(message.window);
+    if (found != sessions_.end() && found->second.source == data[0]) {
+      found->second.rootX = static_cast<std::int16_t>(data[2] >> 16);
+      found->second.rootY = static_cast<std::int16_t>(data[2] & 0xffff);
+    }
+    return false;
+  }
+  if (message.type == atoms_.leave) {
+    sessions_.erase(message.window);
+    return false;
+  }
+  if (message.type != atoms_.drop) return false;
+  const auto target = resolve_ ? resolve_(message.window) : std::nullopt;
+  if (!target) return false;
+
+  PendingDrop::Wire wire;
+  wire.targetWindow = message.window;
+  wire.sourceWindow = data[0];
+  wire.time = data[2];
+  if (const auto found = sessions_.find(message.window); found != sessions_.end() && found->second.source == data[0]) {
+    wire.rootX = found->second.rootX;
+    wire.rootY = found->second.rootY;
+    wire.types = found->second.moreThanThree && readTypeList_ ? readTypeList_(wire.sourceWindow) : found->second.types;
+    if (wire.types.empty()) wire.types = found->second.types;
+  }
+  sessions_.erase(message.window);
+  wire.offersDirectSave = atoms_.directSave != XCB_ATOM_NONE &&
+                          std::find(wire.types.begin(), wire.types.end(), atoms_.directSave) != wire.types.end();
+  if (wire.offersDirectSave && readSelectionOwner) wire.selectionOwner = readSelectionOwner();
+  // The toolkit ends its drag as for a source that left; the drop is ours from here.
+  message.type = atoms_.leave;
+  message.data.data32[1] = message.data.data32[2] = message.data.data32[3] = message.data.data32[4] = 0;
+
+  prune();
+  auto drop = std::make_shared<PendingDrop>(std::move(wire), *target, answer_);
+  pending_.push_back(drop);
+  if (take_) take_(drop);
+  return true;
+}
+
+void XdndDropLayer::prune() {
+  std::erase_if(pending_, [](const std::shared_ptr<PendingDrop>& drop) { return !drop->isPending(); });
+}
+
+void XdndDropLayer::refuseAllPending() {
+  // Refusing may call back into whoever waits on the drop: work on a copy.
+  const auto pending = pending_;
+  for (const auto& drop : pending) drop->refuse();
+  prune();
+}
+
+std::size_t XdndDropLayer::pendingCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(pending_.begin(), pending_.end(), [](const auto& drop) { return drop->isPending(); }));
+}
+
+}  // namespace trovane

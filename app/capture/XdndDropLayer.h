@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/capture/PendingDrop.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace trovane {
+
+class X11Connection;
+
+// Takes the drops of other programs onto our drop windows away from the toolkit. The toolkit
+// answers a drop (XdndFinished) as its drop handler returns and keeps one current drop, which a
+// second drag overwrites; a drop whose data must cross first, or whose promised file comes later,
+// cannot be answered that way. So XdndDrop for a window `resolve` knows becomes a PendingDrop,
+// handed to `take`, and the toolkit sees an XdndLeave in its place: its drag state and the widget's
+// hover end as for a drag that left. Drags this program starts itself never pass through here
+// (the toolkit delivers them to its own windows directly). GUI thread only.
+class XdndDropLayer final : public QAbstractNativeEventFilter {
+ public:
+  struct Atoms {
+    xcb_atom_t enter = XCB_ATOM_NONE;
+    xcb_atom_t position = XCB_ATOM_NONE;
+    xcb_atom_t drop = XCB_ATOM_NONE;
+    xcb_atom_t leave = XCB_ATOM_NONE;
+    xcb_atom_t directSave = XCB_ATOM_NONE;
+  };
+  // Which target a window of ours is; none leaves its drops to the toolkit.
+  using Resolve = std::function<std::optional<PendingDrop::Target>(std::uint32_t window)>;
+  // The full type list of a source that offers more than three (its XdndTypeList).
+  using ReadTypeList = std::function<std::vector<std::uint32_t>(std::uint32_t sourceWindow)>;
+  // The owner of XdndSelection now (a server round trip); none in tests that need none.
+  std::function<std::uint32_t()> readSelectionOwner;
+  using Take = std::function<void(const std::shared_ptr<PendingDrop>& drop)>;
+
+  XdndDropLayer(Atoms atoms, Resolve resolve, ReadTypeList readTypeList, PendingDrop::Answer answer, Take take);
+  // Every drop still pending is refused: its source is not left waiting.
+  ~XdndDropLayer() override;
+  XdndDropLayer(const XdndDropLayer&) = delete;
+  XdndDropLayer& operator=(const XdndDropLayer&) = delete;
+
+  // The layer on the toolkit's connection, answering through `x11`; installed on the application
+  // until it goes.
+  static std::unique_ptr<XdndDropLayer> install(X11Connection& x11, Resolve resolve, Take take);
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+  // One client message; true when it was a drop now pending here (the message then reads as the
+  // source's XdndLeave).
+  bool handle(xcb_client_message_event_t& message);
+
+  // Answers refused every drop not yet answered (quitting: nothing more will land).
+  void refuseAllPending();
+  std::size_t pendingCount() const;
+
+ private:
+  struct Session {
+    std::uint32_t source = 0;
+    std::vector<std::uint32_t> types;
+    bool moreThanThree = false;
+    int rootX = 0;
+    int rootY = 0;
+  };
+  void prune();
+
+  Atoms atoms_;
+  Resolve resolve_;
+  ReadTypeList readTypeList_;
+  PendingDrop::Answer answer_;
+  Take take_;
+  // The drag now over each of our windows, as its enter and position messages told.
+  std::map<std::uint32_t, Session> sessions_;
+  std::vector<std::shared_ptr<PendingDrop>> pending_;
+  bool installed_ = false;
+};
+
+}  // namespace trovane
