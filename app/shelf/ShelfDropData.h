@@ -22,8 +22,8 @@ namespace trovane {
 // source lists them. Drops of promised files are not copied: their promises need the live drop.
 class ShelfDropData {
  public:
-  // Whether the data offers anything a snapshot reads, or a promised file: a look at the formats,
-  // and at URI lists only up to their first URI. For a drag that enters the shelf.
+  // Whether the data offers a format a snapshot reads, or a promised file: a look at the offered
+  // formats only, no value is asked of the source. For a drag that enters the shelf or the icon.
   static bool offersReadableContent(const QMimeData& data);
   // Whether the data offers a promised file.
   static bool offersPromise(const QMimeData& data);
@@ -40,7 +40,7 @@ class ShelfDropData {
   // GUI thread, during the drop event. With `readUriList`, the event loop may turn meanwhile.
   static ShelfDropData copying(const QMimeData& drop, const UriListReader& readUriList = {});
 
-  // Whether the snapshot of the copy holds anything; cheap, as `offersReadableContent`.
+  // Whether the snapshot of the copy holds anything (a URI list names at least one URI).
   bool isReadable() const;
   // The snapshot the drop's own data would have given. Any thread.
   PasteboardSnapshot snapshot() const;
