@@ -58,8 +58,8 @@ void LegacyPromiseLanding::look(double elapsed) {
     ShelfEntry entry(Uuid::random(), file.url, services_.fileSystem, services_.bookmarks);
     if (!entry.reference || !entry.reference->capturedIdentity) {
       reportFailureOnce("Legacy promised file settled without a readable identity");
-    } else if (delivery_.storeFile) {
-      delivery_.storeFile(std::move(entry));
+    } else {
+      storeOrDiscard(delivery_, services_, std::move(entry), file.url.path());
     }
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
     progressed = true;
@@ -82,6 +82,17 @@ void LegacyPromiseLanding::look(double elapsed) {
                            LogMessage("Legacy promised drop abandoned, names never came: undelivered=")
                                .publicValue(std::to_string(pending_.size())));
     finish();
+  }
+}
+
+void LegacyPromiseLanding::storeOrDiscard(const PromisedFileIngestor::Delivery& delivery, const Services& services,
+                                          ShelfEntry entry, const std::filesystem::path& path) {
+  if (!delivery.storeFile || delivery.storeFile(std::move(entry))) return;
+  auto discard = [path] { PromisedDropFolder::discard(path); };
+  if (services.inBackground) {
+    services.inBackground(std::move(discard));
+  } else {
+    discard();
   }
 }
 

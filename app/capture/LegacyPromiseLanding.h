@@ -44,7 +44,13 @@ class LegacyPromiseLanding {
     const FileSystem& fileSystem;
     const Bookmarks& bookmarks;
     RepeatingTimer::Factory makeTimer;
+    // Runs file-system cleanup off the GUI thread (none: where it is called).
+    std::function<void(std::function<void()> work)> inBackground = {};
   };
+  // Stores an arrived file through `delivery`, and removes it off the GUI thread (with its drop
+  // folder when left empty) when the shelf refused it.
+  static void storeOrDiscard(const PromisedFileIngestor::Delivery& delivery, const Services& services, ShelfEntry entry,
+                             const std::filesystem::path& path);
 
   // One pending file per URL, in order. `folder` is the drop's folder, removed at the end when
   // nothing landed in it.

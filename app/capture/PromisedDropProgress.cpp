@@ -1,5 +1,6 @@
 #include "app/capture/PromisedDropProgress.h"
 
+#include "app/capture/LegacyPromiseLanding.h"
 #include "app/capture/PromisedDropFolder.h"
 #include "foundation/Uuid.h"
 
@@ -34,7 +35,8 @@ void PromisedDropProgress::completed(const std::optional<Url>& url, const std::o
     reportFailure("sender reported success without a readable landed file");
     return;
   }
-  if (delivery_.storeFile) delivery_.storeFile(std::move(entry));
+  LegacyPromiseLanding::storeOrDiscard(delivery_, {logger_, fileSystem_, bookmarks_, {}, inBackground}, std::move(entry),
+                                       url->path());
 }
 
 void PromisedDropProgress::reportFailure(const std::string& error) {

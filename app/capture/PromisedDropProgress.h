@@ -26,6 +26,8 @@ class PromisedDropProgress {
   // Watches the drop's folder, where the sender still writes the promised file (`file` names it;
   // it may write another name, or several), and delivers what came once it has settled.
   std::function<void(const Url& file)> watchUntilSettled;
+  // Runs file-system cleanup off the GUI thread: a file the shelf refused is removed.
+  std::function<void(std::function<void()> work)> inBackground;
   void reportFailure(const std::string& error);
 
  private:

@@ -10,12 +10,25 @@
 #include "core/model/LocalizedText.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace trovane {
+
+namespace {
+
+// Hands file-system cleanup to `queue`, while it lasts.
+std::function<void(std::function<void()>)> backgroundRunner(QThreadPool& queue) {
+  return [queue = QPointer<QThreadPool>(&queue)](std::function<void()> work) {
+    if (queue) queue->start(std::move(work));
+  };
+}
+
+}  // namespace
 
 PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::move(services)) {
   writerQueue_.setObjectName(QString::fromStdString(services_.releaseBundleIdentifier + ".file-promises"));
@@ -78,6 +91,7 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
   services_.logger.info(logCategory, LogMessage("Receiving promised drop: receivers=").publicValue(std::to_string(receivers.size())));
   // The folder stays while the sender may still write into it, under the promised name or
   // another; the landing delivers what came once it has settled, or gives up.
+  progress->inBackground = backgroundRunner(writerQueue_);
   progress->watchUntilSettled = [this, delivery, folder = destination.path()](const Url& file) {
     startFolderLanding(std::filesystem::path(file.path()).filename().string(), delivery, folder);
   };
@@ -140,8 +154,8 @@ Landing& holdAndStart(std::vector<std::unique_ptr<Landing>>& held, std::unique_p
 }
 
 // What a landing works with.
-LegacyPromiseLanding::Services landingServices(const PromisedFileIngestor::Services& services) {
-  return {services.logger, services.fileSystem, services.bookmarks, services.makeTimer};
+LegacyPromiseLanding::Services landingServices(const PromisedFileIngestor::Services& services, QThreadPool& queue) {
+  return {services.logger, services.fileSystem, services.bookmarks, services.makeTimer, backgroundRunner(queue)};
 }
 
 }  // namespace
@@ -149,13 +163,22 @@ LegacyPromiseLanding::Services landingServices(const PromisedFileIngestor::Servi
 LegacyPromiseLanding& PromisedFileIngestor::startLanding(std::vector<Url> files, const Delivery& delivery,
                                                          const std::filesystem::path& folder) {
   return holdAndStart(legacyLandings_, std::make_unique<LegacyPromiseLanding>(std::move(files), delivery,
-                                                                              landingServices(services_), folder));
+                                                                              landingServices(services_, writerQueue_), folder));
 }
 
 void PromisedFileIngestor::startFolderLanding(std::string promisedName, const Delivery& delivery,
                                               const std::filesystem::path& folder) {
   holdAndStart(folderLandings_, std::make_unique<PromisedFolderLanding>(std::move(promisedName), delivery,
-                                                                        landingServices(services_), folder));
+                                                                        landingServices(services_, writerQueue_), folder));
+}
+
+void PromisedFileIngestor::removeEmptyFoldersOfEarlierRuns() {
+  if (!services_.dropsFolder) return;
+  // A folder this run makes is changed from now on; the margin covers file systems whose clock
+  // for changes runs a little behind.
+  const auto now = std::chrono::system_clock::now().time_since_epoch() - std::chrono::seconds(2);
+  const auto before = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  writerQueue_.start([root = *services_.dropsFolder, before] { PromisedDropFolder::removeEmptyFolders(root, before); });
 }
 
 }  // namespace trovane

@@ -56,8 +56,8 @@ void PromisedFolderLanding::land() {
     ShelfEntry entry(Uuid::random(), *url, services_.fileSystem, services_.bookmarks);
     if (!entry.reference || !entry.reference->capturedIdentity) {
       reportFailureOnce("Promised file settled without a readable identity");
-    } else if (delivery_.storeFile) {
-      delivery_.storeFile(std::move(entry));
+    } else {
+      LegacyPromiseLanding::storeOrDiscard(delivery_, services_, std::move(entry), folder_ / arrival.name);
     }
   }
   finish();
