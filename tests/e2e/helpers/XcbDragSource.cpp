@@ -11,7 +11,8 @@
 // TARGETS.
 //
 // --files N plays a GTK file manager (Thunar, Caja, PCManFM) dragging N files: it speaks XDND to
-// the window under the pointer (XdndEnter, XdndPosition, XdndLeave or XdndDrop), offers only
+// the top-level window under the pointer, as GTK finds it (XdndEnter, XdndPosition, one at a time,
+// each after the answer to the last, XdndLeave or XdndDrop), offers only
 // text/uri-list (in XdndEnter and in XdndTypeList) and serves the list of N generated URIs
 // file://PATH/file-<i>.txt (PATH: --file-folder, default /tmp/trovane-test-files; the files are
 // not created) to anyone who asks. --answer-after MS answers each data request MS milliseconds
@@ -45,6 +46,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,7 @@ class Source {
     drop_ = atom(c, "XdndDrop");
     finished_ = atom(c, "XdndFinished");
     actionCopy_ = atom(c, "XdndActionCopy");
+    wmState_ = atom(c, "WM_STATE");
     if (fileManager()) list_ = generatedUriList(options);
     if (!options.requestLog.empty()) log_ = std::fopen(options.requestLog.c_str(), "a");
     // The largest property change one request carries, less its header.
@@ -282,23 +285,39 @@ class Source {
     target_ = XCB_WINDOW_NONE;
   }
 
-  // The innermost window under a root position that says it takes XDND drops, and its version.
+  // The window under a root position that takes the drag, as GTK finds it: the topmost mapped
+  // child of the root there, then the client window inside it (the one with WM_STATE, inside a
+  // window manager's frame; the child itself when none has it, an override-redirect window); it
+  // takes the drag when it says it takes XDND drops. GTK never looks further down, so a window
+  // embedded in a top-level (an icon in a tray) is reached only through its top-level.
   std::pair<xcb_window_t, std::uint32_t> awareWindowAt(int x, int y) {
-    xcb_window_t window = screen_->root;
-    for (int depth = 0; depth < 16; ++depth) {
-      std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-          xcb_translate_coordinates_reply(
-              c_, xcb_translate_coordinates(c_, screen_->root, window, std::int16_t(x), std::int16_t(y)), nullptr),
-          &std::free);
-      if (!reply || reply->child == XCB_WINDOW_NONE || reply->child == window_) return {XCB_WINDOW_NONE, 0};
-      window = reply->child;
-      std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> aware(
-          xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, aware_, XCB_ATOM_ATOM, 0, 1), nullptr), &std::free);
-      if (aware && xcb_get_property_value_length(aware.get()) >= 4) {
-        return {window, *static_cast<const std::uint32_t*>(xcb_get_property_value(aware.get()))};
-      }
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> top(
+        xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, screen_->root, screen_->root, std::int16_t(x), std::int16_t(y)), nullptr),
+        &std::free);
+    if (!top || top->child == XCB_WINDOW_NONE) return {XCB_WINDOW_NONE, 0};
+    xcb_window_t window = clientWindow(top->child, 0).value_or(top->child);
+    if (window == window_) return {XCB_WINDOW_NONE, 0};
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> aware(
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, aware_, XCB_ATOM_ATOM, 0, 1), nullptr), &std::free);
+    if (!aware || xcb_get_property_value_length(aware.get()) < 4) return {XCB_WINDOW_NONE, 0};
+    return {window, *static_cast<const std::uint32_t*>(xcb_get_property_value(aware.get()))};
+  }
+
+  // The first window with WM_STATE in `window`'s tree, itself included.
+  std::optional<xcb_window_t> clientWindow(xcb_window_t window, int depth) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> state(
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, wmState_, XCB_ATOM_ANY, 0, 0), nullptr), &std::free);
+    if (state && state->type != XCB_ATOM_NONE) return window;
+    if (depth >= 4) return std::nullopt;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr), &std::free);
+    if (!tree) return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int index = xcb_query_tree_children_length(tree.get()) - 1; index >= 0; --index) {
+      if (const auto found = clientWindow(children[index], depth + 1)) return found;
     }
-    return {XCB_WINDOW_NONE, 0};
+    return std::nullopt;
   }
 
   void sendEnter() {
@@ -437,7 +456,7 @@ class Source {
   const xcb_screen_t* screen_ = nullptr;
   xcb_window_t window_ = XCB_WINDOW_NONE;
   xcb_atom_t selection_, targets_, utf8_, plainUtf8_, uriList_, incr_, aware_, typeList_;
-  xcb_atom_t enter_, position_, status_, leave_, drop_, finished_, actionCopy_;
+  xcb_atom_t enter_, position_, status_, leave_, drop_, finished_, actionCopy_, wmState_;
   std::string list_;
   std::FILE* log_ = nullptr;
   std::size_t maximumRequestBytes_ = 0;

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/DragOnto.h"
 #include "tests/e2e/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
@@ -187,7 +188,10 @@ class CaptureScenario {
     input.glideBy(12, 0, 4);
     input.glideBy(shelf->centerX() - from->centerX() - 12, shelf->centerY() - from->centerY(), 20);
     input.glideBy(1, 1, 1);
-    const bool accepted = source->waitForOutput("accepted copy", programDeadline);
+    // A source still waiting for the shelf's answer to a position sends none after it until the
+    // pointer moves again: the hover moves it a pixel now and then.
+    const bool accepted =
+        hoverUntil(input, [&] { return source->standardOutput().find("accepted copy") != std::string::npos; });
     input.release(1);
     if (!accepted || !source->waitForOutput("finished", programDeadline)) {
       ADD_FAILURE() << "the shelf took no drop\n" << source->standardOutput();

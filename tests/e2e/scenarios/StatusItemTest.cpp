@@ -112,13 +112,17 @@ TEST(StatusItemTest, TheIconDocksAndItsMenuOpensTheShelf) {
       << trovane.process().standardError();
 }
 
-// Moves on from just inside `from` (the drag runs) onto `to`, waits until it accepts the drag and
-// lets go there.
+// Moves on from just inside `from` (the drag runs) onto `to`, hovers there until it accepts the
+// drag and lets go. The drop catcher comes up over the icon once the program has seen the drag
+// begin, which on a busy machine may be after the pointer arrived: a source that was still
+// waiting for the icon's answer then sends nothing more until the pointer moves, so the hover
+// moves it a pixel now and then, as a hand does.
 void glideOntoAndDrop(XTestInput& input, ChildProcess& source, const ClientWindow& from, const ClientWindow& to) {
   input.glideBy(to.centerX() - from.centerX() - 12, to.centerY() - from.centerY(), 20);
   input.glideBy(1, 1, 1);
   // The target took the drag before it is let go.
-  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
+  ASSERT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
+      << source.standardOutput();
   input.release(1);
 }
 
@@ -275,7 +279,8 @@ TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgra
 
   XTestInput input(x.display());
   dragOnto(input, *from, *icon);
-  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
+  ASSERT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
+      << source.standardOutput();
   input.release(1);
 
   ASSERT_TRUE(source.waitForOutput("finished copy", programDeadline)) << source.standardOutput();
