@@ -448,9 +448,9 @@ TEST(CaptureToShelfTest, ALargeDropLetGoAtOnceLandsItsFirstTwentyFilesInTheState
       << scenario.state().dump() << scenario.trovane().process().standardError();
 }
 
-// The same drop from a source that hands its list over 2 s after being let go: the program goes on
+// The same drop from a source that hands its list over 1.5 s after being let go: the program goes on
 // turning while it waits for the list (read by the toolkit at the drop, the list held it for the
-// whole wait), so its heartbeat never stops for half that, a margin no busy machine crosses; and
+// whole wait), so its heartbeat never stops for a second, a margin no busy machine crosses; and
 // the first twenty files land in order. How short the gaps are is measured by the benchmarks.
 TEST(CaptureToShelfTest, ALargeDropFromASlowSourceLandsInOrderWhileTheProgramKeepsTurning) {
   const ScenarioFolder folder;
@@ -465,7 +465,7 @@ TEST(CaptureToShelfTest, ALargeDropFromASlowSourceLandsInOrderWhileTheProgramKee
   const std::size_t start = log().size();
 
   const auto source = scenario.dropFromDragSourceOnShelf(
-      {"--url-file", files.list.string(), "--slow-list-after-release", "2000"});
+      {"--url-file", files.list.string(), "--slow-list-after-release", "1500"});
   ASSERT_TRUE(source);
   EXPECT_TRUE(source->waitForOutput("finished copy", programDeadline)) << source->standardOutput();
   EXPECT_TRUE(scenario.trovane().process().waitForErrorOutput("Stored 20 shelf row(s) from '<private>'; omitted=9980",

@@ -247,10 +247,10 @@ TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
 }
 
 // Fifty thousand files dropped on the icon as soon as it takes them, from a source that hands its
-// list over 2 s after being let go: the drop is taken as a copy, the first twenty land on the shelf
+// list over 1.5 s after being let go: the drop is taken as a copy, the first twenty land on the shelf
 // (the rest are counted), and the GUI thread keeps turning while the list is awaited and read: its
-// heartbeat never stops for half the source's delay, a margin no busy machine crosses (a program
-// that waited for the list on its GUI thread would stop for all of it). How short the gaps are is
+// heartbeat never stops for a second, a margin no busy machine crosses (a program that waited
+// for the list on its GUI thread would stop for all of its delay). How short the gaps are is
 // measured by the benchmarks (bench/process/LargeDropGuiGap).
 TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgram) {
   constexpr int dropped = 50'000;
@@ -264,7 +264,7 @@ TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgra
                                   .environment = {{"TROVANE_GUI_HEARTBEAT", "1"}, {"LANGUAGE", "ko"}}});
   ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
   ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "600,400,240,200", "--url-file",
-                        folder.write("urls.txt", list).string(), "--slow-list-after-release", "2000"},
+                        folder.write("urls.txt", list).string(), "--slow-list-after-release", "1500"},
                        {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
                        folder / "source.out",
                        folder / "source.err"});
