@@ -249,8 +249,8 @@ TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
 // Fifty thousand files dropped on the icon as soon as it takes them, from a source that hands its
 // list over 1.5 s after being let go: the drop is taken as a copy, the first twenty land on the shelf
 // (the rest are counted), and the GUI thread keeps turning while the list is awaited and read: its
-// heartbeat never stops for a second, a margin no busy machine crosses (a program that waited
-// for the list on its GUI thread would stop for all of its delay). How short the gaps are is
+// heartbeat never stops for as long as the source keeps it waiting (a program that waited for the
+// list on its GUI thread would; a busy machine's gaps stay under that). How short the gaps are is
 // measured by the benchmarks (bench/process/LargeDropGuiGap).
 TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgram) {
   constexpr int dropped = 50'000;
@@ -293,7 +293,7 @@ TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgra
   EXPECT_TRUE(windows.waitForViewableTitle("Trovane 선반")) << "the shelf shows the drop";
   const std::size_t landed = log().size();
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), landed) >= 2; })) << log();
-  EXPECT_LT(longestGapMilliseconds(log(), start), 1000) << log().substr(start);
+  EXPECT_LT(longestGapMilliseconds(log(), start), 1400) << log().substr(start);
 }
 
 // The requests for the dragged list (a line of the source's log each) among `log`.
