@@ -93,8 +93,8 @@ void LegacyPromiseLanding::looked(Found found, double elapsed) {
     std::optional<ShelfEntry>& entry = found.settled[at];
     if (!entry || !entry->reference || !entry->reference->capturedIdentity) {
       reportFailureOnce("Legacy promised file settled without a readable identity");
-    } else if (delivery_.storeFile) {
-      delivery_.storeFile(std::move(*entry));
+    } else {
+      storeOrDiscard(delivery_, inBackground_, std::move(*entry), file.url.path());
     }
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
     progressed = true;
@@ -123,6 +123,13 @@ void LegacyPromiseLanding::withoutProgress(double elapsed) {
                                .publicValue(std::to_string(pending_.size())));
     finish();
   }
+}
+
+void LegacyPromiseLanding::storeOrDiscard(const PromisedFileIngestor::Delivery& delivery,
+                                          const OffGuiThread::Runner& inBackground, ShelfEntry entry,
+                                          const std::filesystem::path& path) {
+  if (!delivery.storeFile || delivery.storeFile(std::move(entry))) return;
+  inBackground([path] { PromisedDropFolder::discard(path); }, [] {});
 }
 
 void LegacyPromiseLanding::reportFailureOnce(const LogMessage& message) {

@@ -49,6 +49,10 @@ class LegacyPromiseLanding {
     // Where the looks run; by default a thread of their own.
     OffGuiThread::Runner inBackground = {};
   };
+  // Stores an arrived file through `delivery`, and removes it off the GUI thread (with its drop
+  // folder when left empty) when the shelf refused it.
+  static void storeOrDiscard(const PromisedFileIngestor::Delivery& delivery, const OffGuiThread::Runner& inBackground,
+                             ShelfEntry entry, const std::filesystem::path& path);
 
   // One pending file per URL, in order. `folder` is the drop's folder, removed at the end when
   // nothing landed in it.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -158,6 +159,28 @@ void PromisedDropFolder::writeAndClose(int descriptor, const std::filesystem::pa
 void PromisedDropFolder::removeIfEmpty(const std::filesystem::path& folder) noexcept {
   // rmdir removes only an empty folder: whatever a sender managed to write stays.
   ::rmdir(folder.c_str());
+}
+
+void PromisedDropFolder::discard(const std::filesystem::path& arrival) noexcept {
+  // remove_all removes a symbolic link itself, never what it points to.
+  std::error_code error;
+  std::filesystem::remove_all(arrival, error);
+  removeIfEmpty(arrival.parent_path());
+}
+
+void PromisedDropFolder::removeEmptyFolders(const std::filesystem::path& root, std::int64_t changedBeforeNs) noexcept {
+  const int descriptor = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return;
+  const int again = ::dup(descriptor);
+  if (again < 0) {
+    ::close(descriptor);
+    return;
+  }
+  std::size_t budget = std::numeric_limits<std::size_t>::max();
+  for (const auto& [name, status] : readFolder(descriptor, budget)) {
+    if (S_ISDIR(status.st_mode) && modificationNs(status) < changedBeforeNs) ::unlinkat(again, name.c_str(), AT_REMOVEDIR);
+  }
+  ::close(again);
 }
 
 }  // namespace trovane

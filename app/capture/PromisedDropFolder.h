@@ -68,6 +68,14 @@ struct PromisedDropFolder {
 
   // Removes the folder when it is empty (a drop that brought nothing); never throws.
   static void removeIfEmpty(const std::filesystem::path& folder) noexcept;
+  // Removes what landed at `arrival` (a file, or a folder with all it holds, never following a
+  // link out of it), then its drop folder when that is left empty: a promised file the shelf
+  // refused. Never throws; off the GUI thread.
+  static void discard(const std::filesystem::path& arrival) noexcept;
+  // Removes the drop folders directly in `root` that are empty and were last changed before
+  // `changedBeforeNs` (nanoseconds since the epoch): those an earlier run left, never one a drop of
+  // this run is waiting on. Never throws; off the GUI thread.
+  static void removeEmptyFolders(const std::filesystem::path& root, std::int64_t changedBeforeNs) noexcept;
 };
 
 }  // namespace trovane

@@ -1,5 +1,6 @@
 #include "app/capture/PromisedDropProgress.h"
 
+#include "app/capture/LegacyPromiseLanding.h"
 #include "app/capture/PromisedDropFolder.h"
 #include "foundation/Uuid.h"
 
@@ -39,12 +40,12 @@ void PromisedDropProgress::completed(const std::optional<Url>& url, const std::o
   const auto capture = [entry, file = *url, &fileSystem = fileSystem_, &bookmarks = bookmarks_] {
     entry->emplace(Uuid::random(), file, fileSystem, bookmarks);
   };
-  inBackground_(capture, [self = shared_from_this(), entry] {
+  inBackground_(capture, [self = shared_from_this(), entry, path = url->path()] {
     if (!*entry || !(*entry)->reference || !(*entry)->reference->capturedIdentity) {
       self->reportFailure("sender reported success without a readable landed file");
       return;
     }
-    if (self->delivery_.storeFile) self->delivery_.storeFile(std::move(**entry));
+    LegacyPromiseLanding::storeOrDiscard(self->delivery_, self->inBackground_, std::move(**entry), path);
   });
 }
 

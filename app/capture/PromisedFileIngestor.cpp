@@ -9,9 +9,11 @@
 #include "core/model/LocalizedText.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace trovane {
@@ -186,6 +188,15 @@ void PromisedFileIngestor::startFolderLanding(std::string promisedName, const De
                                               const std::filesystem::path& folder) {
   holdAndStart(folderLandings_, std::make_unique<PromisedFolderLanding>(std::move(promisedName), delivery,
                                                                         landingServices(services_), folder));
+}
+
+void PromisedFileIngestor::removeEmptyFoldersOfEarlierRuns() {
+  if (!services_.dropsFolder) return;
+  // A folder this run makes is changed from now on; the margin covers file systems whose clock
+  // for changes runs a little behind.
+  const auto now = std::chrono::system_clock::now().time_since_epoch() - std::chrono::seconds(2);
+  const auto before = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  writerQueue_.start([root = *services_.dropsFolder, before] { PromisedDropFolder::removeEmptyFolders(root, before); });
 }
 
 }  // namespace trovane

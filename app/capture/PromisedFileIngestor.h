@@ -54,8 +54,9 @@ class PromisedFileIngestor {
 
   // The two GUI-thread callbacks of one drop.
   struct Delivery {
-    // One arrived file, as ShelfEntry(new id, its URL).
-    std::function<void(ShelfEntry entry)> storeFile;
+    // One arrived file, as ShelfEntry(new id, its URL); answers whether the shelf kept it (false:
+    // refused, for one because the shelf is full, and the file is then removed).
+    std::function<bool(ShelfEntry entry)> storeFile;
     // A failure line for the user, already rendered.
     std::function<void(std::string line)> reportFailure;
     // The sender answered (the first outcome of the drop's promise): true when its file came or
@@ -123,6 +124,9 @@ class PromisedFileIngestor {
   // Drop folders whose senders said they save into them, being watched.
   std::size_t folderLandingCount() const { return folderLandings_.size(); }
   QThreadPool& writerQueue() { return writerQueue_; }
+  // Removes, on the writer queue, the empty drop folders that earlier runs left (a quit while a
+  // sender was still to answer). Called once at launch, before any drop of this run.
+  void removeEmptyFoldersOfEarlierRuns();
 
  private:
   void ingestLegacy(const std::optional<std::vector<std::string>>& names, const Url& destination,

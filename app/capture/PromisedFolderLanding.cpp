@@ -85,12 +85,13 @@ void PromisedFolderLanding::land() {
   const auto capture = [entries, urls, &fileSystem = services_.fileSystem, &bookmarks = services_.bookmarks] {
     for (const Url& url : urls) entries->emplace_back(Uuid::random(), url, fileSystem, bookmarks);
   };
-  inBackground_(capture, [this, entries] {
-    for (auto& entry : *entries) {
+  inBackground_(capture, [this, entries, urls] {
+    for (std::size_t at = 0; at < entries->size(); ++at) {
+      ShelfEntry& entry = (*entries)[at];
       if (!entry.reference || !entry.reference->capturedIdentity) {
         reportFailureOnce("Promised file settled without a readable identity");
-      } else if (delivery_.storeFile) {
-        delivery_.storeFile(std::move(entry));
+      } else {
+        LegacyPromiseLanding::storeOrDiscard(delivery_, inBackground_, std::move(entry), urls[at].path());
       }
     }
     finish();

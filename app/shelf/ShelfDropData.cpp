@@ -133,15 +133,13 @@ bool ShelfDropData::offersPromise(const QMimeData& data) {
   });
 }
 
+// Decided from the offered types alone: a URI list or a colour counts before its value is seen
+// (the drop checks that it names anything), since asking for a value here would make the toolkit
+// fetch it whole on the GUI thread while the drag merely passes over.
 bool ShelfDropData::offersReadableContent(const QMimeData& data) {
   if (offersPromise(data)) return true;
   const auto wanted = wantedFormats(data.formats());
-  // Formats that are read whatever they hold answer before any value crosses from the source.
-  if (std::any_of(wanted.begin(), wanted.end(), [](const Wanted& format) { return format.kind == Kind::content; })) {
-    return true;
-  }
-  return std::any_of(wanted.begin(), wanted.end(),
-                     [&](const Wanted& format) { return givesContent(format.kind, valueOf(data, format)); });
+  return std::any_of(wanted.begin(), wanted.end(), [](const Wanted& format) { return format.kind != Kind::placeHolder; });
 }
 
 // The URI lists come first: when they name two files or more, the shelf stores one row per file

@@ -25,8 +25,8 @@ class ForeignDropMimeData;
 // source lists them. Drops of promised files are not copied: their promises need the live drop.
 class ShelfDropData {
  public:
-  // Whether the data offers anything a snapshot reads, or a promised file: a look at the formats,
-  // and at URI lists only up to their first URI. For a drag that enters the shelf.
+  // Whether the data offers a format a snapshot reads, or a promised file: a look at the offered
+  // formats only, no value is asked of the source. For a drag that enters the shelf or the icon.
   static bool offersReadableContent(const QMimeData& data);
   // Whether the data offers a promised file.
   static bool offersPromise(const QMimeData& data);

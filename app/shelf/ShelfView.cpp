@@ -275,11 +275,14 @@ PromisedFileIngestor::Delivery ShelfView::promiseDelivery(const std::shared_ptr<
   QPointer<ShelfView> self(this);
   PromisedFileIngestor::Delivery delivery;
   delivery.storeFile = [self, state](ShelfEntry entry) {
-    if (!self) return;
+    // Without the shelf nothing can tell; the file stays.
+    if (!self) return true;
     const std::string title = entry.snapshot.displayTitle();
     std::vector<ShelfEntry> one;
     one.push_back(std::move(entry));
+    const int before = state->capacityOmissions;
     state->capacityOmissions = self->store(std::move(one), title, state->capacityOmissions);
+    return state->capacityOmissions == before;
   };
   delivery.reportFailure = [self, state](std::string line) {
     if (!state->ingestionReturned) {
@@ -618,8 +621,8 @@ constexpr int afterDropSettleMilliseconds = 500;
 
 }  // namespace
 
-// A look at the formats, and at a URI list up to its first URI: a drag of many files is not read
-// whole while it merely passes over the shelf.
+// A look at the offered formats only: a drag of many files is not read while it merely passes over
+// the shelf.
 void ShelfView::dragEnterEvent(QDragEnterEvent* event) {
   const bool isOwnDrag = event->source() != nullptr;
   const bool offersContent = !isOwnDrag && ShelfDropData::offersReadableContent(*event->mimeData());

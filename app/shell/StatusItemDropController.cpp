@@ -53,9 +53,12 @@ bool StatusItemDropController::performDrop(const Pasteboard& pasteboard, bool is
   PromiseDelivery delivery;
   delivery.storeFile = [weakShelf, state, point](const ShelfEntry& entry) {
     const auto shelf = weakShelf.lock();
-    if (!shelf) return;
+    // Without the shelf nothing can tell; the file stays.
+    if (!shelf) return true;
     shelf->cancelAutoHide();
+    const int before = state->capacityOmissions;
     state->capacityOmissions = shelf->storeEntry(entry, point, shelf->defaultOperation(), state->capacityOmissions);
+    return state->capacityOmissions == before;
   };
   delivery.reportFailure = [weakShelf, state, point](const std::string& message) {
     if (!state->ingestionReturned) {

@@ -60,7 +60,8 @@ class StatusItemDropController {
   // Where the promised files of one drop report back, on the GUI thread: one call per file
   // that landed, one per failure (a user text). Either may come before the ingestion returns.
   struct PromiseDelivery {
-    std::function<void(const ShelfEntry& entry)> storeFile;
+    // Answers whether the shelf kept it (false: refused, the shelf being full).
+    std::function<bool(const ShelfEntry& entry)> storeFile;
     std::function<void(const std::string& message)> reportFailure;
     // Called before the ingestion returns when the promised files failed at once (nothing is
     // coming): the drop then ends as not accepted unless ordinary content was stored.

@@ -74,8 +74,8 @@ void StatusItemDropView::mousePressEvent(QMouseEvent* event) {
   if (onOpenMenu) onOpenMenu();
 }
 
-// A look at the formats (and a URI list up to its first URI) when the drag enters, none while it
-// moves: a drag of many files is not read whole while it merely passes over the icon.
+// A look at the offered formats when the drag enters, none while it moves: a drag of many files is
+// not read while it merely passes over the icon.
 void StatusItemDropView::dragEnterEvent(QDragEnterEvent* event) {
   // A drag from a window of this process has a source object here.
   const bool isOwnDrag = event->source() != nullptr;

@@ -37,7 +37,10 @@ class LegacyPromiseLandingTest : public ::testing::Test {
     for (const auto& name : names) files.push_back(*Url::fileUrl((dropFolder / name).string()));
     auto made = std::make_unique<LegacyPromiseLanding>(
         files,
-        PromisedFileIngestor::Delivery{[this](ShelfEntry entry) { delivered.push_back(fs::path(entry.reference->lastKnownURL.path()).filename()); },
+        PromisedFileIngestor::Delivery{[this](ShelfEntry entry) {
+                                         delivered.push_back(fs::path(entry.reference->lastKnownURL.path()).filename());
+                                         return true;
+                                       },
                                        [this](std::string line) { lines.push_back(line); }},
         LegacyPromiseLanding::Services{logger, fileSystem, bookmarks, timers.factory(), std::move(inBackground)}, dropFolder);
     made->fileMark = [this](const Url& url) -> std::optional<LegacyPromiseLanding::FileMark> {

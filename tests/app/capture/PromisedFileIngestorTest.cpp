@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace trovane {
@@ -116,7 +117,11 @@ class PromisedFileIngestorTest : public ::testing::Test {
   ~PromisedFileIngestorTest() override { AppLocalization::configure(AppLanguage::system); }
 
   PromisedFileIngestor::Delivery delivery() {
-    return {[this](ShelfEntry entry) { stored.push_back(std::move(entry)); },
+    return {[this](ShelfEntry entry) {
+              if (shelfIsFull) return false;
+              stored.push_back(std::move(entry));
+              return true;
+            },
             [this](std::string line) {
               if (!state.ingestionReturned) {
                 state.synchronousFailure = line;
@@ -162,6 +167,8 @@ class PromisedFileIngestorTest : public ::testing::Test {
   MemoryPasteboard pasteboard{"Apple CFPasteboard drag"};
   PromiseDropDeliveryState state;
   std::vector<ShelfEntry> stored;
+  // The shelf refuses every arrived file, as a full one does.
+  bool shelfIsFull = false;
   std::vector<std::string> failures;
   const std::string failureLine = "받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오";
 };
@@ -208,6 +215,26 @@ TEST_F(PromisedFileIngestorTest, EachDropGetsANewPrivateFolderAndStoresWhatArriv
   EXPECT_EQ(fs::path(stored[0].reference->lastKnownURL.path()).parent_path().parent_path(), dropsRoot);
   EXPECT_NE(stored[0].reference->lastKnownURL, stored[1].reference->lastKnownURL);
   EXPECT_TRUE(failures.empty());
+}
+
+// A promised file the full shelf refused is no entry: it goes with its drop folder, while a file
+// the shelf kept stays where it landed.
+TEST_F(PromisedFileIngestorTest, AFileTheFullShelfRefusedLeavesNothingBehind) {
+  offer(pasteboard, {"XdndDirectSave0"});
+  auto receiver = std::make_shared<ScriptedReceiver>(std::vector<ScriptedReceiver::File>{{"a.txt", "aaa", {}}});
+  ingestor.readReceivers = [&](const Pasteboard&) { return std::vector<std::shared_ptr<FilePromiseReceiving>>{receiver}; };
+  shelfIsFull = true;
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  ingestor.writerQueue().waitForDone();
+  EXPECT_TRUE(stored.empty());
+  EXPECT_TRUE(dropFolders().empty());
+
+  shelfIsFull = false;
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  ingestor.writerQueue().waitForDone();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(fs::exists(stored[0].reference->lastKnownURL.path()));
+  EXPECT_EQ(dropFolders().size(), 1u);
 }
 
 TEST_F(PromisedFileIngestorTest, ShowsOneFailureLinePerDropAndKeepsWhatDidArrive) {
@@ -400,6 +427,54 @@ TEST(PromisedDropFolderLooks, ALookReadsNoMoreThanItsBudgetOfThings) {
   EXPECT_EQ(arrivals[20].name, "z-member-9");
 }
 
+// Folders an earlier run left empty (it quit while a sender was still to answer) go; a folder
+// that holds anything, and one made just now for a drop of this run, stay.
+TEST(PromisedDropFolderCleanup, OnlyEmptyFoldersLastChangedBeforeTheCutOffGo) {
+  testing::TemporaryFolder folder;
+  const fs::path root = folder.path();
+  const auto age = [&](const std::string& name) {
+    const timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root / name).c_str(), times, 0), 0);
+  };
+  fs::create_directories(root / "old-empty");
+  fs::create_directories(root / "old-kept");
+  writeFile(root / "old-kept" / "notes.txt", "kept by an entry");
+  age("old-empty");
+  age("old-kept");
+  fs::create_directories(root / "new-empty");
+  writeFile(root / "old-file", "not a folder");
+  age("old-file");
+
+  const auto cutOff = std::int64_t(1'500'000'000) * 1'000'000'000;
+  PromisedDropFolder::removeEmptyFolders(root, cutOff);
+  EXPECT_FALSE(fs::exists(root / "old-empty"));
+  EXPECT_TRUE(fs::exists(root / "old-kept" / "notes.txt"));
+  EXPECT_TRUE(fs::exists(root / "new-empty"));
+  EXPECT_TRUE(fs::exists(root / "old-file"));
+}
+
+// What the shelf refused goes, a folder with all it holds, and its drop folder once nothing else
+// is left there; a link in it is removed, never followed.
+TEST(PromisedDropFolderCleanup, ADiscardedArrivalTakesItsDropFolderWhenNothingElseIsThere) {
+  testing::TemporaryFolder folder;
+  const fs::path drop = folder.path() / "DROP";
+  const fs::path outside = folder.path() / "outside.txt";
+  writeFile(outside, "not ours");
+  fs::create_directories(drop / "album" / "inner");
+  writeFile(drop / "album" / "inner" / "one.jpg", "1");
+  fs::create_symlink(outside, drop / "album" / "link");
+  writeFile(drop / "kept.txt", "an entry uses it");
+
+  PromisedDropFolder::discard(drop / "album");
+  EXPECT_FALSE(fs::exists(drop / "album"));
+  EXPECT_TRUE(fs::exists(drop / "kept.txt"));
+  EXPECT_TRUE(fs::exists(outside));
+
+  PromisedDropFolder::discard(drop / "kept.txt");
+  EXPECT_FALSE(fs::exists(drop));
+  EXPECT_TRUE(fs::exists(outside));
+}
+
 class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
  protected:
   XdsPromiseReceiverTest() {
@@ -526,6 +601,23 @@ TEST_F(XdsPromiseReceiverTest, AFileWrittenAfterTheSendersAnswerLandsOnceSettled
   EXPECT_EQ(stored[0].reference->lastKnownURL.path(), (folderOfDrop / "member.txt").string());
   EXPECT_TRUE(failures.empty());
   EXPECT_EQ(ingestor.folderLandingCount(), 0u);
+}
+
+// engrampa's way with a full shelf: what it extracted after its answer lands, is refused, and goes
+// with the drop folder.
+TEST_F(XdsPromiseReceiverTest, WhatASenderWroteLaterForAFullShelfGoesWithItsFolder) {
+  script.name = "xds.txt";
+  script.reply = "S";
+  shelfIsFull = true;
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  ASSERT_EQ(dropFolders().size(), 1u);
+  const fs::path folderOfDrop = dropFolders()[0];
+  writeFile(folderOfDrop / "notes.txt", "member");
+  timers.tick(10);
+  ingestor.writerQueue().waitForDone();
+  EXPECT_TRUE(stored.empty());
+  EXPECT_EQ(ingestor.folderLandingCount(), 0u);
+  EXPECT_FALSE(fs::exists(folderOfDrop));
 }
 
 TEST_F(XdsPromiseReceiverTest, AFileThatNeverComesAfterTheAnswerFailsAfterTheQuietPeriod) {

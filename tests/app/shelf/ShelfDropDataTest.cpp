@@ -40,7 +40,10 @@ TEST_P(ShelfDropDataTest, TheCopyReadsAsTheDropForTheShelf) {
   const PasteboardSnapshot original = snapshotOf(drop);
   ASSERT_EQ(original.isReadable(), c.readable) << "the case's own premise";
 
-  EXPECT_EQ(ShelfDropData::offersReadableContent(drop), c.readable);
+  // Whatever the drop gives was offered when the drag entered.
+  if (c.readable) {
+    EXPECT_TRUE(ShelfDropData::offersReadableContent(drop));
+  }
   const ShelfDropData copy = ShelfDropData::copying(drop);
   EXPECT_EQ(copy.isReadable(), c.readable);
   const PasteboardSnapshot copied = copy.snapshot();
@@ -95,6 +98,55 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AListOfCommentsOnly", [](QMimeData& data) { data.setData("text/uri-list", "# nothing\r\n\r\n"); }, false},
         Case{"OnlyFormatsNoSnapshotReads", [](QMimeData& data) { data.setData("application/x-private", "x"); }, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Data that counts every value asked of it, as the toolkit would fetch it from the source.
+class CountingMimeData : public QMimeData {
+ public:
+  mutable int valuesAsked = 0;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    ++valuesAsked;
+    return QMimeData::retrieveData(mimeType, type);
+  }
+};
+
+struct OfferCase {
+  const char* name;
+  std::function<void(QMimeData&)> fill;
+  bool offered;
+};
+
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
+
+class ShelfDropDataOfferTest : public ::testing::TestWithParam<OfferCase> {};
+
+// A drag that enters is judged by its offered types alone: no value crosses from its source, so a
+// list of a million files is not fetched while it merely passes over.
+TEST_P(ShelfDropDataOfferTest, TheOfferIsJudgedWithoutAskingForAnyValue) {
+  const OfferCase& c = GetParam();
+  CountingMimeData drag;
+  c.fill(drag);
+  EXPECT_EQ(ShelfDropData::offersReadableContent(drag), c.offered);
+  EXPECT_EQ(drag.valuesAsked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShelfDropDataOfferTest,
+    ::testing::Values(
+        OfferCase{"AFileManagersUriListAlone",
+                  [](QMimeData& data) { data.setData("text/uri-list", "file:///tmp/a.txt\r\nfile:///tmp/b.txt\r\n"); },
+                  true},
+        // Whether it names anything is seen at the drop, which then refuses it.
+        OfferCase{"AUriListOfCommentsOnly", [](QMimeData& data) { data.setData("text/uri-list", "# nothing\r\n"); }, true},
+        OfferCase{"GnomeCopiedFiles",
+                  [](QMimeData& data) { data.setData("x-special/gnome-copied-files", "copy\nfile:///tmp/a.txt"); }, true},
+        OfferCase{"AColour", [](QMimeData& data) { data.setColorData(QColor(10, 20, 30)); }, true},
+        OfferCase{"Text", [](QMimeData& data) { data.setData("text/plain;charset=utf-8", "x"); }, true},
+        OfferCase{"APromisedFile", [](QMimeData& data) { data.setData("XdndDirectSave0", "name.txt"); }, true},
+        OfferCase{"OnlyFormatsNoSnapshotReads", [](QMimeData& data) { data.setData("application/x-private", "x"); }, false},
+        OfferCase{"Nothing", [](QMimeData&) {}, false}),
+    [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
 
 TEST(ShelfDropDataPromises, ADirectSaveOfferIsAPromise) {
   QMimeData promise;

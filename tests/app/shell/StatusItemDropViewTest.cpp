@@ -66,7 +66,8 @@ class StatusItemDropViewTest : public ::testing::Test {
     bool everyMove = true;
     bool dropped = false;
   };
-  Answers dragAndDrop(QMimeData& data, int moves) {
+  // `beforeDrop` runs once the moves are over, before the drop.
+  Answers dragAndDrop(QMimeData& data, int moves, const std::function<void()>& beforeDrop = {}) {
     Answers answers;
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -77,6 +78,7 @@ class StatusItemDropViewTest : public ::testing::Test {
       QApplication::sendEvent(view.get(), &event);
       answers.everyMove = answers.everyMove && event.isAccepted();
     }
+    if (beforeDrop) beforeDrop();
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.get(), &drop);
     answers.dropped = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
@@ -89,8 +91,9 @@ class StatusItemDropViewTest : public ::testing::Test {
   std::unique_ptr<StatusItemDropView> view;
 };
 
-// A drag of many files is asked for its list once when it enters and once when it is dropped,
-// never while it moves; the drop is a copy that outlives the drag's data, read only by the shelf.
+// A drag of many files is judged by its offered types while it enters and moves (its list is not
+// fetched then) and asked for its list once when it is dropped; the drop is a copy that outlives
+// the drag's data, read only by the shelf.
 TEST_F(StatusItemDropViewTest, ADropOfManyFilesIsCopiedAtOnceAndReadByTheShelf) {
   constexpr int files = 2000;
   auto data = std::make_unique<CountingMimeData>();
@@ -98,12 +101,14 @@ TEST_F(StatusItemDropViewTest, ADropOfManyFilesIsCopiedAtOnceAndReadByTheShelf) 
   for (int file = 0; file < files; ++file) urls << QUrl::fromLocalFile(QStringLiteral("/tmp/dropped/%1.txt").arg(file));
   data->setUrls(urls);
 
-  const Answers answers = dragAndDrop(*data, 40);
+  int readsBeforeDrop = -1;
+  const Answers answers = dragAndDrop(*data, 40, [&] { readsBeforeDrop = int(data->reads.size()); });
+  EXPECT_EQ(readsBeforeDrop, 0) << "no value is asked of the source while the drag passes over";
   EXPECT_TRUE(answers.entered);
   EXPECT_TRUE(answers.everyMove);
   EXPECT_TRUE(answers.dropped);
   EXPECT_FALSE(controller->dragIsOver());
-  EXPECT_LE(data->reads[QStringLiteral("text/uri-list")], 2) << "once on entry, once for the drop's copy";
+  EXPECT_LE(data->reads[QStringLiteral("text/uri-list")], 1) << "once, for the drop's copy";
   EXPECT_EQ(log, (std::vector<std::string>{"copied"}));
 
   data.reset();
@@ -114,24 +119,28 @@ TEST_F(StatusItemDropViewTest, ADropOfManyFilesIsCopiedAtOnceAndReadByTheShelf) 
 }
 
 // What the icon does with drags by what they offer: ordinary content is copied and handed over,
-// promised files are asked for while the drop is live, and a drag of nothing readable is refused.
+// promised files are asked for while the drop is live, and a drag of nothing readable is refused:
+// when it enters if its types say so, else when its list turns out to name nothing at the drop.
 TEST_F(StatusItemDropViewTest, EachKindOfDragTakesItsOwnRoad) {
   struct Case {
     const char* name;
     std::function<void(QMimeData&)> fill;
+    bool offered;
     bool taken;
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {"a text", [](QMimeData& data) { data.setText(QStringLiteral("hello")); }, true, {"copied"}},
+      {"a text", [](QMimeData& data) { data.setText(QStringLiteral("hello")); }, true, true, {"copied"}},
       {"one file", [](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/one.txt"))}); }, true,
-       {"copied"}},
+       true, {"copied"}},
       {"a promised file",
        [](QMimeData& data) { data.setData(QStringLiteral("XdndDirectSave0"), QByteArray("name.png")); },
        true,
+       true,
        {"promises asked"}},
-      {"nothing readable", [](QMimeData& data) { data.setData(QStringLiteral("application/x-unknown"), "?"); }, false, {}},
-      {"an empty URI list", [](QMimeData& data) { data.setData(QStringLiteral("text/uri-list"), ""); }, false, {}},
+      {"nothing readable", [](QMimeData& data) { data.setData(QStringLiteral("application/x-unknown"), "?"); }, false, false,
+       {}},
+      {"an empty URI list", [](QMimeData& data) { data.setData(QStringLiteral("text/uri-list"), ""); }, true, false, {}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -140,8 +149,8 @@ TEST_F(StatusItemDropViewTest, EachKindOfDragTakesItsOwnRoad) {
     QMimeData data;
     each.fill(data);
     const Answers answers = dragAndDrop(data, 3);
-    EXPECT_EQ(answers.entered, each.taken);
-    EXPECT_EQ(answers.everyMove, each.taken);
+    EXPECT_EQ(answers.entered, each.offered);
+    EXPECT_EQ(answers.everyMove, each.offered);
     EXPECT_EQ(answers.dropped, each.taken);
     EXPECT_EQ(log, each.log);
     for (const auto& read : handedOver) {

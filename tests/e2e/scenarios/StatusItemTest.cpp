@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace trovane::e2e {
@@ -111,13 +112,17 @@ TEST(StatusItemTest, TheIconDocksAndItsMenuOpensTheShelf) {
       << trovane.process().standardError();
 }
 
-// Moves on from just inside `from` (the drag runs) onto `to`, waits until it accepts the drag and
-// lets go there.
+// Moves on from just inside `from` (the drag runs) onto `to`, hovers there until it accepts the
+// drag and lets go. The drop catcher comes up over the icon once the program has seen the drag
+// begin, which on a busy machine may be after the pointer arrived: a source that was still
+// waiting for the icon's answer then sends nothing more until the pointer moves, so the hover
+// moves it a pixel now and then, as a hand does.
 void glideOntoAndDrop(XTestInput& input, ChildProcess& source, const ClientWindow& from, const ClientWindow& to) {
   input.glideBy(to.centerX() - from.centerX() - 12, to.centerY() - from.centerY(), 20);
   input.glideBy(1, 1, 1);
   // The target took the drag before it is let go.
-  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
+  ASSERT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
+      << source.standardOutput();
   input.release(1);
 }
 
@@ -241,11 +246,12 @@ TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
       << trovane.process().standardError();
 }
 
-// Fifty thousand files dropped on the icon as soon as it takes them: the drop is taken as a copy,
-// the first twenty land on the shelf (the rest are counted), and the GUI thread keeps turning while
-// the drop is read: its heartbeat never stops for 250 ms (reading the whole drop on the GUI thread,
-// at its entry, on every move and at the drop, stopped it for 430 to 450 ms on the development
-// build; answering at once and reading the copy on another thread, for about 40 ms).
+// Fifty thousand files dropped on the icon as soon as it takes them, from a source that hands its
+// list over 1.5 s after being let go: the drop is taken as a copy, the first twenty land on the shelf
+// (the rest are counted), and the GUI thread keeps turning while the list is awaited and read: its
+// heartbeat never stops for as long as the source keeps it waiting (a program that waited for the
+// list on its GUI thread would; a busy machine's gaps stay under that). How short the gaps are is
+// measured by the benchmarks (bench/process/LargeDropGuiGap).
 TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgram) {
   constexpr int dropped = 50'000;
   const ScenarioFolder folder;
@@ -258,7 +264,7 @@ TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgra
                                   .environment = {{"TROVANE_GUI_HEARTBEAT", "1"}, {"LANGUAGE", "ko"}}});
   ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
   ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "600,400,240,200", "--url-file",
-                        folder.write("urls.txt", list).string()},
+                        folder.write("urls.txt", list).string(), "--slow-list-after-release", "1500"},
                        {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
                        folder / "source.out",
                        folder / "source.err"});
@@ -273,7 +279,8 @@ TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgra
 
   XTestInput input(x.display());
   dragOnto(input, *from, *icon);
-  ASSERT_TRUE(source.waitForOutput("accepted copy", programDeadline)) << source.standardOutput();
+  ASSERT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
+      << source.standardOutput();
   input.release(1);
 
   ASSERT_TRUE(source.waitForOutput("finished copy", programDeadline)) << source.standardOutput();
@@ -286,7 +293,58 @@ TEST(StatusItemTest, ALargeDropOnTheIconLandsTwentyFilesWithoutStallingTheProgra
   EXPECT_TRUE(windows.waitForViewableTitle("Trovane 선반")) << "the shelf shows the drop";
   const std::size_t landed = log().size();
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), landed) >= 2; })) << log();
-  EXPECT_LT(longestGapMilliseconds(log(), start), 250) << log().substr(start);
+  EXPECT_LT(longestGapMilliseconds(log(), start), 1400) << log().substr(start);
+}
+
+// The requests for the dragged list (a line of the source's log each) among `log`.
+std::size_t listRequests(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::size_t count = 0;
+  for (std::string line; std::getline(in, line);) count += line.starts_with("text/uri-list ");
+  return count;
+}
+
+// A file manager's drag of many files (only its URI list offered, as Thunar, Caja and PCManFM do)
+// passes over the open shelf and over the icon, each taking it, and goes back without a drop:
+// nothing asked the source for its list. Dropped on the shelf afterwards, the list is asked for.
+TEST(StatusItemTest, ADragThatOnlyPassesOverTheShelfAndTheIconIsNeverRead) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = true, .environment = korean});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  const auto requests = folder.path() / "requests.log";
+  ChildProcess source({{BuiltPrograms::helper("xcb-drag-source").string(), "--geometry", "100,560,240,200", "--files",
+                        "100000", "--file-folder", folder.folder("files").string(), "--request-log", requests.string()},
+                       {{"DISPLAY", x.display()}},
+                       folder / "source.out",
+                       folder / "source.err"});
+  ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+  const WindowTree windows(x.display());
+  const auto icon = waitForDockedIcon(windows);
+  const auto shelf = windows.waitForViewableTitle("Trovane 선반");
+  const auto from = windows.waitForViewableTitle("trovane-test-xcb-drag-source");
+  ASSERT_TRUE(icon && shelf && from) << trovane.process().standardError();
+  const auto accepted = [&] { return occurrences(source.standardOutput(), "accepted copy"); };
+
+  XTestInput input(x.display());
+  dragOnto(input, *from, *shelf);
+  ASSERT_TRUE(hoverUntil(input, [&] { return accepted() == 1; })) << source.standardOutput();
+  const auto [overShelfX, overShelfY] = input.pointer();
+  input.glideBy(icon->centerX() - overShelfX, icon->centerY() - overShelfY, 20);
+  ASSERT_TRUE(hoverUntil(input, [&] { return accepted() == 2; })) << source.standardOutput();
+  const auto [overIconX, overIconY] = input.pointer();
+  input.glideBy(from->centerX() - overIconX, from->centerY() - overIconY, 20);
+  input.release(1);
+  ASSERT_TRUE(source.waitForOutput("finished ignore", programDeadline)) << source.standardOutput();
+  EXPECT_EQ(listRequests(requests), 0u) << source.standardOutput();
+
+  // The log does see a request: the same drag dropped on the shelf.
+  const std::size_t before = accepted();
+  dragOnto(input, *from, *shelf);
+  ASSERT_TRUE(hoverUntil(input, [&] { return accepted() > before; })) << source.standardOutput();
+  input.release(1);
+  ASSERT_TRUE(source.waitForOutput("drop finished", programDeadline)) << source.standardOutput();
+  EXPECT_GE(listRequests(requests), 1u) << source.standardOutput();
 }
 
 TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
