@@ -94,7 +94,7 @@ std::vector<std::vector<std::string>> tagNamesOf(const std::vector<Url>& urls, c
   return names;
 }
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString itemText(const std::string& text) { return QString::fromStdString(text); }
 
 void setTextColor(QLabel& label, const ShelfColor& color) {
   QPalette palette = label.palette();
@@ -109,7 +109,7 @@ std::optional<ShelfImage> fileIcon(const Url& url, bool isFolder, const ShelfIte
   if (auto artwork = ShelfApprovedArtwork::fileIcon(path, isFolder)) return artwork;
   const std::string name = services.workspace->iconNameFromName(path, isFolder);
   if (!name.empty()) {
-    if (auto icon = ShelfImage::fromThemeIcon(qt(name), 63)) return icon;
+    if (auto icon = ShelfImage::fromThemeIcon(itemText(name), 63)) return icon;
   }
   return ShelfImage::fromThemeIcon(QStringLiteral("text-x-generic"), 63);
 }
@@ -175,19 +175,19 @@ void ShelfItemView::configure() {
   secondaryColor_ = SystemColor::secondaryLabel();
   applySurfaceColors();
 
-  cancelButton_->setSymbol("xmark", qt(L("선반에서 제거")), std::string("process-stop"), 14);
+  cancelButton_->setSymbol("xmark", itemText(L("선반에서 제거")), std::string("process-stop"), 14);
   // Every row has one: the entry's title tells a screen reader's user whose it is.
-  cancelButton_->setAccessibleDescription(qt(itemTitle()));
+  cancelButton_->setAccessibleDescription(itemText(itemTitle()));
   cancelButton_->setTintColor(secondaryColor_);
   cancelButton_->action = [self = QPointer<ShelfItemView>(this)] {
     if (self) self->cancelStoredItem();
   };
 
   const auto preview = item_.entry.snapshot.scrapTextPreview(12, 400);
-  setToolTip(qt(preview.value_or(itemTitle())));
+  setToolTip(itemText(preview.value_or(itemTitle())));
 
   ShelfAccessibility::setRole(*this, QAccessible::Grouping);
-  ShelfAccessibility::setLabel(*this, qt(sourceStateAccessibilityLabel()));
+  ShelfAccessibility::setLabel(*this, itemText(sourceStateAccessibilityLabel()));
   ShelfAccessibility::setSelected(*this, selected_);
   configureAccessibilityActions();
 
@@ -214,12 +214,12 @@ void ShelfItemView::configure() {
     text->setWordWrap(false);
     ShelfAccessibility::setHidden(*text, true);
   }
-  label_->setText(qt(itemTitle()));
+  label_->setText(itemText(itemTitle()));
   label_->setFont(ShelfSystemFont::make(13, QFont::Medium));
-  label_->setToolTip(qt(itemTitle()));
+  label_->setToolTip(itemText(itemTitle()));
   metadataLabel_->setFont(ShelfSystemFont::make(10));
   const auto suffix = ShelfSourceStatePresentation::metadataSuffix(item_.entry.sourceState);
-  metadataLabel_->setText(qt(suffix.value_or("")));
+  metadataLabel_->setText(itemText(suffix.value_or("")));
   applyTextColors();
 
   cancelButton_->raise();
@@ -237,7 +237,7 @@ void ShelfItemView::refreshAccessibilityLabel() {
     text = L(LocalizedText::format("{0} (두 번째 최근)", text));
   }
   if (isNewThisSession_) text = L(LocalizedText::format("{0} (이번에 넣은 파일)", text));
-  ShelfAccessibility::setLabel(*this, qt(text));
+  ShelfAccessibility::setLabel(*this, itemText(text));
 }
 
 void ShelfItemView::setSelected(bool selected) {
@@ -334,9 +334,9 @@ void ShelfItemView::layoutShelfTile() {
   metadataLabel_->setVisible(suffix.has_value());
   if (suffix) {
     const QFontMetricsF metrics(metadataLabel_->font());
-    metadataLabel_->setText(metrics.elidedText(qt(*suffix), Qt::ElideMiddle, layout.metadataLabel.width));
+    metadataLabel_->setText(metrics.elidedText(itemText(*suffix), Qt::ElideMiddle, layout.metadataLabel.width));
   }
-  label_->setText(qt(fittedTitle(layout.label.width)));
+  label_->setText(itemText(fittedTitle(layout.label.width)));
 }
 
 std::string ShelfItemView::fittedTitle(double width) {
@@ -610,7 +610,7 @@ QMenu* ShelfItemView::buildTagSubmenu(const std::vector<Url>& targets, QWidget* 
   const auto perFileTags = tagNamesOf(targets, *services_.fileTags);
   for (const auto& [tag, name] : RawValueTable<FinderColorTag>::entries) {
     (void)name;
-    QAction* action = submenu->addAction(swatch(tag), qt(displayName(tag)));
+    QAction* action = submenu->addAction(swatch(tag), itemText(displayName(tag)));
     action->setCheckable(true);
     action->setChecked(isPresentOnAll(tag, perFileTags));
     action->setProperty(tagProperty, static_cast<int>(tag));
@@ -658,11 +658,11 @@ std::unique_ptr<QMenu> ShelfItemView::buildContextMenu() {
     if (verb == Verb::removeFromShelf && !menu->actions().isEmpty()) menu->addSeparator();
     if (verb == Verb::tag) {
       QMenu* tags = buildTagSubmenu(item_.entry.snapshot.fileURLs(), menu.get());
-      tags->setTitle(qt(ShelfItemContextMenuPresentation::title(verb)));
+      tags->setTitle(itemText(ShelfItemContextMenuPresentation::title(verb)));
       menu->addMenu(tags);
       continue;
     }
-    QAction* action = menu->addAction(qt(ShelfItemContextMenuPresentation::title(verb)));
+    QAction* action = menu->addAction(itemText(ShelfItemContextMenuPresentation::title(verb)));
     action->setProperty(verbProperty, static_cast<int>(verb));
   }
   return menu;
@@ -738,7 +738,7 @@ void ShelfItemView::configureAccessibilityActions() {
   const int fileCount = int(item_.entry.snapshot.fileURLCount());
   std::vector<ShelfAccessibility::CustomAction> actions;
   for (const std::string& name : ShelfAccessibilityActionPresentation(fileCount).customActionNames()) {
-    actions.push_back({qt(name), [self = QPointer<ShelfItemView>(this), name] {
+    actions.push_back({itemText(name), [self = QPointer<ShelfItemView>(this), name] {
                          if (!self) return false;
                          if (name == ShelfAccessibilityActionPresentation::revealInFinderActionName()) {
                            const auto urls = self->fileURLsForAction(FileActionIdentityRequirement::allowRewrittenInPlace);

@@ -56,7 +56,10 @@ class DropWindow : public QWidget {
       dropped = true;
       return;
     }
-    PromisedFileIngestor::Delivery delivery{[this](ShelfEntry entry) { stored.push_back(std::move(entry)); },
+    PromisedFileIngestor::Delivery delivery{[this](ShelfEntry entry) {
+                                              stored.push_back(std::move(entry));
+                                              return true;
+                                            },
                                             [this](std::string line) { failures.push_back(std::move(line)); }};
     delivery.answered = PendingDrop::answering(drop);
     tookPromise = drop->wire().offersDirectSave && ingestor_.ingestPending(drop->wire(), delivery);

@@ -24,6 +24,10 @@ class XdndDropLayerTest : public ::testing::Test {
     bool operator==(const Answer&) const = default;
   };
 
+  // Declared before the layer, which still answers its pending drops (refused) as it goes.
+  std::vector<Answer> answers;
+  std::vector<std::shared_ptr<PendingDrop>> taken;
+  std::vector<std::uint32_t> typeListSources;
   XdndDropLayer layer{{enterAtom, positionAtom, dropAtom, leaveAtom, directSaveAtom},
                       [](std::uint32_t window) -> std::optional<PendingDrop::Target> {
                         if (window == shelfWindow) return PendingDrop::Target::shelf;
@@ -68,9 +72,6 @@ class XdndDropLayerTest : public ::testing::Test {
     return drop;
   }
 
-  std::vector<Answer> answers;
-  std::vector<std::shared_ptr<PendingDrop>> taken;
-  std::vector<std::uint32_t> typeListSources;
 };
 
 // The drop is taken from the toolkit, which sees the source leave, and the pending drop carries
