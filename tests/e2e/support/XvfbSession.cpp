@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 namespace trovane::e2e {
@@ -109,6 +110,15 @@ void XvfbSession::kill() {
   using namespace std::chrono_literals;
   server_->signal(SIGKILL);
   server_->waitForExit(5s);
+  // X servers pass over a display number whose lock file names a living process: this one's.
+  heldLock_ = "/tmp/.X" + display_.substr(1) + "-lock";
+  char text[16];
+  const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+  const int lock = ::open(heldLock_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0444);
+  if (lock >= 0) {
+    (void)::write(lock, text, static_cast<std::size_t>(length));
+    ::close(lock);
+  }
 }
 
 XvfbSession::~XvfbSession() {
@@ -116,6 +126,7 @@ XvfbSession::~XvfbSession() {
   if (tray_) tray_->stop(5s);
   if (windowManager_) windowManager_->stop(5s);
   if (server_) server_->stop(5s);
+  if (!heldLock_.empty()) ::unlink(heldLock_.c_str());
 }
 
 }  // namespace trovane::e2e
