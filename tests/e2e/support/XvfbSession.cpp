@@ -108,17 +108,18 @@ XvfbSession::XvfbSession(Options options) {
 
 void XvfbSession::kill() {
   using namespace std::chrono_literals;
-  server_->signal(SIGKILL);
-  server_->waitForExit(5s);
-  // X servers pass over a display number whose lock file names a living process: this one's.
+  // X servers pass over a display number whose lock file names a living process: this one's,
+  // written before the server goes, so no moment is left in which the number looks free.
   heldLock_ = "/tmp/.X" + display_.substr(1) + "-lock";
   char text[16];
   const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
   const int lock = ::open(heldLock_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0444);
   if (lock >= 0) {
-    (void)::write(lock, text, static_cast<std::size_t>(length));
+    if (::write(lock, text, static_cast<std::size_t>(length)) != length) heldLock_.clear();
     ::close(lock);
   }
+  server_->signal(SIGKILL);
+  server_->waitForExit(5s);
 }
 
 XvfbSession::~XvfbSession() {
