@@ -81,9 +81,12 @@ class CaptureScenario {
         folder, TrovaneProgram::Options{.display = x_.display(), .qa = false, .environment = environment});
   }
 
+  // Ready once the launch is over, its no-tray notice included (this desktop has no tray): said
+  // after a grace of seconds, it would take the result display from a line a scenario looks for.
   bool ready() {
     return trovane_->waitForReady() && trovane_->process().waitForErrorOutput("Clipboard watcher started", programDeadline) &&
-           trovane_->process().waitForErrorOutput("Screenshot watcher started", programDeadline);
+           trovane_->process().waitForErrorOutput("Screenshot watcher started", programDeadline) &&
+           trovane_->process().waitForErrorOutput("Launch notice:", programDeadline);
   }
 
   // Another program copies: it owns the clipboard with these arguments until stopped.
