@@ -5,11 +5,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 namespace trovane::e2e {
@@ -108,18 +111,21 @@ XvfbSession::XvfbSession(Options options) {
 
 void XvfbSession::kill() {
   using namespace std::chrono_literals;
-  // X servers pass over a display number whose lock file names a living process: this one's,
-  // written before the server goes, so no moment is left in which the number looks free.
-  heldLock_ = "/tmp/.X" + display_.substr(1) + "-lock";
-  char text[16];
-  const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
-  const int lock = ::open(heldLock_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0444);
-  if (lock >= 0) {
-    if (::write(lock, text, static_cast<std::size_t>(length)) != length) heldLock_.clear();
-    ::close(lock);
-  }
   server_->signal(SIGKILL);
   server_->waitForExit(5s);
+  // A server started with -displayfd takes the first number whose abstract socket it can bind:
+  // bound here (never listened on), the number stays taken and a client still finds no server.
+  heldSocket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (heldSocket_ < 0) return;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = "/tmp/.X11-unix/X" + display_.substr(1);
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (::bind(heldSocket_, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    ::close(heldSocket_);
+    heldSocket_ = -1;
+  }
 }
 
 XvfbSession::~XvfbSession() {
@@ -127,7 +133,7 @@ XvfbSession::~XvfbSession() {
   if (tray_) tray_->stop(5s);
   if (windowManager_) windowManager_->stop(5s);
   if (server_) server_->stop(5s);
-  if (!heldLock_.empty()) ::unlink(heldLock_.c_str());
+  if (heldSocket_ >= 0) ::close(heldSocket_);
 }
 
 }  // namespace trovane::e2e

@@ -31,9 +31,9 @@ class XvfbSession {
   XvfbSession& operator=(const XvfbSession&) = delete;
 
   // Kills the server at once, as a server that crashes or is killed goes, and waits until it has
-  // gone; its clients lose their connections. The display number stays taken (its lock file names
-  // this process) until the session ends: a client still starting must find no server there, never
-  // another scenario's server that took the number meanwhile.
+  // gone; its clients lose their connections. The display number stays taken until the session
+  // ends: a client still starting must find no server there, never another scenario's server that
+  // took the number meanwhile.
   void kill();
 
   // ":N", for DISPLAY.
@@ -44,8 +44,8 @@ class XvfbSession {
   std::unique_ptr<ChildProcess> server_;
   std::unique_ptr<ChildProcess> windowManager_;
   std::unique_ptr<ChildProcess> tray_;
-  // The lock file kill() keeps for the display number; removed on destruction.
-  std::string heldLock_;
+  // The socket kill() keeps bound to hold the display number; closed on destruction.
+  int heldSocket_ = -1;
 };
 
 }  // namespace trovane::e2e
