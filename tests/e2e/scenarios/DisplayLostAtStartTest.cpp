@@ -67,8 +67,11 @@ Outcome killTheServer(Moment moment, std::chrono::milliseconds delay) {
                         "\" to show the shelf on; Trovane runs in an X11 session\n");
     outcome.saidOneLine = true;
   } else {
-    // Up: the toolkit noticed the loss on its own connection and ended the program.
-    EXPECT_NE(said.find("X11 connection broke"), std::string::npos) << said;
+    // Up: the toolkit noticed the loss on its own connection and ended the program, in Qt's words
+    // or, when Xlib's handler came first, in Xlib's.
+    EXPECT_TRUE(said.find("X11 connection broke") != std::string::npos ||
+                said.find("X connection to " + display + " broken") != std::string::npos)
+        << said;
     outcome.wasUp = true;
   }
   return outcome;
