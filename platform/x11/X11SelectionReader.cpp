@@ -245,23 +245,29 @@ std::optional<std::vector<std::string>> X11SelectionReader::targets() {
 }
 
 std::optional<std::string> X11SelectionReader::read(std::string_view targetName) {
-  failure_ = Failure::none;
-  valueType_.clear();
-  if (!convert(atom(targetName))) return std::nullopt;
-  auto value = readValue();
-  // The request is over, unless an INCR transfer was left part way: its owner may still write.
-  releaseProperty(!transferUnfinished_);
-  transferUnfinished_ = false;
+  std::string value;
+  if (!read(targetName, [&](std::string_view piece) { value.append(piece); })) return std::nullopt;
   return value;
 }
 
-std::optional<std::string> X11SelectionReader::readValue() {
+bool X11SelectionReader::read(std::string_view targetName, const Piece& piece) {
+  failure_ = Failure::none;
+  valueType_.clear();
+  if (!convert(atom(targetName))) return false;
+  const bool whole = readValue(piece);
+  // The request is over, unless an INCR transfer was left part way: its owner may still write.
+  releaseProperty(!transferUnfinished_);
+  transferUnfinished_ = false;
+  return whole;
+}
+
+bool X11SelectionReader::readValue(const Piece& piece) {
   // The size first: a value over the budget is never read.
   XcbPointer<xcb_get_property_reply_t> head(xcb_get_property_reply(
       connection_, xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
   if (!head) {
     failure_ = Failure::connectionBroken;
-    return std::nullopt;
+    return false;
   }
   if (head->type == incr_) {
     XcbPointer<xcb_get_property_reply_t> announced(
@@ -270,38 +276,36 @@ std::optional<std::string> X11SelectionReader::readValue() {
     if (announced && xcb_get_property_value_length(announced.get()) >= 4) {
       std::memcpy(&size, xcb_get_property_value(announced.get()), 4);
     }
-    return readIncrementally(size);
+    return readIncrementally(size, piece);
   }
   valueType_ = atomName(head->type);
   const std::size_t size = head->bytes_after;
   // The whole value is on the property already: refusing it leaves the owner nothing to send.
-  if (!charge(size)) return std::nullopt;
-  std::string value;
-  value.reserve(size);
-  while (value.size() < size) {
+  if (!charge(size)) return false;
+  std::size_t taken = 0;
+  while (taken < size) {
     XcbPointer<xcb_get_property_reply_t> part(xcb_get_property_reply(
         connection_,
         xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY,
-                         static_cast<std::uint32_t>(value.size() / 4), chunkLongs),
+                         static_cast<std::uint32_t>(taken / 4), chunkLongs),
         nullptr));
     const int length = part ? xcb_get_property_value_length(part.get()) : 0;
     if (length <= 0) break;
     bytesReceived_ += static_cast<std::size_t>(length);
-    value.append(static_cast<const char*>(xcb_get_property_value(part.get())), static_cast<std::size_t>(length));
+    taken += static_cast<std::size_t>(length);
+    piece(std::string_view(static_cast<const char*>(xcb_get_property_value(part.get())), static_cast<std::size_t>(length)));
   }
-  return value;
+  return true;
 }
 
-std::optional<std::string> X11SelectionReader::readIncrementally(std::size_t announcedSize) {
+bool X11SelectionReader::readIncrementally(std::size_t announcedSize, const Piece& piece) {
   // Until its last chunk arrives, the owner has more to write.
   transferUnfinished_ = true;
   // The announced size is a lower bound: over the budget, nothing is read.
   if (announcedSize > budgetLeft_) {
     failure_ = Failure::overBudget;
-    return std::nullopt;
+    return false;
   }
-  std::string value;
-  value.reserve(announcedSize);
   // Deleting the INCR property asks for the first chunk.
   xcb_delete_property(connection_, window_, property_);
   xcb_flush(connection_);
@@ -311,7 +315,7 @@ std::optional<std::string> X11SelectionReader::readIncrementally(std::size_t ann
       const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       return notify.window == window_ && notify.atom == property_ && notify.state == XCB_PROPERTY_NEW_VALUE;
     });
-    if (!event) return std::nullopt;
+    if (!event) return false;
     // Reading with delete asks for the next chunk.
     // Never more than one unit past the budget arrives; a chunk with more left over it is too much.
     const auto longs = static_cast<std::uint32_t>(std::min<std::size_t>(budgetLeft_ / 4 + 1, 0x3FFFFFFF));
@@ -320,18 +324,25 @@ std::optional<std::string> X11SelectionReader::readIncrementally(std::size_t ann
     xcb_flush(connection_);
     if (!chunk) {
       failure_ = Failure::connectionBroken;
-      return std::nullopt;
+      return false;
     }
     const int length = xcb_get_property_value_length(chunk.get());
     if (length <= 0 && chunk->bytes_after == 0) {
       transferUnfinished_ = false;
-      return value;
+      return true;
     }
     if (valueType_.empty()) valueType_ = atomName(chunk->type);
-    bytesReceived_ += static_cast<std::size_t>(std::max(length, 0));
-    // Charged as the bytes arrive: the transfer stops at the budget, whatever was announced.
-    if (!charge(static_cast<std::size_t>(std::max(length, 0)) + chunk->bytes_after)) return std::nullopt;
-    value.append(static_cast<const char*>(xcb_get_property_value(chunk.get())), static_cast<std::size_t>(length));
+    const auto arrived = static_cast<std::size_t>(std::max(length, 0));
+    bytesReceived_ += arrived;
+    const std::string_view bytes(static_cast<const char*>(xcb_get_property_value(chunk.get())), arrived);
+    // Charged as the bytes arrive: the transfer stops at the budget, whatever was announced, and
+    // what still fitted is the last piece.
+    if (!charge(arrived + chunk->bytes_after)) {
+      piece(bytes.substr(0, std::min(arrived, budgetLeft_)));
+      budgetLeft_ = 0;
+      return false;
+    }
+    piece(bytes);
   }
 }
 

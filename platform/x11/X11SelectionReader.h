@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,12 @@ class X11SelectionReader {
   // The value of one target; none when the owner refused, did not answer in time, or the value
   // would overrun what is left of the budget (see failure()).
   std::optional<std::string> read(std::string_view target);
+  // The same value handed to `piece` as it arrives (an INCR transfer chunk by chunk), so that a
+  // long value is never held whole here. True when all of it came. False when the owner refused,
+  // went silent or the budget ran out (see failure()): the pieces handed over are what came before,
+  // and at the budget they end with the bytes that still fitted.
+  using Piece = std::function<void(std::string_view piece)>;
+  bool read(std::string_view target, const Piece& piece);
   // Whether another owner (or the same owner anew) took the selection since `begin`.
   bool ownerChanged();
   // How many bytes the owner's answers took since `begin`, refused ones included.
@@ -75,11 +82,11 @@ class X11SelectionReader {
   void releaseProperty(bool ownerIsDone);
   // Asks the owner to convert the selection to `target` and waits for its answer.
   bool convert(xcb_atom_t target);
-  std::optional<std::string> readValue();
+  bool readValue(const Piece& piece);
   // Waits for the next event for which `wanted` holds, handling owner changes on the way.
   template <typename Wanted>
   XcbPointer<xcb_generic_event_t> waitFor(Wanted wanted);
-  std::optional<std::string> readIncrementally(std::size_t announcedSize);
+  bool readIncrementally(std::size_t announcedSize, const Piece& piece);
   // Takes every event already here, counting owner changes; with `queuedOnly`, only those xcb
   // has already read (everything the server sent before the last reply waited for).
   void drainEvents(bool queuedOnly = false);
