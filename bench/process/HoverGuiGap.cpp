@@ -6,6 +6,7 @@
 // drag until it has ended and two more seconds of beats have passed ("longest_gap_ms"), and how
 // often the source was asked for its list meanwhile ("list_requests"; none is the goal). QA mode.
 
+#include "bench/support/HeartbeatProgramUnderDrag.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/DragOnto.h"
 #include "tests/e2e/support/GuiHeartbeatLog.h"
@@ -29,8 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the drag hovers.
-enum class Target { shelf, trayIcon };
+using Target = bench::DragTarget;
 
 std::size_t listRequests(const fs::path& log) {
   std::ifstream in(log);
@@ -42,23 +42,11 @@ std::size_t listRequests(const fs::path& log) {
 void HoverGuiGap(benchmark::State& state, Target target, int draggedFiles) {
   for (auto _ : state) {
     const ScenarioFolder folder;
-    const XvfbSession x({.folder = folder.path(), .tray = target == Target::trayIcon});
-    XTestInput(x.display()).moveTo(300, 200);
-    TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = target == Target::shelf, .snapshots = false,
-                                    .environment = {{"TROVANE_GUI_HEARTBEAT", "1"}}});
-    const WindowTree windows(x.display());
-    std::optional<ClientWindow> onto;
-    if (trovane.waitForReady()) {
-      if (target == Target::shelf) {
-        onto = windows.waitForSettledClass("Trovane");
-      } else {
-        // Docked and given its size: trayer holds the icon at a single pixel until it is sized.
-        waitUntil(programDeadline, [&] {
-          onto = windows.dockedIcon("Trovane");
-          return onto && onto->width > 1;
-        });
-      }
-    }
+    bench::HeartbeatProgramUnderDrag program(folder, target);
+    auto& x = program.x;
+    auto& trovane = *program.trovane;
+    const auto& windows = program.windows;
+    const auto& onto = program.onto;
     const fs::path requests = folder.path() / "requests.log";
     ChildProcess source({{BuiltPrograms::helper("xcb-drag-source").string(), "--geometry", "1000,560,240,200", "--files",
                           std::to_string(draggedFiles), "--file-folder", folder.folder("files").string(),
