@@ -1,12 +1,13 @@
 // How long the real program's GUI thread goes without turning while another program drops many
 // files on its open shelf, or on its icon in an XEmbed tray (the shelf keeps 20 of them either way
-// and counts the rest), and whether the drop lands when the user lets go as soon as the pointer is
-// over the target (a short hover). The program's
-// heartbeat (TROVANE_GUI_HEARTBEAT=1) logs the longest gap between its 5 ms beats once a second;
+// and counts the rest), and whether the drop lands when the user lets go as soon as the source has
+// heard the target take the drag: the shortest hover that drops at all, since a source let go
+// before it heard that cancels the drag and the target sees no drop. The program's heartbeat (TROVANE_GUI_HEARTBEAT=1) logs the longest gap between its 5 ms beats once a second;
 // each case reports the longest gap logged from the start of the drag until the drop is stored
 // and two more seconds of beats have passed ("longest_gap_ms"), and "landed" (1 when the source
 // finished with a copy and 20 rows were stored, else 0). QA mode.
 
+#include "bench/support/HeartbeatProgramUnderDrag.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/DragOnto.h"
 #include "tests/e2e/support/GuiHeartbeatLog.h"
@@ -35,7 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto hover = std::chrono::milliseconds(150);
 // `count` empty files in `folder`, and a list of their URLs, one per line.
 fs::path writeFiles(const fs::path& folder, int count) {
   fs::create_directories(folder / "files");
@@ -50,30 +50,17 @@ fs::path writeFiles(const fs::path& folder, int count) {
   return list;
 }
 
-// Where the files are dropped.
-enum class Target { shelf, trayIcon };
+using Target = bench::DragTarget;
 
 void DropGuiGap(benchmark::State& state, Target target, int droppedFiles) {
   for (auto _ : state) {
     const ScenarioFolder folder;
-    const XvfbSession x({.folder = folder.path(), .tray = target == Target::trayIcon});
     const fs::path list = writeFiles(folder.path(), droppedFiles);
-    XTestInput(x.display()).moveTo(300, 200);
-    TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = target == Target::shelf, .snapshots = false,
-                                    .environment = {{"TROVANE_GUI_HEARTBEAT", "1"}}});
-    const WindowTree windows(x.display());
-    std::optional<ClientWindow> onto;
-    if (trovane.waitForReady()) {
-      if (target == Target::shelf) {
-        onto = windows.waitForSettledClass("Trovane");
-      } else {
-        // Docked and given its size: trayer holds the icon at a single pixel until it is sized.
-        waitUntil(programDeadline, [&] {
-          onto = windows.dockedIcon("Trovane");
-          return onto && onto->width > 1;
-        });
-      }
-    }
+    bench::HeartbeatProgramUnderDrag program(folder, target);
+    auto& x = program.x;
+    auto& trovane = *program.trovane;
+    const auto& windows = program.windows;
+    const auto& onto = program.onto;
     ChildProcess source({{BuiltPrograms::helper("drag-source").string(), "--geometry", "1000,560,240,200", "--url-file",
                           list.string()},
                          {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
@@ -91,16 +78,17 @@ void DropGuiGap(benchmark::State& state, Target target, int droppedFiles) {
     const auto started = std::chrono::steady_clock::now();
     XTestInput input(x.display());
     dragOnto(input, *from, *onto);
-    // A short hover, as a user who drops without waiting: let go a moment after arriving, whether
-    // or not the program has answered yet.
-    std::this_thread::sleep_for(hover);
+    // A short hover, as a user who drops without waiting: let go the moment the source hears the
+    // target take the drag, the pointer nudged meanwhile (a source sends its next position only when
+    // the last was answered and the pointer moves).
+    const bool accepted = hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; });
     input.release(1);
     const bool finished = source.waitForOutput("finished", std::chrono::seconds(60));
     const bool copied = source.standardOutput().find("finished copy") != std::string::npos;
     const bool stored = copied && trovane.process().waitForErrorOutput("Stored 20 shelf row(s)", std::chrono::seconds(60));
     const std::size_t after = log().size();
     const bool beats = waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), after) >= 2; });
-    if (!finished || !beats) {
+    if (!accepted || !finished || !beats) {
       state.SkipWithError(("the drag did not end: " + source.standardOutput() + log().substr(start)).c_str());
       return;
     }
