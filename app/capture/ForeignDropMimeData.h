@@ -3,6 +3,8 @@
 #include <QMimeData>
 
 #include <atomic>
+#include <functional>
+#include <string_view>
 
 namespace trovane {
 
@@ -12,6 +14,18 @@ namespace trovane {
 class ForeignDropMimeData : public QMimeData {
  public:
   bool sourceWentSilent() const { return sourceWentSilent_; }
+
+  // How a value read in pieces ended: all of it came, its bytes ran past the drop's budget (the
+  // pieces end with what still fitted), or the source refused or went silent.
+  enum class PiecesRead { whole, cutAtBudget, failed };
+  using Piece = std::function<void(std::string_view piece)>;
+  // Hands the value of `mimeType` to `piece` as it arrives, so that a long one (a list of a
+  // million files) is never held whole. By default it is read whole and handed over at once.
+  virtual PiecesRead readInPieces(const QString& mimeType, const Piece& piece) const {
+    const QByteArray bytes = data(mimeType);
+    if (!bytes.isEmpty()) piece(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return sourceWentSilent() ? PiecesRead::failed : PiecesRead::whole;
+  }
 
  protected:
   void noteSourceWentSilent() const { sourceWentSilent_ = true; }

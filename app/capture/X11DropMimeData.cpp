@@ -66,6 +66,23 @@ bool X11DropMimeData::hasFormat(const QString& mimeType) const {
   return std::any_of(formats_.begin(), formats_.end(), [&](const auto& format) { return format.first == mimeType; });
 }
 
+ForeignDropMimeData::PiecesRead X11DropMimeData::readInPieces(const QString& mimeType, const Piece& piece) const {
+  const auto format =
+      std::find_if(formats_.begin(), formats_.end(), [&](const auto& candidate) { return candidate.first == mimeType; });
+  if (format == formats_.end() || !begun_) return PiecesRead::failed;
+  if (reader_->read(format->second, piece)) return PiecesRead::whole;
+  switch (reader_->failure()) {
+    case X11SelectionReader::Failure::overBudget:
+      return PiecesRead::cutAtBudget;
+    case X11SelectionReader::Failure::timedOut:
+    case X11SelectionReader::Failure::connectionBroken:
+      noteSourceWentSilent();
+      return PiecesRead::failed;
+    default:
+      return PiecesRead::failed;
+  }
+}
+
 QVariant X11DropMimeData::retrieveData(const QString& mimeType, QMetaType) const {
   const auto format =
       std::find_if(formats_.begin(), formats_.end(), [&](const auto& candidate) { return candidate.first == mimeType; });

@@ -28,6 +28,7 @@ class X11DropMimeData final : public ForeignDropMimeData {
 
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
+  PiecesRead readInPieces(const QString& mimeType, const Piece& piece) const override;
 
  protected:
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override;

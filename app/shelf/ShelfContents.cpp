@@ -106,7 +106,7 @@ ShelfContents::StoreOutcome ShelfContents::store(ShelfStoreCapture capture, int 
     ++stored;
   }
   // The shelf is full from here on: every later row is counted unless its file is on the shelf.
-  const int omitted = static_cast<int>(capture.rowCount() - row - capture.rowsAmong(row, taken));
+  const int omitted = static_cast<int>(capture.rowCount() - row - capture.rowsAmong(row, taken) + capture.leftOutRows());
   return storedOutcome(stored, omitted, capture.snapshot().displayTitle(), accumulatedCapacityOmissions);
 }
 

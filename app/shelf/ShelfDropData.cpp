@@ -2,6 +2,8 @@
 
 #include "app/capture/ForeignDropMimeData.h"
 #include "app/capture/PromisedFileIngestor.h"
+#include "core/model/DroppedUriListScan.h"
+#include "core/model/ShelfQueue.h"
 #include "foundation/Url.h"
 #include "platform/PasteboardType.h"
 #include "platform/qt/MimeDataPasteboard.h"
@@ -30,6 +32,15 @@ namespace {
 constexpr qint64 hungOwnerMilliseconds = 2000;
 
 using Kind = ShelfDropData::Kind;
+
+// Of a long list of files, the shelf could take no more than this many, whichever of them it
+// holds already by the time they land: every free place is filled as the whole list would fill it.
+constexpr std::size_t keptListFiles = 2 * ShelfQueue::maximumEntryCount;
+// A list this short is also kept as it came, for the reading of a drop it gives fewer than two
+// files: the drop's other formats count then.
+constexpr std::size_t shortListBytes = 64 * 1024;
+
+thread_local ShelfDropData::ReadScope* currentReadScope = nullptr;
 
 struct Wanted {
   QString mimeType;
@@ -114,6 +125,51 @@ QVariant valueOf(const QMimeData& data, const Wanted& format) {
 
 }  // namespace
 
+ShelfDropData::ReadScope::ReadScope(std::vector<std::string> heldFiles)
+    : heldFiles_(std::move(heldFiles)), outer_(currentReadScope) {
+  currentReadScope = this;
+}
+
+ShelfDropData::ReadScope::~ReadScope() { currentReadScope = outer_; }
+
+// A drop of many files is one row per file and nothing else.
+std::optional<PasteboardSnapshot> ShelfDropData::readFileList(const ForeignDropMimeData& drop,
+                                                              std::optional<QString>& listFormat,
+                                                              std::optional<QByteArray>& shortList) {
+  const auto wanted = wantedFormats(drop.formats());
+  const auto list = std::find_if(wanted.begin(), wanted.end(), [](const Wanted& format) { return format.kind == Kind::uriList; });
+  if (list == wanted.end()) return std::nullopt;
+  listFormat = list->mimeType;
+  ReadScope* scope = currentReadScope;
+  DroppedUriListScan scan(keptListFiles, scope ? scope->heldFiles_ : std::vector<std::string>{});
+  std::string head;
+  bool headKept = true;
+  const auto ended = drop.readInPieces(list->mimeType, [&](std::string_view piece) {
+    scan.feed(piece);
+    if (!headKept) return;
+    if (head.size() + piece.size() <= shortListBytes) {
+      head.append(piece);
+    } else {
+      headKept = false;
+      head = std::string();
+    }
+  });
+  using PiecesRead = ForeignDropMimeData::PiecesRead;
+  if (ended == PiecesRead::failed && drop.sourceWentSilent()) throw NothingToLand(true);
+  scan.finish(ended == PiecesRead::whole);
+  if (scan.kept().size() >= 2) {
+    std::vector<PasteboardSnapshot::Item> items;
+    items.reserve(scan.kept().size());
+    for (const std::string& uri : scan.kept()) {
+      items.push_back({{{std::string(PasteboardType::fileURL), PasteboardValue::string(SharedString(uri))}}});
+    }
+    if (scope) scope->leftOutFiles_ = scan.leftOutCount();
+    return PasteboardSnapshot(std::move(items));
+  }
+  if (ended == PiecesRead::whole && headKept) shortList = QByteArray(head.data(), static_cast<qsizetype>(head.size()));
+  return std::nullopt;
+}
+
 void ShelfDropData::answer(QDropEvent& event, bool taken) {
   if (taken) {
     event.setDropAction(Qt::CopyAction);
@@ -193,10 +249,16 @@ ShelfDropData::NothingToLand::NothingToLand(bool givenUp)
       givenUp(givenUp) {}
 
 PasteboardSnapshot ShelfDropData::readForeign(const ForeignDropMimeData& drop) {
+  std::optional<QString> listFormat;
+  std::optional<QByteArray> shortList;
+  if (auto files = readFileList(drop, listFormat, shortList)) return std::move(*files);
   PasteboardSnapshot snapshot;
   {
-    // The copy (a large list of files among it) goes before the snapshot's files are read.
-    const ShelfDropData copy = copying(drop);
+    // The list read already is not asked for again when it was kept.
+    const ShelfDropData copy = copying(drop, [&](const QString& mimeType) -> std::optional<QByteArray> {
+      if (shortList && listFormat && mimeType == *listFormat) return shortList;
+      return std::nullopt;
+    });
     if (!copy.isReadable()) throw NothingToLand(drop.sourceWentSilent());
     snapshot = copy.snapshot();
   }

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,8 +52,30 @@ class ShelfDropData {
     bool givenUp;
   };
   // The snapshot of another program's drop, its data read now, on the calling thread (never the
-  // GUI thread: the source may take its time). Throws NothingToLand.
+  // GUI thread: the source may take its time). Throws NothingToLand. A URI list is read as it
+  // arrives and not kept: when it names two files or more, the snapshot holds only its first
+  // files (as many as the shelf could take, twice over), and the distinct files after them are
+  // counted in the ReadScope around the call.
   static PasteboardSnapshot readForeign(const ForeignDropMimeData& drop);
+
+  // What `readForeign` on this thread is told, and tells back, while a scope lives: the files the
+  // shelf holds (file URLs in standard form), which a long list does not keep again, and how many
+  // distinct files of such a list were left out. Made around a drop's read, where the shelf it
+  // lands on is known; the drop's read itself is made elsewhere (the shelf or the tray icon).
+  class ReadScope {
+   public:
+    explicit ReadScope(std::vector<std::string> heldFiles);
+    ~ReadScope();
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+    std::size_t leftOutFiles() const { return leftOutFiles_; }
+
+   private:
+    friend class ShelfDropData;
+    std::vector<std::string> heldFiles_;
+    std::size_t leftOutFiles_ = 0;
+    ReadScope* outer_ = nullptr;
+  };
 
   // Whether the snapshot of the copy holds anything; cheap, as `offersReadableContent`.
   bool isReadable() const;
@@ -64,6 +88,12 @@ class ShelfDropData {
   enum class Kind { uriList, gnomeCopiedFiles, colour, content, placeHolder };
 
  private:
+  // The drop's first "text/uri-list", read as it arrives. When it names two files or more, the
+  // snapshot of its first files; otherwise none, with the list itself in `shortList` when it came
+  // whole and short.
+  static std::optional<PasteboardSnapshot> readFileList(const ForeignDropMimeData& drop, std::optional<QString>& listFormat,
+                                                        std::optional<QByteArray>& shortList);
+
   struct Format {
     QString mimeType;
     Kind kind;

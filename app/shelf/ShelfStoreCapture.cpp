@@ -17,9 +17,11 @@ bool contains(const std::vector<Url>& urls, const Url& url) { return std::find(u
 }  // namespace
 
 ShelfStoreCapture ShelfStoreCapture::capturing(const PasteboardSnapshot& snapshot, const Shelf& shelf,
-                                               const FileSystem& fileSystem, const Bookmarks& bookmarks) {
+                                               const FileSystem& fileSystem, const Bookmarks& bookmarks,
+                                               std::size_t leftOutRows) {
   ShelfStoreCapture capture;
   capture.snapshot_ = snapshot;
+  capture.leftOutRows_ = leftOutRows;
   // The counts and the title are read again on the shelf's thread: worked out here, once.
   snapshot.summarize();
   std::vector<Url> taken = shelf.fileURLs;

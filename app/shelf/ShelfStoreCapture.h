@@ -35,10 +35,13 @@ class ShelfStoreCapture {
   // Reads the files of the rows that would become entries on `shelf`: neither one of its files
   // nor a file of an earlier row. Never fails. Any thread: the services and the snapshot's items
   // are only read.
+  // `leftOutRows`: distinct files after the snapshot's rows that were counted, not kept (a long
+  // dropped list), none of them on the shelf; they count as refused rows.
   static ShelfStoreCapture capturing(const PasteboardSnapshot& snapshot, const Shelf& shelf, const FileSystem& fileSystem,
-                                     const Bookmarks& bookmarks);
+                                     const Bookmarks& bookmarks, std::size_t leftOutRows = 0);
 
   std::size_t rowCount() const { return isSingleRow_ ? 1 : urlEnds_.size(); }
+  std::size_t leftOutRows() const { return leftOutRows_; }
   // The row's first file URL, standardized: what the duplicate test compares. None without one.
   std::optional<Url> standardizedFileURL(std::size_t row) const;
   // The entry captured for the row, handed out once; none when the capture did not read its file.
@@ -60,6 +63,7 @@ class ShelfStoreCapture {
   PasteboardSnapshot snapshot_;
   // The snapshot itself is the only row.
   bool isSingleRow_ = false;
+  std::size_t leftOutRows_ = 0;
   // Otherwise the rows' file URLs as the snapshot gives them, one after another, and where each ends.
   std::string urlText_;
   std::vector<std::size_t> urlEnds_;

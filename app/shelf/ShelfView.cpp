@@ -426,7 +426,11 @@ void ShelfView::storeDropped(std::function<PasteboardSnapshot()> read, DropLandi
   const auto capturing = [read, shelf = contents_.captureShelf(), &fileSystem, &bookmarks]() {
     Captured captured;
     try {
-      captured.capture = ShelfStoreCapture::capturing(read(), shelf, fileSystem, bookmarks);
+      std::vector<std::string> heldFiles;
+      for (const Url& url : shelf.fileURLs) heldFiles.emplace_back(url.absoluteString());
+      const ShelfDropData::ReadScope scope(std::move(heldFiles));
+      const PasteboardSnapshot snapshot = read();
+      captured.capture = ShelfStoreCapture::capturing(snapshot, shelf, fileSystem, bookmarks, scope.leftOutFiles());
     } catch (const ShelfDropData::NothingToLand& nothing) {
       captured.givenUp = nothing.givenUp;
     } catch (const std::exception&) {
