@@ -1,9 +1,17 @@
 // What a drop from another program costs at its edges, on the real program (a normal launch, its
 // state file read from outside): the time from letting go of a drag of 1,000,000 files (a 52 MB
-// URI list; the first 20 exist) until its 20 kept entries are in the state file, and the time the
-// program takes to exit on SIGTERM while a drop of files in a stalled folder (a hung mount) is
-// still pending. Reported, not asserted.
+// URI list from a source that offers only that, as a GTK file manager does; the first 20 exist)
+// until its 20 kept entries are in the state file, and from the list's arrival (the source has
+// sent it whole) until then; and the time the program takes to exit on SIGTERM while a drop of
+// files in a stalled folder (a hung mount) is still pending. Reported, not asserted. The million-file
+// drop also reports the program's resident memory before the drag, at its peak (VmHWM) and two
+// seconds after the entries landed, in MiB.
+//
+// The list comes from the xcb drag source, which sends a long value in INCR chunks as GTK does. The
+// Qt drag source cannot send it: Qt writes a drag's value as one property, and a request that long
+// breaks its connection (the server's request length limit), so its drop never gives any list.
 
+#include "bench/support/ResidentMemory.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/DragOnto.h"
 #include "tests/e2e/support/ScenarioFolder.h"
@@ -21,7 +29,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace trovane::e2e {
@@ -52,13 +63,16 @@ std::size_t storedEntries(const fs::path& home) {
   return 0;
 }
 
-// The program launched, its shelf shown (by a second launch) and a drag source with `arguments`
-// under the pointer's reach; the drag let go over the shelf once accepted. The time of letting go.
+// The program launched, its shelf shown (by a second launch) and a drag source (`helper`, its
+// window titled `title`) with `arguments` under the pointer's reach; the drag let go over the shelf
+// once accepted, and the source's line `afterRelease` seen. The time of letting go.
 struct DropRun {
   const ScenarioFolder& folder;
   XvfbSession x{{folder.path()}};
   std::unique_ptr<TrovaneProgram> trovane;
   std::unique_ptr<ChildProcess> source;
+  // Run once everything is up, just before the drag starts.
+  std::function<void()> beforeDrag;
 
   DropRun(const ScenarioFolder& scenario, std::map<std::string, std::optional<std::string>> environment)
       : folder(scenario) {
@@ -70,7 +84,9 @@ struct DropRun {
         folder, TrovaneProgram::Options{.display = x.display(), .qa = false, .environment = std::move(environment)});
   }
 
-  std::optional<Clock::time_point> drop(std::vector<std::string> arguments, std::string& failure) {
+  std::optional<Clock::time_point> drop(const std::string& helper, const std::string& title,
+                                        std::vector<std::string> arguments, const std::string& afterRelease,
+                                        std::string& failure) {
     if (!trovane->waitForReady()) return failure = "no program: " + trovane->process().standardError(), std::nullopt;
     {
       TrovaneProgram again(folder, {.display = x.display(), .qa = false, .name = "again", .environment = korean});
@@ -78,19 +94,21 @@ struct DropRun {
     }
     const WindowTree windows(x.display());
     const auto shelf = windows.waitForViewableTitle("Trovane 선반");
-    arguments.insert(arguments.begin(), {BuiltPrograms::helper("drag-source").string(), "--geometry", "1000,560,240,200"});
+    arguments.insert(arguments.begin(), {BuiltPrograms::helper(helper).string(), "--geometry", "1000,560,240,200"});
     source = std::make_unique<ChildProcess>(ChildProcess::Launch{
         arguments, {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}}, folder / "source.out", folder / "source.err"});
-    const auto from = source->waitForOutput("ready", programDeadline)
-                          ? windows.waitForViewableTitle("trovane-test-drag-source")
-                          : std::nullopt;
+    const auto from = source->waitForOutput("ready", programDeadline) ? windows.waitForViewableTitle(title) : std::nullopt;
     if (!shelf || !from) return failure = "no shelf or no source", std::nullopt;
+    if (beforeDrag) beforeDrag();
     XTestInput input(x.display());
     dragOnto(input, *from, *shelf);
-    if (!source->waitForOutput("accepted copy", programDeadline)) return failure = "not accepted", std::nullopt;
+    // A source sends its next position only once the last one was answered and the pointer moves.
+    if (!hoverUntil(input, [&] { return source->standardOutput().find("accepted copy") != std::string::npos; })) {
+      return failure = "not accepted", std::nullopt;
+    }
     input.release(1);
     const auto released = Clock::now();
-    if (!source->waitForOutput("finished copy", programDeadline)) return failure = "no drop", std::nullopt;
+    if (!source->waitForOutput(afterRelease, programDeadline)) return failure = "no drop: " + source->standardOutput(), std::nullopt;
     return released;
   }
 };
@@ -100,30 +118,40 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 void MillionFileDropToStateFile(benchmark::State& state) {
   for (auto _ : state) {
     const ScenarioFolder folder;
-    std::string list;
-    list.reserve(56'000'000);
-    for (int index = 0; index < 1'000'000; ++index) {
-      const fs::path file = folder.path() / "many" / ("file-" + std::to_string(index) + ".txt");
-      if (index < 20) folder.write("many/file-" + std::to_string(index) + ".txt", "");
-      list.append("file://").append(file.string()).append("\n");
-    }
-    const fs::path urls = folder.write("urls.txt", list);
-    list = std::string();
+    // The source names file-<i>.txt in this folder; the first twenty exist.
+    const fs::path many = folder.folder("many");
+    for (int index = 0; index < 20; ++index) folder.write("many/file-" + std::to_string(index) + ".txt", "");
     DropRun run(folder, {});
     std::string failure;
-    const auto released = run.drop({"--url-file", urls.string()}, failure);
+    const pid_t pid = run.trovane->process().pid();
+    std::optional<double> before;
+    run.beforeDrag = [&] { before = bench::residentKibibytes(pid); };
+    const auto released = run.drop("xcb-drag-source", "trovane-test-xcb-drag-source",
+                                   {"--files", "1000000", "--file-folder", many.string()}, "dropped", failure);
     if (!released) {
       state.SkipWithError(failure.c_str());
       return;
     }
-    const bool stored = waitUntil(std::chrono::minutes(2), [&] { return storedEntries(run.trovane->home()) == 20; });
+    std::optional<Clock::time_point> listArrived;
+    const bool stored = waitUntil(std::chrono::minutes(2), [&] {
+      if (!listArrived && run.source->standardOutput().find("list sent") != std::string::npos) listArrived = Clock::now();
+      return storedEntries(run.trovane->home()) == 20;
+    });
     const double seconds = secondsSince(*released);
     if (!stored) {
-      state.SkipWithError(("the entries did not reach the state file: " + run.trovane->process().standardError()).c_str());
+      state.SkipWithError(("the entries did not reach the state file: " + run.source->standardOutput() +
+                           run.trovane->process().standardError())
+                              .c_str());
       return;
     }
     state.SetIterationTime(seconds);
     state.counters["release_to_state_file_s"] = seconds;
+    if (listArrived) state.counters["list_to_state_file_s"] = secondsSince(*listArrived);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (before) state.counters["resident_before_mib"] = *before / 1024;
+    state.counters["resident_peak_mib"] = bench::statusKibibytes(pid, "VmHWM") / 1024;
+    state.counters["resident_after_mib"] = bench::residentKibibytes(pid) / 1024;
+    state.counters["source_heard_taken"] = run.source->waitForOutput("drop finished accepted=1", programDeadline) ? 1 : 0;
   }
 }
 
@@ -139,7 +167,7 @@ void QuitWithAStalledFolderDuringAPendingDrop(benchmark::State& state) {
     // The gate never opens: every look at the folder hangs, as on a hung mount.
     DropRun run(folder, SlowFolder{stalled, std::chrono::milliseconds(0), folder.path() / "never"}.environment());
     std::string failure;
-    if (!run.drop(arguments, failure)) {
+    if (!run.drop("drag-source", "trovane-test-drag-source", arguments, "finished copy", failure)) {
       state.SkipWithError(failure.c_str());
       return;
     }
