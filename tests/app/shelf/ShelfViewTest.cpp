@@ -142,9 +142,21 @@ class ShelfViewTest : public ::testing::Test {
 // went silent.
 class ScriptedDropData final : public ForeignDropMimeData {
  public:
-  explicit ScriptedDropData(bool silent) {
+  // `pieceBytes`: a value read in pieces comes in pieces of this size, as a long transfer does.
+  explicit ScriptedDropData(bool silent, std::size_t pieceBytes = 0) : pieceBytes_(pieceBytes) {
     if (silent) noteSourceWentSilent();
   }
+
+  PiecesRead readInPieces(const QString& mimeType, const Piece& piece) const override {
+    if (pieceBytes_ == 0) return ForeignDropMimeData::readInPieces(mimeType, piece);
+    const QByteArray bytes = data(mimeType);
+    const std::string_view value(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for (std::size_t at = 0; at < value.size(); at += pieceBytes_) piece(value.substr(at, pieceBytes_));
+    return PiecesRead::whole;
+  }
+
+ private:
+  std::size_t pieceBytes_;
 };
 
 TEST_F(ShelfViewTest, AFreshViewIsEmptyAndLaidOutAsTheFrameTable) {
@@ -432,6 +444,70 @@ TEST_F(ShelfViewTest, AnotherProgramsDropIsAnsweredOnceByItsOwnOutcome) {
     }
     EXPECT_EQ(!statuses.empty() && statuses.back() == PromisedFileIngestor::failureLine(), each.toldTheUser);
   }
+}
+
+// A long list dropped by another program (read in pieces, as it crosses) lands its first files
+// that are not on the shelf yet, in order and each once, and the shelf counts the rest as it would
+// have counted them with the whole list kept: each distinct file once, none of its own.
+TEST_F(ShelfViewTest, AnotherProgramsLongListLandsItsFirstNewFilesAndCountsTheRest) {
+  const auto held = disk.files({"held-0", "held-1"});
+  std::vector<std::string> names;
+  for (int index = 0; index < 100; ++index) names.push_back("file-" + std::to_string(index));
+  const auto files = disk.files(names);
+  const auto answerOf = [&](const std::shared_ptr<PendingDrop>& drop, std::vector<bool>& answers) {
+    view.takeForeignDrop(drop);
+    EXPECT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
+    return answers;
+  };
+  const auto enter = [&] {
+    QMimeData offered;
+    offered.setData(QStringLiteral("text/uri-list"), QByteArray());
+    QDragEnterEvent event(QPoint(250, 400), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+    ASSERT_TRUE(event.isAccepted());
+  };
+  const auto uri = [](const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString(); };
+
+  // Two files on the shelf first.
+  openDropData = [&] {
+    auto data = std::make_unique<ScriptedDropData>(false);
+    data->setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(uri(held[0]) + "\r\n" + uri(held[1]) + "\r\n"));
+    return std::unique_ptr<ForeignDropMimeData>(std::move(data));
+  };
+  enter();
+  std::vector<bool> answers;
+  const auto makeDrop = [&] {
+    return std::make_shared<PendingDrop>(PendingDrop::Wire{}, PendingDrop::Target::shelf,
+                                         [&](const PendingDrop::Wire&, bool taken) { answers.push_back(taken); });
+  };
+  EXPECT_EQ(answerOf(makeDrop(), answers), std::vector<bool>{true});
+  ASSERT_EQ(view.entries().size(), 2u);
+  statuses.clear();
+  answers.clear();
+
+  // The list names a held file early and late, repeats a file, and has a comment and a link.
+  std::string list = "# dragged from a file manager\r\n" + uri(files[0]) + "\r\n" + uri(held[0]) + "\r\n";
+  for (int index = 1; index < 100; ++index) {
+    list += uri(files[static_cast<std::size_t>(index)]) + "\r\n";
+    if (index == 60) list += uri(held[1]) + "\r\nhttps://example.com/page\r\n";
+  }
+  list += uri(files[3]) + "\r\n";
+  openDropData = [&] {
+    auto data = std::make_unique<ScriptedDropData>(false, 7);
+    data->setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(list));
+    return std::unique_ptr<ForeignDropMimeData>(std::move(data));
+  };
+  enter();
+  EXPECT_EQ(answerOf(makeDrop(), answers), std::vector<bool>{true});
+  std::vector<std::string> landed;
+  for (const auto& entry : view.entries()) {
+    if (const auto url = entry.snapshot.firstFileURL()) landed.push_back(url->lastPathComponent());
+  }
+  std::vector<std::string> expected{"held-0", "held-1"};
+  for (int index = 0; index < 18; ++index) expected.push_back("file-" + std::to_string(index));
+  EXPECT_EQ(landed, expected);
+  // file-18 to file-99: the held files and the repeat take no count.
+  EXPECT_EQ(statuses, std::vector<std::string>{"선반이 가득 찼습니다 — 82개는 담지 않았습니다."});
 }
 
 // Drops made while an earlier one's files are still being read land after it, in the order they
