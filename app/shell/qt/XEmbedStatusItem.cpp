@@ -13,11 +13,9 @@ bool XEmbedStatusItem::trayIsRunning(X11Connection& connection) {
 }
 
 XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
-                                   StatusItemDropView::PromiseIngestionFactory ingestPromises,
-                                   ShelfDropData::UriListReader readUriList)
+                                   StatusItemDropView::PromiseIngestionFactory ingestPromises)
     : controller_(&controller),
       ingestPromises_(std::move(ingestPromises)),
-      readUriList_(std::move(readUriList)),
       tray_(std::make_unique<XEmbedSystemTray>(connection)) {
   tray_->onManagerAppeared = [this] {
     if (!view_) dock();
@@ -58,7 +56,7 @@ XEmbedStatusItem::~XEmbedStatusItem() {
 
 void XEmbedStatusItem::dock() {
   if (!tray_->manager()) return;
-  auto* view = new StatusItemDropView(*controller_, ingestPromises_, readUriList_);
+  auto* view = new StatusItemDropView(*controller_, ingestPromises_);
   // The tray composites an icon with an alpha channel; the window's depth is chosen at creation.
   if (tray_->prefersTranslucentIcons()) view->setAttribute(Qt::WA_TranslucentBackground);
   view->onOpenMenu = [this] {
@@ -124,7 +122,7 @@ void XEmbedStatusItem::foreignDragChanged(bool active) {
   const auto frame = iconFrame();
   if (!frame) return;
   // An override-redirect window, mapped last and so above the panel, the size of the icon.
-  auto* catcher = new StatusItemDropView(*controller_, ingestPromises_, readUriList_);
+  auto* catcher = new StatusItemDropView(*controller_, ingestPromises_);
   catcher->setAttribute(Qt::WA_ShowWithoutActivating);
   catcher->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   catcher->setWindowTitle(QStringLiteral("Trovane drop"));

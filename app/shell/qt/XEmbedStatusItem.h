@@ -25,8 +25,7 @@ class XEmbedStatusItem final : public StatusItem {
 
   // `connection` and `controller` must outlive the item.
   XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
-                   StatusItemDropView::PromiseIngestionFactory ingestPromises,
-                   ShelfDropData::UriListReader readUriList = {});
+                   StatusItemDropView::PromiseIngestionFactory ingestPromises);
   ~XEmbedStatusItem() override;
 
   void popUpMenu(QMenu& menu) override;
@@ -52,7 +51,6 @@ class XEmbedStatusItem final : public StatusItem {
 
   StatusItemDropController* controller_;
   StatusItemDropView::PromiseIngestionFactory ingestPromises_;
-  ShelfDropData::UriListReader readUriList_;
   std::unique_ptr<XEmbedSystemTray> tray_;
   void removeDropCatcher();
 
