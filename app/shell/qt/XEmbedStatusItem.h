@@ -53,6 +53,10 @@ class XEmbedStatusItem final : public StatusItem {
   StatusItemDropView::PromiseIngestionFactory ingestPromises_;
   std::unique_ptr<XEmbedSystemTray> tray_;
   void removeDropCatcher();
+  // Brings the drop catcher up over the icon. As the drag is first seen, not while the pointer
+  // is over the icon already (the next look decides); at a later look, not while the icon itself
+  // holds the drag.
+  void raiseDropCatcher(bool dragJustSeen);
 
   QPointer<StatusItemDropView> view_;
   // The tray has taken the icon in: until then it waits off screen and has no frame to show at.
