@@ -89,8 +89,14 @@ bool XEmbedSystemTray::watchDrags() {
 }
 
 bool XEmbedSystemTray::isLeftButtonDown() {
-  const auto pointer = connection_->reply(xcb_query_pointer_reply, xcb_query_pointer(connection_->raw(), connection_->root()));
-  return pointer && (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+  const auto now = pointer();
+  return now && now->leftButtonDown;
+}
+
+std::optional<XEmbedSystemTray::Pointer> XEmbedSystemTray::pointer() {
+  const auto reply = connection_->reply(xcb_query_pointer_reply, xcb_query_pointer(connection_->raw(), connection_->root()));
+  if (!reply) return std::nullopt;
+  return Pointer{reply->root_x, reply->root_y, (reply->mask & XCB_BUTTON_MASK_1) != 0};
 }
 
 void XEmbedSystemTray::watch(xcb_window_t window, std::uint32_t mask) {

@@ -68,6 +68,13 @@ class XEmbedSystemTray {
   bool watchDrags();
   // Whether the left pointer button is down now.
   bool isLeftButtonDown();
+  // Where the pointer is now on the root window, and whether the left button is down.
+  struct Pointer {
+    int x = 0;
+    int y = 0;
+    bool leftButtonDown = false;
+  };
+  std::optional<Pointer> pointer();
 
  private:
   void handle(const xcb_generic_event_t& event);

@@ -28,12 +28,10 @@ ShelfPoint shelfPointAt(const QPoint& global) {
 
 }  // namespace
 
-StatusItemDropView::StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises,
-                                       ShelfDropData::UriListReader readUriList)
+StatusItemDropView::StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint),
       controller_(&controller),
-      ingestPromises_(std::move(ingestPromises)),
-      readUriList_(std::move(readUriList)) {
+      ingestPromises_(std::move(ingestPromises)) {
   setWindowTitle(QStringLiteral("Trovane"));
   setToolTip(QStringLiteral("Trovane"));
   setAccessibleName(QStringLiteral("Trovane"));
@@ -112,8 +110,7 @@ void StatusItemDropView::dropEvent(QDropEvent* event) {
   if (isOwnDrag) {
     taken = controller_->performCopiedDrop(false, {}, true, point);
   } else if (!ShelfDropData::offersPromise(data)) {
-    // A retired view stays until the drop returns, through the loop the list's reading turns.
-    auto copy = std::make_shared<const ShelfDropData>(ShelfDropData::copying(data, readUriList_));
+    auto copy = std::make_shared<const ShelfDropData>(ShelfDropData::copying(data));
     taken = controller_->performCopiedDrop(copy->isReadable(), [copy] { return copy->snapshot(); }, false, point);
   } else {
     const MimeDataPasteboard pasteboard(data, std::string(MimeDataPasteboard::dragName));

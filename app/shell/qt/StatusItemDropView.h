@@ -16,12 +16,10 @@ namespace trovane {
 // decides what is taken and what a drop does.
 class StatusItemDropView final : public QWidget {
  public:
-  // `controller` must outlive the view. `ingestPromises` gives the promise ingestion of one drop;
-  // `readUriList` reads another program's dropped URI list off the GUI thread (none: the toolkit).
+  // `controller` must outlive the view. `ingestPromises` gives the promise ingestion of one drop.
   using PromiseIngestionFactory =
       std::function<StatusItemDropController::PromiseIngestion(const QMimeData& data)>;
-  StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises,
-                     ShelfDropData::UriListReader readUriList = {});
+  StatusItemDropView(StatusItemDropController& controller, PromiseIngestionFactory ingestPromises);
 
   std::function<void()> onOpenMenu;
   // A drag over the view was dropped or left it; called after the event was handled.
@@ -49,7 +47,6 @@ class StatusItemDropView final : public QWidget {
  private:
   StatusItemDropController* controller_;
   PromiseIngestionFactory ingestPromises_;
-  ShelfDropData::UriListReader readUriList_;
   TrayIconPalette palette_ = TrayIconPalette::forPanel({});
   bool handlingDrop_ = false;
   bool retired_ = false;

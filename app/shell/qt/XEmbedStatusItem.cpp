@@ -13,11 +13,9 @@ bool XEmbedStatusItem::trayIsRunning(X11Connection& connection) {
 }
 
 XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
-                                   StatusItemDropView::PromiseIngestionFactory ingestPromises,
-                                   ShelfDropData::UriListReader readUriList)
+                                   StatusItemDropView::PromiseIngestionFactory ingestPromises)
     : controller_(&controller),
       ingestPromises_(std::move(ingestPromises)),
-      readUriList_(std::move(readUriList)),
       tray_(std::make_unique<XEmbedSystemTray>(connection)) {
   tray_->onManagerAppeared = [this] {
     if (!view_) dock();
@@ -45,7 +43,11 @@ XEmbedStatusItem::XEmbedStatusItem(X11Connection& connection, StatusItemDropCont
   tray_->watchDrags();
   dragEndWatch_.setInterval(dragEndPollInterval);
   QObject::connect(&dragEndWatch_, &QTimer::timeout, [this] {
-    if (!tray_->isLeftButtonDown()) foreignDragChanged(false);
+    if (!tray_->isLeftButtonDown()) {
+      foreignDragChanged(false);
+    } else if (!dropCatcher_) {
+      raiseDropCatcher(false);
+    }
   });
   dock();
 }
@@ -58,7 +60,7 @@ XEmbedStatusItem::~XEmbedStatusItem() {
 
 void XEmbedStatusItem::dock() {
   if (!tray_->manager()) return;
-  auto* view = new StatusItemDropView(*controller_, ingestPromises_, readUriList_);
+  auto* view = new StatusItemDropView(*controller_, ingestPromises_);
   // The tray composites an icon with an alpha channel; the window's depth is chosen at creation.
   if (tray_->prefersTranslucentIcons()) view->setAttribute(Qt::WA_TranslucentBackground);
   view->onOpenMenu = [this] {
@@ -120,11 +122,27 @@ void XEmbedStatusItem::foreignDragChanged(bool active) {
     if (dropCatcher_ && !controller_->dragIsOver()) removeDropCatcher();
     return;
   }
+  raiseDropCatcher(true);
+}
+
+void XEmbedStatusItem::raiseDropCatcher(bool dragJustSeen) {
   if (dropCatcher_) return;
   const auto frame = iconFrame();
   if (!frame) return;
+  // Seen late (a busy machine), the drag may be over the icon already, passed to it by the tray:
+  // a catcher coming up under it would turn its source to a new target just as the user lets go,
+  // and a source that drops only on a target that has answered it (Qt's) would lose the drop. The
+  // source's messages to the icon come after the news of the drag's start, so the next look (a
+  // poll later) knows whether the icon took it; a drag the tray does not pass on gets the catcher
+  // then.
+  if (dragJustSeen) {
+    const auto pointer = tray_->pointer();
+    if (pointer && frame->contains(pointer->x, pointer->y)) return;
+  } else if (controller_->dragIsOver()) {
+    return;
+  }
   // An override-redirect window, mapped last and so above the panel, the size of the icon.
-  auto* catcher = new StatusItemDropView(*controller_, ingestPromises_, readUriList_);
+  auto* catcher = new StatusItemDropView(*controller_, ingestPromises_);
   catcher->setAttribute(Qt::WA_ShowWithoutActivating);
   catcher->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   catcher->setWindowTitle(QStringLiteral("Trovane drop"));

@@ -25,8 +25,7 @@ class XEmbedStatusItem final : public StatusItem {
 
   // `connection` and `controller` must outlive the item.
   XEmbedStatusItem(X11Connection& connection, StatusItemDropController& controller,
-                   StatusItemDropView::PromiseIngestionFactory ingestPromises,
-                   ShelfDropData::UriListReader readUriList = {});
+                   StatusItemDropView::PromiseIngestionFactory ingestPromises);
   ~XEmbedStatusItem() override;
 
   void popUpMenu(QMenu& menu) override;
@@ -52,9 +51,12 @@ class XEmbedStatusItem final : public StatusItem {
 
   StatusItemDropController* controller_;
   StatusItemDropView::PromiseIngestionFactory ingestPromises_;
-  ShelfDropData::UriListReader readUriList_;
   std::unique_ptr<XEmbedSystemTray> tray_;
   void removeDropCatcher();
+  // Brings the drop catcher up over the icon. As the drag is first seen, not while the pointer
+  // is over the icon already (the next look decides); at a later look, not while the icon itself
+  // holds the drag.
+  void raiseDropCatcher(bool dragJustSeen);
 
   QPointer<StatusItemDropView> view_;
   // The tray has taken the icon in: until then it waits off screen and has no frame to show at.

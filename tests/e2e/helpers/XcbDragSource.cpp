@@ -4,7 +4,7 @@
 //
 //   trovane-test-xcb-drag-source [--geometry X,Y,W,H] [--text TEXT]
 //                                [--files N [--file-folder PATH]] [--answer-after MS]
-//                                [--incr-chunk BYTES] [--incr-pause MS] [--request-log PATH]
+//                                [--incr-chunk BYTES] [--incr-pause MS] [--request-log PATH] [--grab]
 //
 // By default it plays a bystander's view of a drag: it offers text (TARGETS, two text types),
 // writes no XdndTypeList and sends no XDND message, so a bystander learns its types only from
@@ -21,6 +21,10 @@
 // with --incr-pause MS between a chunk taken and the next one written (a source slow to transfer).
 // --request-log PATH appends a line for every selection request, as it comes:
 // "<target> time=<X time> requestor=0x<window> at_ms=<milliseconds since the helper started>".
+// --grab plays GTK's own pointer grab for the length of the drag (from its first motion until the
+// receiver finishes the drop, or the button goes up without one). An XdndFinished that comes before
+// its own drop ends the drag there, as GTK takes it, and the grab is then never let go: Thunar was
+// seen so, holding the pointer until it was killed.
 //
 // Standard output: "ready" once the window is mapped, "dragging" when the selection was taken
 // over (first motion after a left press in the window), "targets asked" for each TARGETS
@@ -29,7 +33,8 @@
 // request of the list, "list sent" once a list has crossed whole, "dropped" when XdndDrop was
 // sent, "finished ignore" when the button went up without a drop, and "drop finished
 // accepted=<0|1>" then "finished copy" (or "finished ignore") when the receiver sends
-// XdndFinished. It runs until stopped.
+// XdndFinished; "finished before drop" when an XdndFinished comes while it still drags. It runs
+// until stopped.
 
 #include "tests/e2e/helpers/XcbHelper.h"
 
@@ -66,6 +71,7 @@ struct Options {
   std::size_t incrChunk = 262144;
   int incrPauseMilliseconds = 0;
   std::string requestLog;
+  bool grab = false;
 };
 
 // Actions due at a time, run from the event loop.
@@ -228,10 +234,15 @@ class Source {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, typeList_, XCB_ATOM_ATOM, 32, 1, offered);
       }
       xcb_set_selection_owner(c_, window_, selection_, motion.time);
+      if (options_.grab && fileManager()) {
+        xcb_grab_pointer(c_, 0, window_,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, motion.time);
+      }
       xcb_flush(c_);
       say("dragging");
     }
-    if (!fileManager()) return;
+    if (!fileManager() || abandoned_) return;
     rootX_ = motion.root_x;
     rootY_ = motion.root_y;
     time_ = motion.time;
@@ -257,10 +268,11 @@ class Source {
     pressed_ = false;
     dragging_ = false;
     say("released");
-    if (!fileManager()) return;
+    if (!fileManager() || abandoned_) return;
     time_ = time;
     if (target_ == XCB_WINDOW_NONE) {
       say("finished ignore");
+      ungrab();
       return;
     }
     if (awaitingStatus_) {
@@ -281,8 +293,15 @@ class Source {
     } else {
       sendLeave();
       say("finished ignore");
+      ungrab();
     }
     target_ = XCB_WINDOW_NONE;
+  }
+
+  void ungrab() {
+    if (!options_.grab) return;
+    xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
   }
 
   // The window under a root position that takes the drag, as GTK finds it: the topmost mapped
@@ -356,6 +375,12 @@ class Source {
       say(accepted ? "drop finished accepted=1" : "drop finished accepted=0");
       say(accepted && message.data.data32[2] == actionCopy_ ? "finished copy" : "finished ignore");
       droppedOn_ = XCB_WINDOW_NONE;
+      ungrab();
+    } else if (message.type == finished_ && target_ != XCB_WINDOW_NONE) {
+      // Not this drag's answer, but GTK ends the drag on it all the same.
+      say("finished before drop");
+      abandoned_ = true;
+      target_ = XCB_WINDOW_NONE;
     }
   }
 
@@ -467,6 +492,8 @@ class Source {
   bool announced_ = false;
   bool pressed_ = false;
   bool dragging_ = false;
+  // The drag ended on a finish that came before its drop: nothing more is sent.
+  bool abandoned_ = false;
   int rootX_ = 0, rootY_ = 0;
   xcb_timestamp_t time_ = XCB_CURRENT_TIME;
   // The window the drag is over, and what it said.
@@ -499,6 +526,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.incrPauseMilliseconds = std::atoi(argv[++i]);
     } else if (argument == "--request-log" && hasValue) {
       options.requestLog = argv[++i];
+    } else if (argument == "--grab") {
+      options.grab = true;
     } else {
       std::fprintf(stderr, "trovane-test-xcb-drag-source: unknown argument %s\n", argument.c_str());
       return false;

@@ -3,7 +3,7 @@
 //
 //   trovane-test-xds-source [--frame X,Y,W,H] --file-name NAME [--reply S|F|E] [--bytes TEXT]
 //                           [--no-octet-stream] [--write-after MS] [--writes PATH]...
-//                           [--answer-after MS] [--url URL]
+//                           [--answer-after MS | --answer-when PATH] [--url URL]
 //
 // (Not --geometry or --name: Qt takes those for itself.)
 //
@@ -24,7 +24,9 @@
 // in place of the promised one: engrampa and xarchiver promise "xds.txt" and extract the member
 // under its own name, or several members, or a folder ("photos/one.jpg"). --answer-after MS
 // plays file-roller asking for an archive's password: the file is written and the answer given
-// MS after the request, from the event loop, the window staying responsive meanwhile. --url plays
+// MS after the request, from the event loop, the window staying responsive meanwhile;
+// --answer-when PATH the same, answering once PATH exists (the moment the user typed the password,
+// which a scenario chooses). --url plays
 // Firefox dragging an image: the same drag also offers the image's address as text/uri-list and
 // text/x-moz-url. It runs until stopped.
 
@@ -123,7 +125,10 @@ struct Script {
   QStringList writes;
   // Milliseconds between the save request and its answer; negative: answered at once.
   int answerAfter = -1;
+  // A file whose coming gives the held answer; empty: not held for one.
+  QString answerWhen;
   QString url;
+  bool holdsAnswer() const { return answerAfter >= 0 || !answerWhen.isEmpty(); }
 };
 
 // Writes the promised file at `path`, never over an existing one; re-creates its folder (and
@@ -173,16 +178,28 @@ class FinishedWatch final : public QAbstractNativeEventFilter {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t code = event->response_type & 0x7f;
-    if (code == XCB_SELECTION_REQUEST && script_.answerAfter >= 0) {
+    if (code == XCB_SELECTION_REQUEST && script_.holdsAnswer()) {
       const auto request = *static_cast<const xcb_selection_request_event_t*>(message);
       if (request.target != property_.directSave()) return false;
       const QString path = QUrl(QString::fromStdString(property_.get(window))).toLocalFile();
       trovane::e2e::say("holding the answer");
-      QTimer::singleShot(script_.answerAfter, [this, request, path] {
+      const auto answer = [this, request, path] {
         const char reply = save(script_, path);
         property_.answer(request, reply);
         trovane::e2e::say("answered");
+      };
+      if (script_.answerWhen.isEmpty()) {
+        QTimer::singleShot(script_.answerAfter, answer);
+        return true;
+      }
+      auto* poll = new QTimer;
+      QObject::connect(poll, &QTimer::timeout, [poll, answer, gate = script_.answerWhen] {
+        if (!QFileInfo::exists(gate)) return;
+        poll->stop();
+        poll->deleteLater();
+        answer();
       });
+      poll->start(20);
       return true;
     }
     trovane::e2e::sayIfDropFinished(event, finished_);
@@ -311,6 +328,8 @@ int main(int argc, char** argv) {
       script.writes << arguments[++i];
     } else if (argument == "--answer-after" && hasValue) {
       script.answerAfter = arguments[++i].toInt();
+    } else if (argument == "--answer-when" && hasValue) {
+      script.answerWhen = arguments[++i];
     } else if (argument == "--url" && hasValue) {
       script.url = arguments[++i];
     } else {

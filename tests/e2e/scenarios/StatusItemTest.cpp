@@ -184,9 +184,13 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
 INSTANTIATE_TEST_SUITE_P(Trays, DropOnTheIcon, ::testing::Values(Tray::trayer, Tray::panelTakingDragsItself),
                          [](const auto& info) { return info.param == Tray::trayer ? "Trayer" : "PanelTakingDragsItself"; });
 
-// Held back: with the machine's other cores busy, about one run in six still fails on the second
-// sender (either its drag is never answered over the icon, or its drop is answered "taken" with no
-// promise received). The race is not found yet; the trace of the windows shown is there to find it.
+// Two archive managers' promised files dropped on the icon one after the other each land in a drop
+// folder of their own. Held back: with the machine's other cores busy, about one run in ten still
+// fails on the second sender, whose drag over the icon hears no accepting answer at all while it
+// owns XdndSelection, and the program logs nothing of it. (The other failure seen, its drag
+// accepted by the icon and then cancelled as the catcher came up under it, is gone: the catcher no
+// longer comes up under a drag the icon holds.) The failure prints whether the pointer is free,
+// whether a drag runs and the program's log, to find the rest.
 TEST(StatusItemTest, DISABLED_FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path(), .tray = true});
@@ -231,7 +235,13 @@ TEST(StatusItemTest, DISABLED_FilesArchiveManagersPromiseOnTheIconLandOnTheShelf
     input.moveTo(from->centerX(), from->centerY());
     input.press(1);
     input.glideBy(12, 0, 4);
-    glideOntoAndDrop(input, source, *from, *icon);
+    input.glideBy(icon->centerX() - from->centerX() - 12, icon->centerY() - from->centerY(), 20);
+    input.glideBy(1, 1, 1);
+    ASSERT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
+        << source.standardOutput() << "\npointer free: " << XDisplayConnection(x.display()).pointerCanBeGrabbed()
+        << "\nselection owned: " << XDisplayConnection(x.display()).selectionIsOwned("XdndSelection") << "\n"
+        << trovane.process().standardError();
+    input.release(1);
     ASSERT_TRUE(source.waitForOutput("drop finished accepted=1", programDeadline)) << source.standardOutput();
 
     // What the sender wrote is what landed, in a drop folder of its own, and nothing else is there.

@@ -64,6 +64,19 @@ bool XDisplayConnection::keyboardIsGrabbedElsewhere() const {
   return grabbedElsewhere;
 }
 
+bool XDisplayConnection::pointerCanBeGrabbed() const {
+  auto* reply = xcb_grab_pointer_reply(
+      connection_,
+      xcb_grab_pointer(connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                       XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+      nullptr);
+  const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+  if (grabbed) xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+  std::free(reply);
+  sync();
+  return grabbed;
+}
+
 bool XDisplayConnection::selectionIsOwned(const std::string& selection) const {
   auto* reply = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom(selection)), nullptr);
   const bool owned = reply && reply->owner != XCB_WINDOW_NONE;

@@ -30,6 +30,9 @@ class XDisplayConnection {
   void sync() const;
   // Whether another client holds the keyboard (an open menu grabs it): our own grab is refused.
   bool keyboardIsGrabbedElsewhere() const;
+  // Whether this client can grab the pointer now (and lets go at once): false while another
+  // client holds it, as a drag source whose drag never ended does.
+  bool pointerCanBeGrabbed() const;
   // Whether some client owns the selection of that name (XdndSelection: a drag has begun).
   bool selectionIsOwned(const std::string& selection) const;
   // Whether keys typed now go to `window`: it, or a window inside it, has the input focus.
