@@ -152,6 +152,8 @@ class SlowFolderFileActionsTest : public ::testing::Test {
   std::chrono::steady_clock::time_point choose(Verb verb) {
     // Nothing of the program's over the tile: the launch's notice or an earlier result has gone.
     EXPECT_TRUE(waitUntil(programDeadline, [&] { return otherWindowCount() == 0; })) << describeWindows();
+    // Where the shelf is now: a line said on it may have changed its size.
+    if (const auto now = windows.waitForSettledClass("Trovane")) shelf = now;
     const std::size_t before = otherWindowCount();
     const auto [tileX, tileY] = tileCenter();
     input.moveTo(tileX, tileY);
@@ -219,6 +221,9 @@ TEST_F(SlowFolderFileActionsTest, OnAFolderThatStopsAnsweringOpenAndShowInFolder
   const auto openChosen = choose(Verb::open);
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return occurrences(log(), couldNotBeChecked) >= 1; })) << log();
   EXPECT_LT(std::chrono::steady_clock::now() - openChosen, answerLimit) << log();
+  // Said on the result display as well (a window that comes just after the line above, and must
+  // not be taken for the next menu).
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return otherWindowCount() > 0; })) << describeWindows();
 
   const auto revealChosen = choose(Verb::showInFolder);
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return occurrences(log(), couldNotBeChecked) >= 2; })) << log();
