@@ -11,12 +11,13 @@ class Workspace {
  public:
   virtual ~Workspace() = default;
 
-  // Opens a file or folder with the desktop's default application; false when the path does not
-  // exist or no application could be started.
+  // Opens a file or folder with the desktop's default application; false when the path is not
+  // absolute or no application could be started. Never looks at the file, so the GUI thread may
+  // ask it: the caller checks the file off the GUI thread first.
   virtual bool open(const std::string& path) = 0;
   // Shows the files selected in the file manager, all in one request (each folder that holds
-  // them opened once when the file manager cannot select them). Paths that do not exist are
-  // left out; false when none of them exists. The file manager answers later.
+  // them opened once when the file manager cannot select them). Paths that are not absolute are
+  // left out; false when none is left. Never looks at the files; the file manager answers later.
   virtual bool reveal(const std::vector<std::string>& paths) = 0;
   // The kind of the file in words ("PNG image", "folder"), from its content type. Reads the file:
   // never on the GUI thread for an entry.

@@ -10,7 +10,8 @@ namespace trovane {
 // left out because the shelf was full and keeps the count the store answers; their
 // `reportFailure` keeps the line in `synchronousFailure` while `ingestionReturned` is false and
 // shows it at once afterwards; when `ingest` returns they set `ingestionReturned` and show the
-// kept line, after the drop's ordinary content has been stored.
+// kept line, after the drop's ordinary content has been handed on to be stored (its files are
+// looked at off the GUI thread; its rows land later and carry the count on).
 struct PromiseDropDeliveryState {
   int capacityOmissions = 0;
   bool ingestionReturned = false;

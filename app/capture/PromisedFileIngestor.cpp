@@ -6,6 +6,7 @@
 #include "app/capture/PromisedFolderLanding.h"
 #include "app/capture/X11XdsDragSource.h"
 #include "app/capture/XdsPromiseReceiver.h"
+#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "core/model/LocalizedText.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,14 @@
 #include <system_error>
 
 namespace trovane {
+
+namespace {
+
+// How long a drop waits for its folder to be made: far longer than a healthy data folder takes,
+// short enough that the drop's sender and the shelf are answered at once.
+constexpr std::chrono::milliseconds destinationBound{400};
+
+}  // namespace
 
 PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::move(services)) {
   writerQueue_.setObjectName(QString::fromStdString(services_.releaseBundleIdentifier + ".file-promises"));
@@ -31,8 +40,15 @@ PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::m
   }
   makeDestinationDirectory = [root = services_.dropsFolder]() -> Url {
     if (!root) throw std::system_error(ENOENT, std::generic_category(), "no data folder for promised drops");
-    const auto folder = PromisedDropFolder::make(*root);
-    return *Url::fileUrl(folder.string(), true);
+    // Made off the GUI thread: the drop is answered within the bound, and a data folder that does
+    // not answer by then fails the drop as one that cannot be made (an empty folder made later
+    // is removed by the next run).
+    auto folder = withoutBlockingCooperativePool(QualityOfService::userInitiated,
+                                                 [root = *root] { return PromisedDropFolder::make(root); });
+    if (folder.wait_for(destinationBound) != std::future_status::ready) {
+      throw std::system_error(ETIMEDOUT, std::generic_category(), "the data folder did not answer");
+    }
+    return *Url::fileUrl(folder.get().string(), true);
   };
 }
 

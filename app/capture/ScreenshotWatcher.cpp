@@ -54,25 +54,38 @@ std::vector<std::string> ScreenshotWatcher::flatFolders(const Environment& envir
 void ScreenshotWatcher::start() {
   stop();
   ++run_;
+  pendingWatches_ = 0;
+  saidWatching_ = false;
   lookingAt_.clear();
   startedAt_ = services_.now();
   createdSinceStart_.clear();
-  const auto folder = services_.picturesFolder();
   try {
     folderWatch_ = services_.makeFolderWatch();
   } catch (const std::system_error& error) {
     services_.logger.error(logCategory, LogMessage("Screenshot watcher could not watch folders: ").publicValue(error.what()));
     return;
   }
-  root_ = folder.value_or(std::string());
+  root_.clear();
   flatFolders_.clear();
-  for (auto& flat : services_.flatFolders()) {
-    // The pictures folder is watched with its subfolders already.
-    if (flat != root_ && std::find(flatFolders_.begin(), flatFolders_.end(), flat) == flatFolders_.end()) {
-      flatFolders_.push_back(std::move(flat));
-    }
-  }
-  watchTree(false);
+  // Which folders to watch comes from the user's folder settings, read off the GUI thread.
+  auto folders = std::make_shared<std::pair<std::optional<std::string>, std::vector<std::string>>>();
+  services_.inBackground(
+      [folders, pictures = services_.picturesFolder, flat = services_.flatFolders] {
+        folders->first = pictures();
+        folders->second = flat();
+      },
+      [this, run = run_, folders] {
+        if (run != run_ || !folderWatch_) return;
+        root_ = folders->first.value_or(std::string());
+        for (auto& flat : folders->second) {
+          // The pictures folder is watched with its subfolders already.
+          if (flat != root_ && std::find(flatFolders_.begin(), flatFolders_.end(), flat) == flatFolders_.end()) {
+            flatFolders_.push_back(std::move(flat));
+          }
+        }
+        watchTree(false);
+        if (pendingWatches_ == 0) sayWatching();
+      });
   timer_ = services_.makeTimer(batchInterval, batchTolerance, [this] { handleBatch(); });
   services_.logger.info(logCategory, "Screenshot watcher started");
 }
@@ -105,9 +118,23 @@ void ScreenshotWatcher::watchTree(bool scanForNewFiles) {
 }
 
 void ScreenshotWatcher::watchFolder(const std::string& folder, bool scanForNewFiles) {
-  if (!folderWatch_->watch(folder) || !scanForNewFiles) return;
-  // Files written before the watch was in place (a tool makes its folder and saves at once).
-  scan(folder);
+  auto watched = std::make_shared<bool>(false);
+  ++pendingWatches_;
+  services_.inBackground([watch = folderWatch_, folder, watched] { *watched = watch->watch(folder); },
+                         [this, run = run_, folder, scanForNewFiles, watched] {
+                           if (run != run_) return;
+                           if (--pendingWatches_ == 0) sayWatching();
+                           if (!folderWatch_ || !*watched || !scanForNewFiles) return;
+                           // Files written before the watch was in place (a tool makes its folder
+                           // and saves at once).
+                           scan(folder);
+                         });
+}
+
+void ScreenshotWatcher::sayWatching() {
+  if (saidWatching_ || !folderWatch_) return;
+  saidWatching_ = true;
+  services_.logger.info(logCategory, "Screenshot watcher is watching its folders");
 }
 
 ScreenshotWatcher::Looks ScreenshotWatcher::looks() const {

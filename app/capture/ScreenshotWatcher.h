@@ -82,7 +82,8 @@ class ScreenshotWatcher {
   // A new screenshot, its entry captured off the GUI thread; called on the GUI thread.
   std::function<void(const ShelfEntry& entry)> onScreenshotDetected;
 
-  // (Re)starts watching from now: nothing saved before this moment is ever reported.
+  // (Re)starts watching from now: nothing saved before this moment is ever reported. The folders
+  // are watched once their watches are in place, made off the GUI thread; the log says when.
   void start();
   // Stops watching; the paths already reported stay remembered.
   void stop();
@@ -107,6 +108,8 @@ class ScreenshotWatcher {
   // Watches the pictures folder and its first-level subfolders (listed off the GUI thread).
   void watchTree(bool scanForNewFiles);
   void watchFolder(const std::string& folder, bool scanForNewFiles);
+  // Logs, once a run, that its first watches are in place.
+  void sayWatching();
   // Looks at the files off the GUI thread and reports the screenshots among them.
   void consider(std::vector<Candidate> candidates);
   // The same for the files directly in `folder`, listed off the GUI thread.
@@ -123,11 +126,17 @@ class ScreenshotWatcher {
   std::uint64_t run_ = 0;
   // Paths being looked at now, so a file written twice meanwhile is looked at once.
   std::unordered_set<std::string> lookingAt_;
-  std::unique_ptr<FolderWatch> folderWatch_;
+  // Shared with the threads that add folders to it: a watch is made off the GUI thread, as it
+  // looks the folder up, and may end after the watcher stopped.
+  std::shared_ptr<FolderWatch> folderWatch_;
   std::unique_ptr<RepeatingTimer> timer_;
   std::unordered_set<std::string> seenPaths_;
   std::string root_;
   std::vector<std::string> flatFolders_;
+  // Watches being made off the GUI thread, and whether this run said that its first ones are in
+  // place (what a tool saves before then is not seen).
+  int pendingWatches_ = 0;
+  bool saidWatching_ = false;
   Date startedAt_;
   // Files made since the start, so that writing an older file does not count.
   std::unordered_set<std::string> createdSinceStart_;

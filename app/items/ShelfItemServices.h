@@ -43,6 +43,9 @@ struct ShelfItemServices {
   DragOutDelivery* dragOutDelivery = nullptr;
   // The shelf window's preview of files.
   std::function<void(const std::vector<Url>&)> presentQuickLook;
+  // Runs a look at files (`work`) off the GUI thread, then what follows (`then`) on it. Optional:
+  // without it each look has a thread of its own; tests inject one that runs both at once.
+  std::function<void(std::function<void()> work, std::function<void()> then)> fileWork;
 
   // The name of the first service the set lacks; none when it is complete.
   std::optional<std::string_view> missingService() const;

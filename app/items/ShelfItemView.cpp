@@ -1,6 +1,7 @@
 #include "app/items/ShelfItemView.h"
 
 #include "app/capture/GlobalDragMonitor.h"
+#include "app/capture/OffGuiThread.h"
 #include "app/items/BoundedFileCheck.h"
 #include "app/items/DesktopPreferencesCenter.h"
 #include "app/items/DragOutDelivery.h"
@@ -607,14 +608,23 @@ void ShelfItemView::contextMenuEvent(QContextMenuEvent* event) {
 
 QMenu* ShelfItemView::buildTagSubmenu(const std::vector<Url>& targets, QWidget* parent) {
   auto* submenu = new QMenu(parent);
-  const auto perFileTags = tagNamesOf(targets, *services_.fileTags);
   for (const auto& [tag, name] : RawValueTable<FinderColorTag>::entries) {
     (void)name;
     QAction* action = submenu->addAction(swatch(tag), itemText(displayName(tag)));
     action->setCheckable(true);
-    action->setChecked(isPresentOnAll(tag, perFileTags));
     action->setProperty(tagProperty, static_cast<int>(tag));
   }
+  // The files' tags are read off the GUI thread; the colours every file carries are checked once
+  // they are known (an open menu shows them as they come), none while the folder does not answer.
+  auto perFileTags = std::make_shared<std::vector<std::vector<std::string>>>();
+  fileWork([targets, perFileTags, fileTags = services_.fileTags] { *perFileTags = tagNamesOf(targets, *fileTags); },
+           [menu = QPointer<QMenu>(submenu), perFileTags] {
+             if (!menu) return;
+             for (QAction* action : menu->actions()) {
+               const QVariant tag = action->property(tagProperty);
+               if (tag.isValid()) action->setChecked(isPresentOnAll(static_cast<FinderColorTag>(tag.toInt()), *perFileTags));
+             }
+           });
   return submenu;
 }
 
@@ -627,28 +637,38 @@ void ShelfItemView::chooseTag(FinderColorTag tag) {
 }
 
 void ShelfItemView::applyTag(FinderColorTag tag, const std::vector<Url>& urls) {
-  const auto perFileTags = tagNamesOf(urls, *services_.fileTags);
-  const bool removing = isPresentOnAll(tag, perFileTags);
-  const std::string name = tagName(tag);
-  bool failed = false;
-  for (std::size_t index = 0; index < urls.size(); ++index) {
-    const auto& current = perFileTags[index];
-    const bool holds = std::find(current.begin(), current.end(), name) != current.end();
-    if (removing != holds) continue;
-    try {
-      FinderTagWriter::toggle(tag, urls[index], *services_.fileTags);
-    } catch (const std::system_error& error) {
-      services_.log(LogLevel::error, LogMessage("Finder tag write failed. errorDomain=")
-                                         .publicValue(error.code().category().name())
-                                         .append(" errorCode=")
-                                         .publicValue(std::to_string(error.code().value())));
-      failed = true;
+  // Read and written off the GUI thread; the outcome is told when the files have answered.
+  auto failures = std::make_shared<std::vector<std::system_error>>();
+  const auto work = [tag, urls, failures, fileTags = services_.fileTags] {
+    const auto perFileTags = tagNamesOf(urls, *fileTags);
+    const bool removing = isPresentOnAll(tag, perFileTags);
+    const std::string name = tagName(tag);
+    for (std::size_t index = 0; index < urls.size(); ++index) {
+      const auto& current = perFileTags[index];
+      const bool holds = std::find(current.begin(), current.end(), name) != current.end();
+      if (removing != holds) continue;
+      try {
+        FinderTagWriter::toggle(tag, urls[index], *fileTags);
+      } catch (const std::system_error& error) {
+        failures->push_back(error);
+      }
     }
-  }
-  if (failed && onStatus) {
-    const auto status = onStatus;
-    status(L("태그를 바꾸지 못했습니다"));
-  }
+  };
+  fileWork(work, [self = QPointer<ShelfItemView>(this), failures] {
+    if (!self || failures->empty()) return;
+    for (const auto& error : *failures) {
+      self->services_.log(LogLevel::error, LogMessage("Finder tag write failed. errorDomain=")
+                                               .publicValue(error.code().category().name())
+                                               .append(" errorCode=")
+                                               .publicValue(std::to_string(error.code().value())));
+    }
+    if (const auto status = self->onStatus) status(L("태그를 바꾸지 못했습니다"));
+  });
+}
+
+void ShelfItemView::fileWork(std::function<void()> work, std::function<void()> then) {
+  const auto run = OffGuiThread::orThreadThenQueuedCall(services_.fileWork, this);
+  run(std::move(work), std::move(then));
 }
 
 std::unique_ptr<QMenu> ShelfItemView::buildContextMenu() {

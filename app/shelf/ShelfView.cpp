@@ -265,7 +265,12 @@ bool ShelfView::ingestPromises(const PromiseDropSession& session, const Pasteboa
   // A refused promise is not reported to its sender as saved, unless the drop's ordinary content
   // was taken.
   promiseDropFailedAtOnce_ = promisedFileIngestor_->takeLastDropFailure() && !ordinary.isReadable();
-  if (taken && ordinary.isReadable() && self) state->capacityOmissions = store(ordinary, state->capacityOmissions);
+  if (taken && ordinary.isReadable() && self) {
+    // Its files are looked at off the GUI thread, and its rows land with the drop's count.
+    DropLanding landing;
+    landing.capacityOmissions = std::shared_ptr<int>(state, &state->capacityOmissions);
+    storeDropped([ordinary] { return ordinary; }, std::move(landing));
+  }
   state->ingestionReturned = true;
   if (state->synchronousFailure && self) showInlineStatus(*state->synchronousFailure);
   return taken;
@@ -519,7 +524,9 @@ void ShelfView::landCapturedDrops() {
     }
     if (drop->landing.beforeStore) drop->landing.beforeStore(*drop->capture);
     if (!self) return;
-    auto outcome = contents_.store(std::move(*drop->capture), 0);
+    const auto& omissions = drop->landing.capacityOmissions;
+    auto outcome = contents_.store(std::move(*drop->capture), omissions ? *omissions : 0);
+    if (omissions) *omissions = outcome.capacityOmissions;
     drop->capture.reset();
     // The hover ended with the drop; another drag may be over the shelf now.
     outcome.change.endsDragHover = false;
@@ -596,6 +603,7 @@ std::optional<ShelfItem> ShelfView::resolveItemForFileAction(const Uuid& id, Fil
     reloadItems();
   }
   if (check.refusalText) {
+    if (services_.logger) services_.logger->info("shelf", LogMessage("File action refused: ").publicValue(*check.refusalText));
     if (onTransferUnverified && check.refusedEntry) onTransferUnverified({ShelfItem{*check.refusedEntry}}, *check.refusalText);
     if (self) showInlineStatus(*check.refusalText);
     return std::nullopt;

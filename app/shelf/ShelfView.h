@@ -117,6 +117,9 @@ class ShelfView final : public QWidget {
     // Nothing of the drop lands: `read` threw (ShelfDropData::NothingToLand says why) or no thread
     // could read it. `givenUp` when the source went silent or no thread could be started.
     std::function<void(bool givenUp)> failed;
+    // The running count of the drop's rows a full shelf refused, carried on by this store (a
+    // drop whose promised files and ordinary items land apart). None: counted from zero.
+    std::shared_ptr<int> capacityOmissions;
   };
   // `read` gives the drop's snapshot; it is called off the GUI thread. With `failed` set, a drop
   // that no thread can read is given up; without, it is read here.

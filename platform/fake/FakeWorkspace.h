@@ -9,7 +9,7 @@
 namespace trovane {
 
 // Files the test declared, with their kind and icon name; records what it was asked to open and
-// reveal. Unknown paths count as missing.
+// reveal.
 class FakeWorkspace final : public Workspace {
  public:
   struct File {
@@ -22,14 +22,14 @@ class FakeWorkspace final : public Workspace {
   void addFile(const std::string& path, File file) { files_[path] = std::move(file); }
 
   bool open(const std::string& path) override {
-    if (!files_.contains(path)) return false;
+    if (!isAbsolute(path)) return false;
     opened_.push_back(path);
     return true;
   }
   bool reveal(const std::vector<std::string>& paths) override {
     std::vector<std::string> request;
     for (const std::string& path : paths) {
-      if (files_.contains(path)) request.push_back(path);
+      if (isAbsolute(path)) request.push_back(path);
     }
     if (request.empty()) return false;
     revealed_.insert(revealed_.end(), request.begin(), request.end());
@@ -58,6 +58,9 @@ class FakeWorkspace final : public Workspace {
   const std::vector<std::vector<std::string>>& revealRequests() const { return revealRequests_; }
 
  private:
+  // Like the real one, it never looks at the files: any absolute path is handed on.
+  static bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
   std::map<std::string, File> files_;
   std::vector<std::string> opened_;
   std::vector<std::string> revealed_;

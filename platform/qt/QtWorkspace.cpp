@@ -16,13 +16,12 @@ namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// The absolute path for a string of ours, or empty when nothing exists there (links are not
-// followed, so a dangling link still counts as a file to show).
-QString existingAbsolutePath(const std::string& path) {
-  if (path.empty()) return {};
-  const QFileInfo info(fromUtf8(path));
-  if (!info.exists() && !info.isSymLink()) return {};
-  return info.absoluteFilePath();
+// The path as given when it is absolute, else empty. Worked out from the text alone: the caller
+// has looked at the file off the GUI thread, and a look here could hang on a folder that stopped
+// answering.
+QString absolutePath(const std::string& path) {
+  if (path.empty() || path.front() != '/') return {};
+  return QDir::cleanPath(fromUtf8(path));
 }
 
 bool openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
@@ -53,7 +52,7 @@ QtWorkspace::~QtWorkspace() {
 }
 
 bool QtWorkspace::open(const std::string& path) {
-  const QString absolute = existingAbsolutePath(path);
+  const QString absolute = absolutePath(path);
   if (absolute.isEmpty()) return false;
   return openUrl(QUrl::fromLocalFile(absolute));
 }
@@ -62,10 +61,11 @@ bool QtWorkspace::reveal(const std::vector<std::string>& paths) {
   QStringList fileUrls;
   QStringList folders;
   for (const std::string& path : paths) {
-    const QString absolute = existingAbsolutePath(path);
+    const QString absolute = absolutePath(path);
     if (absolute.isEmpty()) continue;
     fileUrls.append(QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded));
-    const QString folder = QFileInfo(absolute).absolutePath();
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : absolute.left(slash);
     if (!folders.contains(folder)) folders.append(folder);
   }
   if (fileUrls.isEmpty()) return false;

@@ -44,34 +44,38 @@ class WorkspaceContract : public testing::ProbedContract<Factory> {};
 
 TYPED_TEST_SUITE_P(WorkspaceContract);
 
-TYPED_TEST_P(WorkspaceContract, OpensFilesAndFoldersThatExist) {
+// The workspace never looks at the files (its caller checked them off the GUI thread): a path that
+// is gone by now is handed on as it is, and only a path that is not absolute is refused.
+TYPED_TEST_P(WorkspaceContract, OpensTheAbsolutePathsItIsGiven) {
   Workspace& workspace = this->probe->workspace();
   const std::string report = this->probe->file("report.pdf");
   const std::string photos = this->probe->folder("Photos 2024");
+  const std::string gone = this->probe->missing("gone.txt");
 
   EXPECT_TRUE(workspace.open(report));
-  EXPECT_FALSE(workspace.open(this->probe->missing("gone.txt")));
   EXPECT_FALSE(workspace.open(""));
+  EXPECT_FALSE(workspace.open("report.pdf"));
   EXPECT_TRUE(workspace.open(photos));
+  EXPECT_TRUE(workspace.open(gone));
 
-  EXPECT_EQ(this->probe->opened(2), (std::vector<std::string>{report, photos}));
+  EXPECT_EQ(this->probe->opened(3), (std::vector<std::string>{report, photos, gone}));
 }
 
-TYPED_TEST_P(WorkspaceContract, RevealsTheFilesThatExistInOneRequest) {
+TYPED_TEST_P(WorkspaceContract, RevealsTheAbsolutePathsInOneRequest) {
   Workspace& workspace = this->probe->workspace();
   const std::string note = this->probe->file("note.txt");
   const std::string photo = this->probe->file("photo.png");
   const std::string gone = this->probe->missing("gone.txt");
 
-  EXPECT_FALSE(workspace.reveal({gone}));
+  EXPECT_FALSE(workspace.reveal({"note.txt"}));
   EXPECT_FALSE(workspace.reveal({}));
   EXPECT_TRUE(workspace.reveal({note}));
-  EXPECT_TRUE(workspace.reveal({note, gone, photo}));
+  EXPECT_TRUE(workspace.reveal({note, "photo.png", photo, gone}));
 
-  EXPECT_EQ(this->probe->revealRequests(2), (std::vector<std::vector<std::string>>{{note}, {note, photo}}));
+  EXPECT_EQ(this->probe->revealRequests(2), (std::vector<std::vector<std::string>>{{note}, {note, photo, gone}}));
   EXPECT_TRUE(this->probe->opened(0).empty());
 }
 
-REGISTER_TYPED_TEST_SUITE_P(WorkspaceContract, OpensFilesAndFoldersThatExist, RevealsTheFilesThatExistInOneRequest);
+REGISTER_TYPED_TEST_SUITE_P(WorkspaceContract, OpensTheAbsolutePathsItIsGiven, RevealsTheAbsolutePathsInOneRequest);
 
 }  // namespace trovane

@@ -180,7 +180,8 @@ struct FeatureDemonstrationView::Services {
                           .fileTags = &tags,
                           .announcer = &announcer,
                           .screenSpace = &screens,
-                          .presentQuickLook = [](const std::vector<Url>&) {}};
+                          .presentQuickLook = [](const std::vector<Url>&) {},
+                          .fileWork = {}};
   ShelfViewServices shelf{
       .fileSystem = fileSystem, .bookmarks = bookmarks, .screenSpace = screens, .itemServices = items};
 };

@@ -1,6 +1,8 @@
 #include "app/shell/qt/AppDelegate.h"
 
 #include "app/capture/ClipboardWatcher.h"
+#include "app/capture/OffGuiThread.h"
+#include "app/items/BoundedFileCheck.h"
 #include "app/shell/qt/GuiHeartbeat.h"
 #include "app/capture/GlobalHotkeyMonitor.h"
 #include "app/capture/GlobalInputServices.h"
@@ -78,6 +80,9 @@ namespace {
 constexpr const char* loginItemsSettingsURL = "x-apple.systempreferences:com.apple.LoginItems-Settings.extension";
 // "record" makes the drag monitor watch the pointer through RECORD; read once, at start.
 constexpr const char* pointerWatcherVariable = "TROVANE_POINTER_WATCHER";
+// How long the launch waits to learn whether the data folder is there: a healthy folder answers
+// in far less, and one that does not is no reason to hold the start.
+constexpr std::chrono::milliseconds dataFolderLookBound{100};
 
 // A drop's data crosses on a thread of its own, for as long as its source keeps answering: a source
 // silent this long (no answer, or no next part of a long list) is given up. A budget far above any
@@ -231,6 +236,7 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
       std::vector<std::string>{
           LaunchAtLoginItem::programToStart(services.environment(), runningExecutable(services)).string()},
       LaunchAtLoginItem::iconFor(services.mainBundle().bundleFolder(), services.releaseBundleIdentifier()));
+  lookAtLaunchAtLogin();
 
   StatusItemDropController::Shelf shelf;
   shelf.cancelAutoHide = [this] { autoHideGate_.cancel(); };
@@ -242,8 +248,12 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
   };
   shelf.storeSnapshot = [this, logDrop](const PasteboardSnapshot& snapshot, ShelfPoint point,
                                         TransferOperation operation, int omissions) {
-    logDrop(std::max<std::size_t>(snapshot.fileURLCount(), 1));
-    return shelfController_->storeSnapshot(snapshot, point, operation, omissions);
+    // The promised drop's ordinary items: their files are looked at off the GUI thread and land
+    // after the drop's earlier rows, going on from the drop's count so far.
+    ShelfView::DropLanding landing;
+    landing.capacityOmissions = std::make_shared<int>(omissions);
+    shelfController_->storeDropped([snapshot] { return snapshot; }, point, operation, logDrop, std::move(landing));
+    return omissions;
   };
   shelf.storeDropped = [this, logDrop](std::function<PasteboardSnapshot()> read, ShelfPoint point,
                                        TransferOperation operation, StatusItemDropController::DropWatch watch) {
@@ -292,8 +302,13 @@ void AppDelegate::makeOnboarding() {
     existingInstallation = !launchConfiguration_.qaNewUser;
   } else if (const auto stateFile = ShelfFileStateStore::defaultStateURL(context_.services->environment(),
                                                                           context_.services->identity())) {
-    std::error_code error;
-    if (std::filesystem::is_directory(stateFile->parent_path(), error)) existingInstallation = true;
+    // Looked at off the GUI thread, as the data folder may not answer; the first run's decision
+    // is taken now, so a folder that has not answered in time leaves it to the stored settings.
+    const auto found = BoundedFileCheck::within(dataFolderLookBound, [folder = stateFile->parent_path()] {
+      std::error_code error;
+      return std::filesystem::is_directory(folder, error);
+    });
+    if (found && *found) existingInstallation = true;
   }
   OnboardingCoordinator::Application application;
   application.state = [this] {
@@ -306,7 +321,7 @@ void AppDelegate::makeOnboarding() {
     state.clipboardWatcherRunning = clipboardWatcher_->isRunning();
     state.screenshotWatcherRunning = screenshotWatcher_->isRunning();
     state.loginFailure = loginFailure_;
-    state.loginStatus = launchAtLogin_->status();
+    state.loginStatus = launchAtLoginStatus_;
     return state;
   };
   application.inputMonitoringAccess = [this] { return inputMonitoringAccess(); };
@@ -749,6 +764,8 @@ void AppDelegate::showShelfForRepeatedLaunch() {
 
 void AppDelegate::toggleStatusMenu() {
   if (!statusItem_) return;
+  // Shown as last known; a change made by another hand meanwhile shows from the next opening.
+  lookAtLaunchAtLogin();
   const std::unique_ptr<QMenu> menu =
       StatusMenu::make(StatusMenuBuilder::build(statusMenuState()), [this](const StatusMenuCommand& command) {
         // Carried out once the menu has closed, outside its event loop.
@@ -780,7 +797,7 @@ StatusMenuState AppDelegate::statusMenuState() const {
   state.inputMonitoringGranted = inputMonitoringAccess();
   state.screenshotCaptureEnabled = storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true);
   state.clipboardCaptureEnabled = storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true);
-  state.launchAtLoginStatus = launchAtLogin_->status();
+  state.launchAtLoginStatus = launchAtLoginStatus_;
   state.isLaunchAtLoginMutable = !launchConfiguration_.isQA();
   state.theme = storedTheme();
   state.appearance = AppearancePreferences::preference(defaults_->string(TrovanePreferenceKeys::appearancePreference));
@@ -897,26 +914,61 @@ void AppDelegate::toggleClipboardCapture() {
   refreshGuide();
 }
 
+void AppDelegate::lookAtLaunchAtLogin() {
+  auto status = std::make_shared<LaunchAtLoginMenuPresentation::Status>(launchAtLoginStatus_);
+  OffGuiThread::threadThenQueuedCall(this)([item = *launchAtLogin_, status] { *status = item.status(); },
+                                           [this, status] {
+                                             if (launchAtLoginChanging_ || *status == launchAtLoginStatus_) return;
+                                             launchAtLoginStatus_ = *status;
+                                             menuStateChanged();
+                                             refreshGuide();
+                                           });
+}
+
 void AppDelegate::toggleLaunchAtLogin(bool surfaceFailureInShelf) {
   loginFailure_.clear();
-  if (!launchConfiguration_.isQA()) {
+  if (launchConfiguration_.isQA() || launchAtLoginChanging_) {
+    refreshGuide();
+    return;
+  }
+  // The entry is looked at and written off the GUI thread; the outcome is told when it is done.
+  struct Outcome {
+    LaunchAtLoginMenuPresentation::ToggleAction action = LaunchAtLoginMenuPresentation::ToggleAction::enable;
+    std::optional<std::system_error> failure;
+    LaunchAtLoginMenuPresentation::Status status = LaunchAtLoginMenuPresentation::Status::notFound;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const auto change = [item = *launchAtLogin_, outcome] {
     try {
-      switch (LaunchAtLoginMenuPresentation{launchAtLogin_->status()}.toggleAction()) {
+      outcome->action = LaunchAtLoginMenuPresentation{item.status()}.toggleAction();
+      switch (outcome->action) {
         case LaunchAtLoginMenuPresentation::ToggleAction::enable:
-          launchAtLogin_->registerItem();
+          item.registerItem();
           break;
         case LaunchAtLoginMenuPresentation::ToggleAction::disable:
-          launchAtLogin_->unregisterItem();
+          item.unregisterItem();
           break;
         case LaunchAtLoginMenuPresentation::ToggleAction::openSettings:
-          openSystemSettings(loginItemsSettingsURL);
           break;
       }
     } catch (const std::system_error& error) {
-      context_.logger->error("launch", LogMessage("Could not change the autostart entry: ").publicValue(error.what()));
-      reportLaunchAtLoginFailure(error.code().value(), surfaceFailureInShelf);
+      outcome->failure = error;
     }
-  }
+    outcome->status = item.status();
+  };
+  launchAtLoginChanging_ = true;
+  OffGuiThread::threadThenQueuedCall(this)(change, [this, outcome, surfaceFailureInShelf] {
+    launchAtLoginChanging_ = false;
+    launchAtLoginStatus_ = outcome->status;
+    if (outcome->failure) {
+      context_.logger->error("launch", LogMessage("Could not change the autostart entry: ").publicValue(outcome->failure->what()));
+      reportLaunchAtLoginFailure(outcome->failure->code().value(), surfaceFailureInShelf);
+    } else if (outcome->action == LaunchAtLoginMenuPresentation::ToggleAction::openSettings) {
+      openSystemSettings(loginItemsSettingsURL);
+    }
+    menuStateChanged();
+    refreshGuide();
+  });
   refreshGuide();
 }
 

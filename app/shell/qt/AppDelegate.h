@@ -190,6 +190,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   // A tray took the icon: the no-tray notice is no longer said, or is taken away.
   void statusItemDocked();
   void makeOnboarding();
+  // Looks at the autostart entry off the GUI thread; the menu and guide show it once known.
+  void lookAtLaunchAtLogin();
   void installCallbacks();
   TransferOperation storedDefaultOperation() const;
   ShelfTheme storedTheme() const;
@@ -266,6 +268,10 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   bool shakeSummonedShelf_ = false;
   std::string loginFailure_;
   std::unique_ptr<LaunchAtLoginItem> launchAtLogin_;
+  // The autostart entry as last looked at off the GUI thread (its folder may not answer), and
+  // whether a change of it is under way there.
+  LaunchAtLoginMenuPresentation::Status launchAtLoginStatus_ = LaunchAtLoginMenuPresentation::Status::notRegistered;
+  bool launchAtLoginChanging_ = false;
   std::unique_ptr<ProblemReportPanelController> problemReportPanel_;
   std::unique_ptr<ProblemReportEmailComposer> problemReportEmailComposer_;
   std::unique_ptr<ProblemReportCommand> problemReportCommand_;

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -356,15 +357,20 @@ TEST_F(ScreenshotWatcherTest, AFolderThatStopsAnsweringHoldsNothingAndItsScreens
   ScreenshotWatcher subject(std::move(services));
   std::vector<ShelfEntry> landed;
   subject.onScreenshotDetected = [&](const ShelfEntry& entry) { landed.push_back(entry); };
-  subject.start();
-  write(gnomeName);
-  // The batch returns while the look at the file is held.
-  timers.tick();
   const auto waitFor = [](const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done() && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
   };
+  subject.start();
+  // The folder's watch is made on a thread of its own: saved before it is in place, a file is not seen.
+  ASSERT_TRUE(waitFor([&] {
+    const auto lines = logger.lines();
+    return std::any_of(lines.begin(), lines.end(), [](const auto& line) { return line.text == "Screenshot watcher is watching its folders"; });
+  }));
+  write(gnomeName);
+  // The batch returns while the look at the file is held.
+  timers.tick();
   ASSERT_TRUE(waitFor([&] { return looked->load(); }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(landed.empty());

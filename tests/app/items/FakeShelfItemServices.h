@@ -24,7 +24,12 @@ struct FakeShelfItemServices {
                  .fileTags = &tags,
                  .announcer = &announcer,
                  .screenSpace = &screens,
-                 .presentQuickLook = [this](const std::vector<Url>& urls) { previewed.push_back(urls); }} {
+                 .presentQuickLook = [this](const std::vector<Url>& urls) { previewed.push_back(urls); },
+                 // Looks at the fake files at once, so a test sees their answer when the call returns.
+                 .fileWork = [](const std::function<void()>& work, const std::function<void()>& then) {
+                   work();
+                   then();
+                 }} {
     screens.setScreens({{"primary", {0, 0, 1440, 900}, {0, 0, 1440, 900}}});
   }
   FakeShelfItemServices(const FakeShelfItemServices&) = delete;

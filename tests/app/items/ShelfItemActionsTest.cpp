@@ -167,6 +167,61 @@ TEST_F(ItemActions, ATagIsAddedWhereItLacksAndRemovedWhenAllCarryIt) {
   EXPECT_EQ(titles, (QStringList{"빨강", "주황", "노랑", "초록", "파랑", "보라", "회색"}));
 }
 
+// The tags are read and written off the GUI thread: the menu shows no colour until the files
+// have answered, the outcome is told only then, and an answer that comes after the menu or the
+// tile went is dropped.
+TEST_F(ItemActions, ColoursAreShownAndChangedOnlyOnceTheFilesHaveAnswered) {
+  struct Held {
+    std::function<void()> work;
+    std::function<void()> then;
+  };
+  std::vector<Held> held;
+  services.fileWork = [&held](std::function<void()> work, std::function<void()> then) {
+    held.push_back({std::move(work), std::move(then)});
+  };
+  const auto answer = [&held] {
+    auto now = std::move(held);
+    held.clear();
+    for (auto& each : now) {
+      each.work();
+      each.then();
+    }
+  };
+  const std::string red = tagName(FinderColorTag::red);
+  ShelfEntry entry = taggedFile("/home/u/a.txt", {red});
+  fileEntry("/home/u/b.txt");  // unknown to the tag store: writing fails
+  entry.snapshot.items.push_back(PasteboardSnapshot(url("/home/u/b.txt")).items.front());
+  const ShelfEntry alone = taggedFile("/home/u/c.txt", {red});
+  auto made = row(alone);
+
+  QWidget parent;
+  QMenu* submenu = made->itemView().buildTagSubmenu(alone.snapshot.fileURLs(), &parent);
+  QAction* redAction = submenu->actions().at(static_cast<int>(FinderColorTag::red));
+  EXPECT_FALSE(redAction->isChecked()) << "shown before the file answered";
+  ASSERT_EQ(held.size(), 1u);
+  answer();
+  EXPECT_TRUE(redAction->isChecked());
+
+  // A menu gone before the answer is left alone.
+  QMenu* gone = made->itemView().buildTagSubmenu(alone.snapshot.fileURLs(), &parent);
+  delete gone;
+  answer();
+
+  made->itemView().applyTag(FinderColorTag::blue, entry.snapshot.fileURLs());
+  EXPECT_EQ(tags.tagNames("/home/u/a.txt"), std::vector<std::string>{red});
+  EXPECT_TRUE(statuses.empty());
+  answer();
+  EXPECT_EQ(tags.tagNames("/home/u/a.txt"), (std::vector<std::string>{red, tagName(FinderColorTag::blue)}));
+  EXPECT_EQ(statuses, std::vector<std::string>{"태그를 바꾸지 못했습니다"});
+
+  // The tile goes while its write is under way: the write is done, nothing is told.
+  made->itemView().applyTag(FinderColorTag::green, alone.snapshot.fileURLs());
+  made.reset();
+  answer();
+  EXPECT_EQ(tags.tagNames("/home/u/c.txt"), (std::vector<std::string>{red, tagName(FinderColorTag::green)}));
+  EXPECT_EQ(statuses.size(), 1u);
+}
+
 TEST_F(ItemActions, AFailedTagWriteIsLoggedPerFileAndReportedOnce) {
   ShelfEntry entry = taggedFile("/home/u/a.txt");
   fileEntry("/home/u/b.txt");  // unknown to the tag store: reading and writing fail

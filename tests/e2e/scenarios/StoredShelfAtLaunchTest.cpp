@@ -399,7 +399,7 @@ TEST(StoredShelfAtLaunchTest, AScreenshotOnAFolderThatStopsAnsweringHoldsNothing
   TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = watchedSlowFolderEnvironment(slow)});
   const auto log = [&] { return trovane.process().standardError(); };
   ASSERT_TRUE(trovane.waitForReady()) << log();
-  ASSERT_TRUE(trovane.process().waitForErrorOutput("Screenshot watcher started", programDeadline)) << log();
+  ASSERT_TRUE(trovane.process().waitForErrorOutput("Screenshot watcher is watching its folders", programDeadline)) << log();
   ASSERT_TRUE(trovane.process().waitForErrorOutput("Shelf-summon hotkey registered key=F6", programDeadline)) << log();
   ASSERT_TRUE(trovane.process().waitForErrorOutput("Stored shelf applied", programDeadline)) << log();
 

@@ -1,5 +1,6 @@
 // Preloaded into the program by scenarios and benchmarks (LD_PRELOAD) to play a slow home folder:
-// every open, stat, lstat and statx of a path under TROVANE_TEST_SLOW_PATHS first waits
+// every open, stat, lstat, statx, access, extended-attribute call and folder watch of a path under
+// TROVANE_TEST_SLOW_PATHS first waits
 // TROVANE_TEST_SLOW_DELAY_MS milliseconds, and, while the file named by TROVANE_TEST_SLOW_GATE
 // does not exist, waits for it to appear (for at most two minutes). Other paths pass straight on.
 // With TROVANE_TEST_MAIN_THREAD_LOG naming a file, every such call made by the program's main
@@ -13,8 +14,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -176,6 +179,38 @@ DIR* opendir(const char* path) {
   slowDown(path);
   static auto real = next<DIR* (*)(const char*)>("opendir");
   return real(path);
+}
+
+int access(const char* path, int mode) {
+  slowDown(path);
+  static auto real = next<int (*)(const char*, int)>("access");
+  return real(path, mode);
+}
+
+// A file's colour tags live in its extended attributes.
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+  slowDown(path);
+  static auto real = next<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
+  return real(path, name, value, size);
+}
+
+int setxattr(const char* path, const char* name, const void* value, size_t size, int flags) {
+  slowDown(path);
+  static auto real = next<int (*)(const char*, const char*, const void*, size_t, int)>("setxattr");
+  return real(path, name, value, size, flags);
+}
+
+int removexattr(const char* path, const char* name) {
+  slowDown(path);
+  static auto real = next<int (*)(const char*, const char*)>("removexattr");
+  return real(path, name);
+}
+
+// Watching a folder looks it up.
+int inotify_add_watch(int descriptor, const char* path, uint32_t mask) {
+  slowDown(path);
+  static auto real = next<int (*)(int, const char*, uint32_t)>("inotify_add_watch");
+  return real(descriptor, path, mask);
 }
 
 }  // extern "C"
