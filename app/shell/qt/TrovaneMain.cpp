@@ -14,6 +14,7 @@
 #include "app/shell/qt/ApplicationIcon.h"
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
+#include "app/shell/qt/ToolkitPaintThreads.h"
 #include "app/shell/qt/ToolkitStartGuard.h"
 #include "core/concurrency/QuitBarrier.h"
 #include "core/model/PasteboardSnapshot.h"
@@ -192,6 +193,7 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   QApplication::setWindowIcon(ApplicationIcon::load(services.mainBundle().bundleFolder(), desktopId));
   // A tray utility: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
+  ToolkitPaintThreads::startAndKeep();
   terminationSignals.listen([&logger](int signalNumber) {
     logger.info("launch", LogMessage("Quitting on signal ").publicValue(std::to_string(signalNumber)));
     quitWhateverIsShown();

@@ -188,6 +188,7 @@ class CaptureScenario {
       return nullptr;
     }
     XTestInput input(x_.display());
+    const std::string before = shownWindows();
     input.moveTo(from->centerX(), from->centerY());
     input.press(1);
     input.glideBy(12, 0, 4);
@@ -197,12 +198,30 @@ class CaptureScenario {
     // pointer moves again: the hover moves it a pixel now and then.
     const bool accepted =
         hoverUntil(input, [&] { return source->standardOutput().find("accepted copy") != std::string::npos; });
+    const auto [pointerX, pointerY] = input.pointer();
+    const std::string during = shownWindows();
     input.release(1);
     if (!accepted || !source->waitForOutput("finished", programDeadline)) {
-      ADD_FAILURE() << "the shelf took no drop\n" << source->standardOutput();
+      ADD_FAILURE() << "the shelf took no drop\n" << source->standardOutput() << "\nshelf " << shelf->x << ","
+                    << shelf->y << " " << shelf->width << "x" << shelf->height << " from " << from->x << "," << from->y
+                    << "\nbefore press: " << before << "\nat release: " << during << "\npointer " << pointerX << ","
+                    << pointerY << "\nsource stderr: " << source->standardError() << "\nprogram stderr:\n"
+                    << trovane_->process().standardError();
       return nullptr;
     }
     return source;
+  }
+
+  // The viewable windows, as a trace of what a drag passes over.
+  std::string shownWindows() const {
+    std::string shown;
+    for (const auto& window : WindowTree(x_.display()).clientWindows()) {
+      if (window.viewable) {
+        shown += " [" + window.title + " (" + window.className + ") " + std::to_string(window.x) + "," +
+                 std::to_string(window.y) + " " + std::to_string(window.width) + "x" + std::to_string(window.height) + "]";
+      }
+    }
+    return shown;
   }
 
   // The program's accessible tree once `condition` holds for it (or the last one read).
@@ -755,10 +774,9 @@ TEST(CaptureToShelfTest, ASecondDropDuringAPendingPromiseGetsItsOwnAnswerAndSoDo
 }
 
 // A drop when no thread can be started is refused, the user is told, and the program goes on: the
-// next drop, once threads start again, lands. Disabled: it passed alone three times, but in one run
-// of twenty-four scenarios side by side the source heard no answer at all and the next drop was not
-// taken either; what else in the program meets the failing threads then is not yet found.
-TEST(CaptureToShelfTest, DISABLED_ADropWhenNoThreadCanStartIsRefusedAndTheProgramGoesOn) {
+// next drop, once threads start again, lands. The refusal repaints the shelf while threads still
+// fail, which once left the GUI thread waiting for ever on a toolkit paint thread that never began.
+TEST(CaptureToShelfTest, ADropWhenNoThreadCanStartIsRefusedAndTheProgramGoesOn) {
   const ScenarioFolder folder;
   const fs::path gate = folder.path() / "no-threads";
   CaptureScenario scenario(
@@ -771,14 +789,19 @@ TEST(CaptureToShelfTest, DISABLED_ADropWhenNoThreadCanStartIsRefusedAndTheProgra
   folder.write("no-threads", "");
   const auto source = scenario.dropFromDragSourceOnShelf(urlArguments(urls));
   ASSERT_TRUE(source);
-  EXPECT_TRUE(source->waitForOutput("drop finished accepted=0", programDeadline)) << source->standardOutput();
+  EXPECT_TRUE(source->waitForOutput("drop finished accepted=0", programDeadline))
+      << source->standardOutput() << scenario.trovane().process().standardError();
   fs::remove(gate);
   EXPECT_TRUE(scenario.trovane().process().isRunning()) << scenario.trovane().process().standardError();
-  const auto again = scenario.dropOnShelf("drag-source", [&] {
-    auto arguments = urlArguments(urls);
-    arguments.insert(arguments.begin(), {"--geometry", "900,560,240,160"});
-    return arguments;
-  }(), "trovane-test-drag-source", "again");
+  // The first source has its answer and is closed before the next drag, as a user would: every
+  // drag source window opens at the same place (the toolkit takes the helper's --geometry for its
+  // own X geometry option), so the first one would lie over or under the second, and the press
+  // would start no drag when it landed on the first.
+  source->stop(programDeadline);
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    return !WindowTree(scenario.x().display()).findByTitle("trovane-test-drag-source").has_value();
+  })) << scenario.shownWindows();
+  const auto again = scenario.dropOnShelf("drag-source", urlArguments(urls), "trovane-test-drag-source", "again");
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->waitForOutput("drop finished accepted=1", programDeadline)) << again->standardOutput();
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return scenario.shelvedPaths() == urls; }))
