@@ -262,7 +262,8 @@ void ShelfWindowController::storeDropped(std::function<PasteboardSnapshot()> rea
   ShelfView::DropLanding onLanding = std::move(outcome);
   auto landed = std::move(onLanding.afterStore);
   onLanding.beforeStore = [this, operation, landing = std::move(landing)](const ShelfStoreCapture& capture) {
-    if (landing) landing(capture.rowCount());
+    // The files of a long list counted, not kept, were dropped all the same.
+    if (landing) landing(capture.rowCount() + capture.leftOutRows());
     if (!panel_->isVisible()) {
       shelfView_->setOperation(operation);
       shelfView_->beginArrivals();
