@@ -185,12 +185,15 @@ INSTANTIATE_TEST_SUITE_P(Trays, DropOnTheIcon, ::testing::Values(Tray::trayer, T
                          [](const auto& info) { return info.param == Tray::trayer ? "Trayer" : "PanelTakingDragsItself"; });
 
 // Two archive managers' promised files dropped on the icon one after the other each land in a drop
-// folder of their own. Held back: with the machine's other cores busy, about one run in ten still
-// fails on the second sender, whose drag over the icon hears no accepting answer at all while it
-// owns XdndSelection, and the program logs nothing of it. (The other failure seen, its drag
-// accepted by the icon and then cancelled as the catcher came up under it, is gone: the catcher no
-// longer comes up under a drag the icon holds.) The failure prints whether the pointer is free,
-// whether a drag runs and the program's log, to find the rest.
+// folder of their own. Held back: with the machine's other cores busy, one run in four to ten fails on
+// the second sender. Its straight path to the icon crosses the shelf the first drop opened, and the
+// drag goes from the shelf straight onto the drop catcher, two windows of the program side by side.
+// Then either the catcher hears the drag enter but never a position (the toolkit took the
+// catcher's position message while it handled the shelf's, which came first) and never answers,
+// or it answers the drag with a refusal and the drop ends "ignore". (A third failure, the drop sent
+// as a copy and finished refused, is not traced yet.) A failure shows the program's log and the
+// sender's, which hold the toolkit's drag messages when its logging rules ask for them
+// (QT_LOGGING_RULES=qt.qpa.xdnd.debug=true).
 TEST(StatusItemTest, DISABLED_FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path(), .tray = true});
@@ -240,9 +243,10 @@ TEST(StatusItemTest, DISABLED_FilesArchiveManagersPromiseOnTheIconLandOnTheShelf
     ASSERT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
         << source.standardOutput() << "\npointer free: " << XDisplayConnection(x.display()).pointerCanBeGrabbed()
         << "\nselection owned: " << XDisplayConnection(x.display()).selectionIsOwned("XdndSelection") << "\n"
-        << trovane.process().standardError();
+        << trovane.process().standardError() << "\n" << source.standardError();
     input.release(1);
-    ASSERT_TRUE(source.waitForOutput("drop finished accepted=1", programDeadline)) << source.standardOutput();
+    ASSERT_TRUE(source.waitForOutput("drop finished accepted=1", programDeadline))
+        << source.standardOutput() << "\n" << trovane.process().standardError() << "\n" << source.standardError();
 
     // What the sender wrote is what landed, in a drop folder of its own, and nothing else is there.
     expected.push_back(sender.landed);
