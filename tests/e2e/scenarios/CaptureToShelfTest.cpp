@@ -779,9 +779,9 @@ TEST(CaptureToShelfTest, ASecondDropDuringAPendingPromiseGetsItsOwnAnswerAndSoDo
 TEST(CaptureToShelfTest, ADropWhenNoThreadCanStartIsRefusedAndTheProgramGoesOn) {
   const ScenarioFolder folder;
   const fs::path gate = folder.path() / "no-threads";
-  CaptureScenario scenario(
-      folder, {{"LD_PRELOAD", (BuiltPrograms::trovane().parent_path() / "libtrovane-test-failing-threads.so").string()},
-               {"TROVANE_TEST_FAIL_THREADS_GATE", gate.string()}});
+  auto environment = BuiltPrograms::preloading("failing-threads");
+  environment["TROVANE_TEST_FAIL_THREADS_GATE"] = gate.string();
+  CaptureScenario scenario(folder, environment);
   ASSERT_TRUE(scenario.ready()) << scenario.trovane().process().standardError();
   const auto urls = writeFilesToDrop(folder, "refused", 2);
   // The shelf is up before threads stop starting: only the drop meets the failure.

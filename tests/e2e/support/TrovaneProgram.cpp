@@ -3,12 +3,19 @@
 #include "tests/e2e/support/WaitUntil.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <string_view>
 
 namespace trovane::e2e {
 
 std::filesystem::path BuiltPrograms::trovane() { return std::filesystem::path(TROVANE_BINARY_DIR) / "bin/trovane"; }
+
+std::map<std::string, std::optional<std::string>> BuiltPrograms::preloading(const std::string& dashedName) {
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  return {{"LD_PRELOAD", (trovane().parent_path() / ("libtrovane-test-" + dashedName + ".so")).string()},
+          {"ASAN_OPTIONS", std::string(sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0"}};
+}
 
 std::filesystem::path BuiltPrograms::helper(const std::string& dashedName) {
   return std::filesystem::path(TROVANE_BINARY_DIR) / "bin" / ("trovane-test-" + dashedName);

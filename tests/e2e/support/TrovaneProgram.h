@@ -17,6 +17,9 @@ struct BuiltPrograms {
   static std::filesystem::path trovane();
   // A helper program of tests/e2e/helpers by its dashed name ("drag-source").
   static std::filesystem::path helper(const std::string& dashedName);
+  // The environment that preloads one of the helpers' libraries ("failing-threads") into the
+  // program; in an instrumented build it comes before the sanitizer's runtime, which is allowed.
+  static std::map<std::string, std::optional<std::string>> preloading(const std::string& dashedName);
 };
 
 // The real trovane program in QA mode on the scenario's display: its fixture root is
