@@ -6,9 +6,26 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <utility>
 
 namespace trovane {
+namespace {
+
+// A format-32 client message to `window`, delivered to the client that made it.
+void sendClientMessage(X11Connection& x11, xcb_window_t window, xcb_atom_t type, const std::array<std::uint32_t, 5>& data) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = type;
+  std::copy(data.begin(), data.end(), message.data.data32);
+  xcb_send_event(x11.raw(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  x11.flush();
+}
+
+}  // namespace
 
 XdndDropLayer::XdndDropLayer(Atoms atoms, Resolve resolve, ReadTypeList readTypeList, PendingDrop::Answer answer,
                              Take take)
@@ -35,22 +52,23 @@ std::unique_ptr<XdndDropLayer> XdndDropLayer::install(X11Connection& x11, Resolv
     return property ? property->items32() : std::vector<std::uint32_t>{};
   };
   auto answer = [&x11, finished, copy](const PendingDrop::Wire& wire, bool taken) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = wire.sourceWindow;
-    message.type = finished;
-    message.data.data32[0] = wire.targetWindow;
-    message.data.data32[1] = taken ? 1 : 0;
-    message.data.data32[2] = taken ? copy : xcb_atom_t{XCB_ATOM_NONE};
-    xcb_send_event(x11.raw(), 0, wire.sourceWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    x11.flush();
+    sendClientMessage(x11, wire.sourceWindow, finished,
+                      {wire.targetWindow, taken ? 1u : 0u, taken ? copy : xcb_atom_t{XCB_ATOM_NONE}, 0, 0});
   };
   auto layer = std::make_unique<XdndDropLayer>(atoms, std::move(resolve), std::move(readTypeList), std::move(answer),
                                                std::move(take));
   layer->readSelectionOwner = [&x11, selection = x11.atom("XdndSelection")]() -> std::uint32_t {
     auto owner = x11.reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(x11.raw(), selection));
     return owner ? owner->owner : 0;
+  };
+  layer->readPointer = [&x11]() -> std::optional<std::pair<int, int>> {
+    const auto pointer = x11.reply(xcb_query_pointer_reply, xcb_query_pointer(x11.raw(), x11.root()));
+    if (!pointer) return std::nullopt;
+    return std::pair<int, int>{pointer->root_x, pointer->root_y};
+  };
+  layer->resendPosition = [&x11, position = atoms.position](const Position& sent) {
+    const std::uint32_t at = (std::uint32_t(std::uint16_t(sent.rootX)) << 16) | std::uint16_t(sent.rootY);
+    sendClientMessage(x11, sent.window, position, {sent.source, 0, at, sent.time, sent.action});
   };
   if (QCoreApplication::instance() != nullptr) {
     QCoreApplication::instance()->installNativeEventFilter(layer.get());
@@ -64,6 +82,12 @@ bool XdndDropLayer::nativeEventFilter(const QByteArray& eventType, void* message
   auto* event = static_cast<xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
   handle(*static_cast<xcb_client_message_event_t*>(message));
+  if (firstPositionCheckDue_) {
+    firstPositionCheckDue_ = false;
+    // Queued: it runs once the toolkit has handled every event it holds now, this enter's own
+    // position among them when that was not merged away.
+    QMetaObject::invokeMethod(&checks_, [this] { resendLostFirstPositions(); }, Qt::QueuedConnection);
+  }
   // The toolkit always sees the message; a drop taken here reads as a leave by then.
   return false;
 }
@@ -79,6 +103,7 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
       if (data[index] != XCB_ATOM_NONE) session.types.push_back(data[index]);
     }
     sessions_[message.window] = std::move(session);
+    firstPositionCheckDue_ = true;
     return false;
   }
   if (message.type == atoms_.position) {
@@ -86,6 +111,10 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
     if (found != sessions_.end() && found->second.source == data[0]) {
       found->second.rootX = static_cast<std::int16_t>(data[2] >> 16);
       found->second.rootY = static_cast<std::int16_t>(data[2] & 0xffff);
+      found->second.positioned = true;
+      lastRootX_ = found->second.rootX;
+      lastRootY_ = found->second.rootY;
+      lastAction_ = data[4];
     }
     return false;
   }
@@ -95,7 +124,11 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
   }
   if (message.type != atoms_.drop) return false;
   const auto target = resolve_ ? resolve_(message.window) : std::nullopt;
-  if (!target) return false;
+  if (!target) {
+    // The toolkit's own drop: the drag is over here all the same.
+    sessions_.erase(message.window);
+    return false;
+  }
 
   PendingDrop::Wire wire;
   wire.targetWindow = message.window;
@@ -120,6 +153,19 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
   pending_.push_back(drop);
   if (take_) take_(drop);
   return true;
+}
+
+void XdndDropLayer::resendLostFirstPositions() {
+  for (auto& [window, session] : sessions_) {
+    if (session.positioned) continue;
+    // Once: the position sent now stands for the one lost.
+    session.positioned = true;
+    Position position{window, session.source, lastRootX_, lastRootY_, XCB_CURRENT_TIME, lastAction_};
+    if (readPointer) {
+      if (const auto pointer = readPointer()) std::tie(position.rootX, position.rootY) = *pointer;
+    }
+    if (resendPosition) resendPosition(position);
+  }
 }
 
 void XdndDropLayer::prune() {

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,22 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   using ReadTypeList = std::function<std::vector<std::uint32_t>(std::uint32_t sourceWindow)>;
   // The owner of XdndSelection now (a server round trip); none in tests that need none.
   std::function<std::uint32_t()> readSelectionOwner;
+
+  // A position message sent again to one of our windows, as if from its source.
+  struct Position {
+    std::uint32_t window = 0;
+    std::uint32_t source = 0;
+    int rootX = 0;
+    int rootY = 0;
+    // XCB_CURRENT_TIME: the toolkit keeps the time the drag's last position gave it.
+    std::uint32_t time = 0;
+    std::uint32_t action = 0;
+    bool operator==(const Position&) const = default;
+  };
+  // Sends it through the server, so the toolkit reads it as one from the source; none in tests.
+  std::function<void(const Position&)> resendPosition;
+  // Where the pointer is on the root now (a server round trip); none keeps the drag's last.
+  std::function<std::optional<std::pair<int, int>>()> readPointer;
   using Take = std::function<void(const std::shared_ptr<PendingDrop>& drop)>;
 
   XdndDropLayer(Atoms atoms, Resolve resolve, ReadTypeList readTypeList, PendingDrop::Answer answer, Take take);
@@ -56,6 +73,17 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   // source's XdndLeave).
   bool handle(xcb_client_message_event_t& message);
 
+  // The toolkit merges every XdndPosition waiting in its queue into the one it handles, whatever
+  // window and source each is for. A drag that passes straight from one of our windows onto
+  // another, or leaves a window and comes back, or is passed on to our icon by a tray under the
+  // tray's own name, can so lose the new window's first position: that window never answers, and a
+  // source waits for the answer before it sends another position, so the drag stalls there. So
+  // after every enter, once the toolkit has handled what it held (`nativeEventFilter` queues this
+  // check), a window that has still heard no position from its drag is sent one, at the pointer.
+  // A position that merely came late is then heard twice, which a source takes as two answers to
+  // one move.
+  void resendLostFirstPositions();
+
   // Answers refused every drop not yet answered (quitting: nothing more will land).
   void refuseAllPending();
   std::size_t pendingCount() const;
@@ -67,6 +95,8 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
     bool moreThanThree = false;
     int rootX = 0;
     int rootY = 0;
+    // A position was heard, or sent again in place of one lost.
+    bool positioned = false;
   };
   void prune();
 
@@ -78,6 +108,13 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   // The drag now over each of our windows, as its enter and position messages told.
   std::map<std::uint32_t, Session> sessions_;
   std::vector<std::shared_ptr<PendingDrop>> pending_;
+  // Where the last position heard on any of our windows put the pointer, and the action it asked.
+  int lastRootX_ = 0;
+  int lastRootY_ = 0;
+  std::uint32_t lastAction_ = 0;
+  bool firstPositionCheckDue_ = false;
+  // Owns the queued checks, which go with the layer.
+  QObject checks_;
   bool installed_ = false;
 };
 

@@ -290,6 +290,11 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
             takeStatusItemDrop(drop);
           }
         });
+    dropLayer_->resendPosition = [send = std::move(dropLayer_->resendPosition),
+                                  logger = context_.logger](const XdndDropLayer::Position& position) {
+      logger->info("shelf", LogMessage("Sent a drag its first position again after it crossed between two of our windows"));
+      send(position);
+    };
   }
   makeOnboarding();
 }

@@ -197,5 +197,78 @@ TEST_F(XdndDropLayerTest, LateHooksReachTheDropOnlyWhileItIsPending) {
   EXPECT_EQ(answers, (std::vector<Answer>{{0x904, shelfWindow, true}}));
 }
 
+// The toolkit may merge a drag's first position on one of our windows into another position it
+// handles; the window would never answer and the source would wait there. A window whose drag
+// has entered and, by the check, has still not been heard positioned is sent a position, at the
+// pointer, once; a window whose drag was heard, or is gone, is left alone.
+TEST_F(XdndDropLayerTest, AFirstPositionNeverHeardIsSentAgainAtThePointer) {
+  using Position = XdndDropLayer::Position;
+  constexpr std::uint32_t source = 0x900, tray = 0x901, copy = 77;
+  const auto enter = [](std::uint32_t window, std::uint32_t from) { return message(enterAtom, window, from, 5u << 24, 21); };
+  const auto position = [](std::uint32_t window, std::uint32_t from, int x, int y) {
+    return message(positionAtom, window, from, 0, (std::uint32_t(x) << 16) | std::uint32_t(y), 4000, copy);
+  };
+  const auto leave = [](std::uint32_t window, std::uint32_t from) { return message(leaveAtom, window, from); };
+  const auto drop = [](std::uint32_t window, std::uint32_t from) { return message(dropAtom, window, from, 0, 4100); };
+  struct Case {
+    const char* name;
+    std::vector<xcb_client_message_event_t> messages;
+    std::optional<std::pair<int, int>> pointer;
+    std::vector<Position> expected;
+  };
+  const std::vector<Case> cases{
+      {"straight from the shelf onto the icon",
+       {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), leave(shelfWindow, source),
+        enter(trayWindow, source)},
+       std::pair{700, 12},
+       {{trayWindow, source, 700, 12, XCB_CURRENT_TIME, copy}}},
+      {"the pointer unknown: where the drag was last heard",
+       {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), leave(shelfWindow, source),
+        enter(trayWindow, source)},
+       std::nullopt,
+       {{trayWindow, source, 30, 40, XCB_CURRENT_TIME, copy}}},
+      {"passed on to the icon by the tray, under the tray's name",
+       {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), leave(shelfWindow, source),
+        enter(trayWindow, tray)},
+       std::pair{700, 12},
+       {{trayWindow, tray, 700, 12, XCB_CURRENT_TIME, copy}}},
+      {"off the shelf and back onto it",
+       {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), leave(shelfWindow, source),
+        enter(shelfWindow, source)},
+       std::pair{31, 40},
+       {{shelfWindow, source, 31, 40, XCB_CURRENT_TIME, copy}}},
+      {"onto a window of ours that takes no drops", {enter(otherWindow, source)}, std::pair{5, 6},
+       {{otherWindow, source, 5, 6, XCB_CURRENT_TIME, 0}}},
+      {"its own position heard",
+       {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), leave(shelfWindow, source),
+        enter(trayWindow, source), position(trayWindow, source, 700, 12)},
+       std::pair{700, 12},
+       {}},
+      {"a position from another source does not count",
+       {enter(trayWindow, source), position(trayWindow, tray, 700, 12)},
+       std::pair{700, 12},
+       {{trayWindow, source, 700, 12, XCB_CURRENT_TIME, 0}}},
+      {"gone again before the check", {enter(trayWindow, source), leave(trayWindow, source)}, std::pair{700, 12}, {}},
+      {"dropped before the check", {enter(otherWindow, source), drop(otherWindow, source)}, std::pair{700, 12}, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::vector<Position> sent;
+    XdndDropLayer local{{enterAtom, positionAtom, dropAtom, leaveAtom, directSaveAtom},
+                        [](std::uint32_t window) -> std::optional<PendingDrop::Target> {
+                          if (window == shelfWindow) return PendingDrop::Target::shelf;
+                          if (window == trayWindow) return PendingDrop::Target::statusItem;
+                          return std::nullopt;
+                        },
+                        {}, [](const PendingDrop::Wire&, bool) {}, [](const std::shared_ptr<PendingDrop>&) {}};
+    local.readPointer = [&] { return each.pointer; };
+    local.resendPosition = [&](const Position& position) { sent.push_back(position); };
+    for (auto message : each.messages) local.handle(message);
+    local.resendLostFirstPositions();
+    local.resendLostFirstPositions();
+    EXPECT_EQ(sent, each.expected) << "sent once, and only where no position was heard";
+  }
+}
+
 }  // namespace
 }  // namespace trovane

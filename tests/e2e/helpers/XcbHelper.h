@@ -37,6 +37,19 @@ inline bool sayIfDropFinished(const xcb_generic_event_t* event, xcb_atom_t finis
   return true;
 }
 
+// Says which window answered a position when `event` is an XdndStatus (of type `status`):
+// "status from <window, decimal> accept=<0|1>". True when it was one.
+inline bool sayIfStatus(const xcb_generic_event_t* event, xcb_atom_t status) {
+  if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE || status == XCB_ATOM_NONE) return false;
+  const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+  if (client->type != status) return false;
+  char line[64];
+  std::snprintf(line, sizeof line, "status from %u accept=%u", unsigned(client->data.data32[0]),
+                unsigned(client->data.data32[1] & 1u));
+  sayLine(line);
+  return true;
+}
+
 // Sends a format-32 client message of `type` to `to`.
 inline void sendClientMessage(xcb_connection_t* c, xcb_window_t to, xcb_atom_t type, const std::uint32_t (&data)[5],
                               std::uint32_t mask = XCB_EVENT_MASK_NO_EVENT) {

@@ -16,7 +16,8 @@
 // changes its answer, "asked to save" when the request comes, "saved <path>" when it wrote a
 // file, "finished <action>" when the drop is sent, then "property <value>" with the property's
 // value and again each time the receiver changes it (for 10 s), and "drop finished accepted=<0|1>"
-// when the receiver finishes the drop (XdndFinished).
+// when the receiver finishes the drop (XdndFinished). Each answer to a position (XdndStatus) is
+// also said, with the window that sent it: "status from <window> accept=<0|1>".
 //
 // --write-after MS plays engrampa and xarchiver: they answer "S" at once and extract afterwards,
 // MS later here, re-creating the folder (mode 0755, as they do) when the receiver removed it.
@@ -169,8 +170,8 @@ char save(const Script& script, const QString& path) {
 // back save requests that are answered later.
 class FinishedWatch final : public QAbstractNativeEventFilter {
  public:
-  FinishedWatch(xcb_atom_t finished, const Script& script, Property& property)
-      : finished_(finished), script_(script), property_(property) {}
+  FinishedWatch(xcb_atom_t finished, xcb_atom_t status, const Script& script, Property& property)
+      : finished_(finished), status_(status), script_(script), property_(property) {}
   // The source window, whose property names the receiver's file.
   xcb_window_t window = XCB_WINDOW_NONE;
 
@@ -202,12 +203,13 @@ class FinishedWatch final : public QAbstractNativeEventFilter {
       poll->start(20);
       return true;
     }
-    trovane::e2e::sayIfDropFinished(event, finished_);
+    if (!trovane::e2e::sayIfDropFinished(event, finished_)) trovane::e2e::sayIfStatus(event, status_);
     return false;
   }
 
  private:
   xcb_atom_t finished_;
+  xcb_atom_t status_;
   const Script& script_;
   Property& property_;
 };
@@ -341,7 +343,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> finished(
       xcb_intern_atom_reply(toolkit, xcb_intern_atom(toolkit, 0, 12, "XdndFinished"), nullptr), &std::free);
   Property property;
-  FinishedWatch finishedWatch(finished ? finished->atom : xcb_atom_t{XCB_ATOM_NONE}, script, property);
+  FinishedWatch finishedWatch(finished ? finished->atom : xcb_atom_t{XCB_ATOM_NONE},
+                              trovane::e2e::internAtom(toolkit, "XdndStatus"), script, property);
   application.installNativeEventFilter(&finishedWatch);
   SourceWindow window(script, property, finishedWatch);
   window.setGeometry(geometry);

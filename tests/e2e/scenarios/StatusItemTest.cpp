@@ -184,17 +184,37 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
 INSTANTIATE_TEST_SUITE_P(Trays, DropOnTheIcon, ::testing::Values(Tray::trayer, Tray::panelTakingDragsItself),
                          [](const auto& info) { return info.param == Tray::trayer ? "Trayer" : "PanelTakingDragsItself"; });
 
+// Whether the last answer to a position that the sender heard (its "status from" lines) took the
+// drag and came from a window at the icon: the icon, the tray that passes the drag on to it, or the
+// drop catcher over it. The sender's "accepted copy" alone may still be the shelf's, which the drag
+// crossed on its way.
+bool iconTookTheDrag(const std::string& output, const WindowTree& windows, const ClientWindow& icon) {
+  const std::string marker = "status from ";
+  const auto at = output.rfind(marker);
+  if (at == std::string::npos) return false;
+  const auto begin = at + marker.size();
+  const auto end = output.find('\n', begin);
+  const std::string line = output.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+  const auto space = line.find(' ');
+  if (space == std::string::npos || line.substr(space + 1) != "accept=1") return false;
+  const auto from = static_cast<xcb_window_t>(std::stoul(line.substr(0, space)));
+  if (from == icon.id) return true;
+  for (const auto& window : windows.clientWindows()) {
+    if (window.id == from) {
+      return window.x <= icon.centerX() && icon.centerX() < window.x + window.width && window.y <= icon.centerY() &&
+             icon.centerY() < window.y + window.height;
+    }
+  }
+  return false;
+}
+
 // Two archive managers' promised files dropped on the icon one after the other each land in a drop
-// folder of their own. Held back: with the machine's other cores busy, one run in four to ten fails on
-// the second sender. Its straight path to the icon crosses the shelf the first drop opened, and the
-// drag goes from the shelf straight onto the drop catcher, two windows of the program side by side.
-// Then either the catcher hears the drag enter but never a position (the toolkit took the
-// catcher's position message while it handled the shelf's, which came first) and never answers,
-// or it answers the drag with a refusal and the drop ends "ignore". (A third failure, the drop sent
-// as a copy and finished refused, is not traced yet.) A failure shows the program's log and the
-// sender's, which hold the toolkit's drag messages when its logging rules ask for them
-// (QT_LOGGING_RULES=qt.qpa.xdnd.debug=true).
-TEST(StatusItemTest, DISABLED_FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
+// folder of their own. The second sender's straight path to the icon crosses the shelf the first
+// drop opened, and the drag passes from the shelf straight onto the drop catcher, or onto the tray
+// that passes it on to the icon: the catcher or the icon must answer although the toolkit may have
+// merged its first position into the shelf's. A failure shows the program's log and the sender's, which hold the
+// toolkit's drag messages when its logging rules ask for them (QT_LOGGING_RULES=qt.qpa.xdnd.debug=true).
+TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path(), .tray = true});
   TrovaneProgram trovane(folder, {.display = x.display(), .openShelf = false, .environment = korean});
@@ -240,7 +260,7 @@ TEST(StatusItemTest, DISABLED_FilesArchiveManagersPromiseOnTheIconLandOnTheShelf
     input.glideBy(12, 0, 4);
     input.glideBy(icon->centerX() - from->centerX() - 12, icon->centerY() - from->centerY(), 20);
     input.glideBy(1, 1, 1);
-    ASSERT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
+    ASSERT_TRUE(hoverUntil(input, [&] { return iconTookTheDrag(source.standardOutput(), windows, *icon); }))
         << source.standardOutput() << "\npointer free: " << XDisplayConnection(x.display()).pointerCanBeGrabbed()
         << "\nselection owned: " << XDisplayConnection(x.display()).selectionIsOwned("XdndSelection") << "\n"
         << trovane.process().standardError() << "\n" << source.standardError();
