@@ -148,19 +148,17 @@ class DragSourceWindow : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const QRect geometry = trovane::e2e::takeGeometryArgument(argc, argv, QRect(40, 40, 200, 160));
   QApplication application(argc, argv);
   QMimeData prototype;
   QList<QUrl> urls;
   QByteArray uriList;
-  QRect geometry(40, 40, 200, 160);
   unsigned long slowListMilliseconds = 0;
   const QStringList arguments = QApplication::arguments();
   for (int i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
-    if (argument == "--geometry" && hasValue) {
-      geometry = trovane::e2e::geometryArgument(arguments[++i], geometry);
-    } else if (argument == "--text" && hasValue) {
+    if (argument == "--text" && hasValue) {
       prototype.setText(arguments[++i]);
     } else if (argument == "--url" && hasValue) {
       urls << QUrl(arguments[++i]);

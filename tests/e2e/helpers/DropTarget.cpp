@@ -91,9 +91,9 @@ class DropTargetWindow : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const QRect geometry = trovane::e2e::takeGeometryArgument(argc, argv, QRect(600, 40, 240, 200));
   QApplication application(argc, argv);
   QString recordFile;
-  QRect geometry(600, 40, 240, 200);
   bool refuse = false;
   const QStringList arguments = QApplication::arguments();
   for (int i = 1; i < arguments.size(); ++i) {
@@ -101,8 +101,6 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < arguments.size();
     if (argument == "--record" && hasValue) {
       recordFile = arguments[++i];
-    } else if (argument == "--geometry" && hasValue) {
-      geometry = trovane::e2e::geometryArgument(arguments[++i], geometry);
     } else if (argument == "--refuse") {
       refuse = true;
     } else {
