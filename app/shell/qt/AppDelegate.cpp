@@ -292,7 +292,7 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
         });
     dropLayer_->resendPosition = [send = std::move(dropLayer_->resendPosition),
                                   logger = context_.logger](const XdndDropLayer::Position& position) {
-      logger->info("shelf", LogMessage("Sent a drag its first position again after it crossed between two of our windows"));
+      logger->info("shelf", LogMessage("Sent a drag its first position on one of our windows again: none was heard"));
       send(position);
     };
   }
@@ -714,9 +714,10 @@ void AppDelegate::takeStatusItemDrop(const std::shared_ptr<PendingDrop>& drop) {
   const ShelfPoint point =
       screens_.coordinates().toShelf(WindowSystemPoint{double(drop->wire().rootX), double(drop->wire().rootY)});
   const std::weak_ptr<PendingDrop> weak = drop;
+  const StatusItemDropController::Window window = drop->wire().targetWindow;
   if (drop->wire().offersDirectSave) {
-    if (!dropController_->dragIsOver()) {
-      dropController_->dragExited();
+    if (!dropController_->dragIsOver(window)) {
+      dropController_->dropEnded();
       drop->refuse();
       return;
     }
@@ -745,7 +746,7 @@ void AppDelegate::takeStatusItemDrop(const std::shared_ptr<PendingDrop>& drop) {
     if (!data) throw ShelfDropData::NothingToLand(true);
     return ShelfDropData::readForeign(*data);
   };
-  if (!dropController_->performPendingDrop(read, point, std::move(watch))) drop->refuse();
+  if (!dropController_->performPendingDrop(window, read, point, std::move(watch))) drop->refuse();
 }
 
 void AppDelegate::seedQAClipboardFixturesIfNeeded() {

@@ -33,8 +33,10 @@
 // request of the list, "list sent" once a list has crossed whole, "dropped" when XdndDrop was
 // sent, "finished ignore" when the button went up without a drop, and "drop finished
 // accepted=<0|1>" then "finished copy" (or "finished ignore") when the receiver sends
-// XdndFinished; "finished before drop" when an XdndFinished comes while it still drags. It runs
-// until stopped.
+// XdndFinished; "finished before drop" when an XdndFinished comes while it still drags; "position
+// to <window>" for each XdndPosition sent, and "status from <window> accept=<0|1>" for each
+// XdndStatus heard (an answer that names another window than the one it talks to is not taken as
+// its answer, as GTK does not). It runs until stopped.
 
 #include "tests/e2e/helpers/XcbHelper.h"
 
@@ -350,6 +352,7 @@ class Source {
     awaitingStatus_ = true;
     const std::uint32_t data[5] = {window_, 0, (std::uint32_t(rootX_) << 16) | std::uint32_t(rootY_), time_, actionCopy_};
     trovane::e2e::sendClientMessage(c_, target_, position_, data);
+    say(("position to " + std::to_string(target_)).c_str());
   }
 
   void sendLeave() {
@@ -360,7 +363,11 @@ class Source {
   }
 
   void clientMessage(const xcb_client_message_event_t& message) {
-    if (message.type == status_ && target_ != XCB_WINDOW_NONE) {
+    if (message.type == status_) {
+      trovane::e2e::sayIfStatus(reinterpret_cast<const xcb_generic_event_t*>(&message), status_);
+    }
+    // As GTK: an answer naming another window than the one it talks to is not its answer.
+    if (message.type == status_ && target_ != XCB_WINDOW_NONE && message.data.data32[0] == target_) {
       awaitingStatus_ = false;
       const bool accepted = (message.data.data32[1] & 1u) != 0;
       if (accepted != accepted_) say(accepted ? "accepted copy" : "accepted ignore");

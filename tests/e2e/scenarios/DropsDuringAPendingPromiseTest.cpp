@@ -66,21 +66,7 @@ class DuringAPendingPromise : public ::testing::Test {
   }
 
   // The shelf once it has kept its frame for a while (it eases in when summoned).
-  std::optional<ClientWindow> settledShelf() {
-    std::optional<ClientWindow> last;
-    auto since = std::chrono::steady_clock::now();
-    waitUntil(programDeadline, [&] {
-      const auto now = windows.waitForViewableTitle(shelfTitle);
-      if (!now) return false;
-      if (!last || now->x != last->x || now->y != last->y || now->width != last->width || now->height != last->height) {
-        last = now;
-        since = std::chrono::steady_clock::now();
-        return false;
-      }
-      return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500);
-    });
-    return last;
-  }
+  std::optional<ClientWindow> settledShelf() { return windows.waitForSettledTitle(shelfTitle); }
 
   std::unique_ptr<ChildProcess> start(const std::string& helper, std::vector<std::string> arguments,
                                       const std::string& name) {

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace trovane::e2e {
@@ -184,23 +185,29 @@ TEST_P(DropOnTheIcon, FilesDroppedOnTheIconLandOnTheShelf) {
 INSTANTIATE_TEST_SUITE_P(Trays, DropOnTheIcon, ::testing::Values(Tray::trayer, Tray::panelTakingDragsItself),
                          [](const auto& info) { return info.param == Tray::trayer ? "Trayer" : "PanelTakingDragsItself"; });
 
-// Whether the last answer to a position that the sender heard (its "status from" lines) took the
-// drag and came from a window at the icon: the icon, the tray that passes the drag on to it, or the
-// drop catcher over it. The sender's "accepted copy" alone may still be the shelf's, which the drag
-// crossed on its way.
-bool iconTookTheDrag(const std::string& output, const WindowTree& windows, const ClientWindow& icon) {
+// The last answer to a position that a sender heard (its "status from" lines): the window that
+// sent it, and whether it took the drag.
+std::optional<std::pair<xcb_window_t, bool>> lastStatus(const std::string& output) {
   const std::string marker = "status from ";
   const auto at = output.rfind(marker);
-  if (at == std::string::npos) return false;
+  if (at == std::string::npos) return std::nullopt;
   const auto begin = at + marker.size();
   const auto end = output.find('\n', begin);
   const std::string line = output.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
   const auto space = line.find(' ');
-  if (space == std::string::npos || line.substr(space + 1) != "accept=1") return false;
-  const auto from = static_cast<xcb_window_t>(std::stoul(line.substr(0, space)));
-  if (from == icon.id) return true;
+  if (space == std::string::npos) return std::nullopt;
+  return std::pair{static_cast<xcb_window_t>(std::stoul(line.substr(0, space))), line.substr(space + 1) == "accept=1"};
+}
+
+// Whether the last answer the sender heard took the drag and came from a window at the icon: the
+// icon, the tray that passes the drag on to it, or the drop catcher over it. The sender's
+// "accepted copy" alone may still be the shelf's, which the drag crossed on its way.
+bool iconTookTheDrag(const std::string& output, const WindowTree& windows, const ClientWindow& icon) {
+  const auto status = lastStatus(output);
+  if (!status || !status->second) return false;
+  if (status->first == icon.id) return true;
   for (const auto& window : windows.clientWindows()) {
-    if (window.id == from) {
+    if (window.id == status->first) {
       return window.x <= icon.centerX() && icon.centerX() < window.x + window.width && window.y <= icon.centerY() &&
              icon.centerY() < window.y + window.height;
     }
@@ -289,6 +296,67 @@ TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
   }
   EXPECT_EQ(trovane.process().standardError().find("Promised drop went quiet"), std::string::npos)
       << trovane.process().standardError();
+}
+
+// A GTK file manager's drag passes from the shelf straight onto the drop catcher over the icon
+// while the program is held up (a busy machine; here the program is stopped for the crossing), so
+// the shelf's last position and the catcher's first wait in its queue together and the toolkit
+// merges them into one, handled as the shelf's. The catcher still answers, and the file dropped
+// there lands.
+TEST(StatusItemTest, ADragCrossingFromTheShelfOntoTheIconWhileTheProgramIsHeldUpIsAnswered) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  const auto files = folder.folder("files");
+  folder.write("files/file-0.txt", "zero");
+  XTestInput input(x.display());
+  input.moveTo(300, 200);
+  TrovaneProgram trovane(folder, {.display = x.display(), .environment = korean});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  const WindowTree windows(x.display());
+  const auto icon = waitForDockedIcon(windows);
+  const auto shelf = windows.waitForSettledTitle("Trovane 선반");
+  ASSERT_TRUE(icon && shelf) << trovane.process().standardError();
+  ChildProcess source({{BuiltPrograms::helper("xcb-drag-source").string(), "--geometry", "700,600,240,160", "--files",
+                        "1", "--file-folder", files.string()},
+                       {{"DISPLAY", x.display()}},
+                       folder / "source.out",
+                       folder / "source.err"});
+  ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+  const auto from = windows.waitForViewableTitle("trovane-test-xcb-drag-source");
+  ASSERT_TRUE(from);
+  const auto log = [&] {
+    return "source " + std::to_string(from->x) + "," + std::to_string(from->y) + " shelf " + std::to_string(shelf->x) +
+           "," + std::to_string(shelf->y) + " " + std::to_string(shelf->width) + "x" + std::to_string(shelf->height) +
+           "\n" + trovane.process().standardError() + "\n" + source.standardOutput();
+  };
+  const auto positionsToShelf = [&] {
+    return occurrences(source.standardOutput(), "position to " + std::to_string(shelf->id) + "\n");
+  };
+
+  dragOnto(input, *from, *shelf);
+  ASSERT_TRUE(hoverUntil(input, [&] {
+    const auto status = lastStatus(source.standardOutput());
+    return status && status->first == shelf->id && status->second;
+  })) << log();
+  // The program saw the drag begin away from the icon: its catcher lies over the icon by now.
+  const auto catcher = windows.waitForViewableTitle("Trovane drop");
+  ASSERT_TRUE(catcher) << log();
+
+  trovane.process().signal(SIGSTOP);
+  // Going on again whatever fails below: a stopped program would not end when asked.
+  const std::shared_ptr<void> resume(nullptr, [&](void*) { trovane.process().signal(SIGCONT); });
+  const std::size_t before = positionsToShelf();
+  input.moveBy(4, 4);
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return positionsToShelf() > before; })) << log();
+  input.moveTo(icon->centerX(), icon->centerY());
+  ASSERT_TRUE(source.waitForOutput("position to " + std::to_string(catcher->id), programDeadline)) << log();
+  trovane.process().signal(SIGCONT);
+  ASSERT_TRUE(trovane.process().waitForErrorOutput("Sent a drag its first position on one of our windows again", programDeadline)) << log();
+
+  ASSERT_TRUE(hoverUntil(input, [&] { return iconTookTheDrag(source.standardOutput(), windows, *icon); })) << log();
+  input.release(1);
+  ASSERT_TRUE(source.waitForOutput("finished copy", programDeadline)) << log();
+  EXPECT_TRUE(trovane.process().waitForErrorOutput("Dropped on the status icon: 1 items", programDeadline)) << log();
 }
 
 // Fifty thousand files dropped on the icon as soon as it takes them, from a source that hands its

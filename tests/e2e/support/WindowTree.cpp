@@ -112,11 +112,19 @@ std::optional<ClientWindow> WindowTree::waitForViewableTitle(const std::string& 
 }
 
 std::optional<ClientWindow> WindowTree::waitForSettledClass(const std::string& className) const {
+  return waitForSettled([&] { return findByClass(className); });
+}
+
+std::optional<ClientWindow> WindowTree::waitForSettledTitle(const std::string& title) const {
+  return waitForSettled([&] { return findByTitle(title); });
+}
+
+std::optional<ClientWindow> WindowTree::waitForSettled(const std::function<std::optional<ClientWindow>()>& find) const {
   std::optional<ClientWindow> last;
   std::optional<ClientWindow> settled;
   auto since = std::chrono::steady_clock::now();
   waitUntil(programDeadline, [&] {
-    auto now = findByClass(className);
+    auto now = find();
     if (!now || !now->viewable) return false;
     const bool same = last && last->x == now->x && last->y == now->y && last->width == now->width &&
                       last->height == now->height;

@@ -41,6 +41,7 @@ class WindowTree {
   // A viewable window of that class once it has kept its frame for half a second (a window that
   // moves or resizes in steps, as an eased summon does, has come to rest).
   std::optional<ClientWindow> waitForSettledClass(const std::string& className) const;
+  std::optional<ClientWindow> waitForSettledTitle(const std::string& title) const;
 
   // A viewable window of that class docked in a tray: no larger than a tray icon and wholly on
   // the screen (a tray that is still making room for it shows it partly past the screen's edge).
@@ -56,6 +57,7 @@ class WindowTree {
   void collect(xcb_window_t window, std::vector<ClientWindow>& found) const;
   std::optional<ClientWindow> describe(xcb_window_t window) const;
   std::optional<ClientWindow> waitForViewable(const std::function<std::optional<ClientWindow>()>& find) const;
+  std::optional<ClientWindow> waitForSettled(const std::function<std::optional<ClientWindow>()>& find) const;
 
   XDisplayConnection x_;
 };
