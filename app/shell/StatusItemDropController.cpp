@@ -7,33 +7,27 @@ namespace trovane {
 StatusItemDropController::StatusItemDropController(Shelf shelf, std::vector<std::string> promiseTypes)
     : shelf_(std::make_shared<Shelf>(std::move(shelf))), promiseTypes_(std::move(promiseTypes)) {}
 
-bool StatusItemDropController::dragEntered(Window window, bool offersContent, bool isOwnDrag) {
-  const bool acceptable = !isOwnDrag && offersContent;
-  if (acceptable) {
-    taken_.insert(window);
-  } else {
-    taken_.erase(window);
-  }
-  return acceptable;
+bool StatusItemDropController::dragEntered(bool offersContent, bool isOwnDrag) {
+  enteredDragIsAcceptable_ = !isOwnDrag && offersContent;
+  dragIsOver_ = enteredDragIsAcceptable_;
+  return dragIsOver_;
 }
 
-bool StatusItemDropController::dragUpdated(Window window, bool isOwnDrag) const {
-  return !isOwnDrag && dragIsOver(window);
-}
+bool StatusItemDropController::dragUpdated(bool isOwnDrag) const { return !isOwnDrag && enteredDragIsAcceptable_; }
 
 bool StatusItemDropController::performCopiedDrop(bool isReadable, std::function<PasteboardSnapshot()> read,
                                                  bool isOwnDrag, ShelfPoint point) {
-  dropEnded();
+  dragIsOver_ = enteredDragIsAcceptable_ = false;
   if (isOwnDrag || !isReadable) return false;
   shelf_->cancelAutoHide();
   shelf_->storeDropped(std::move(read), point, shelf_->defaultOperation(), {});
   return true;
 }
 
-bool StatusItemDropController::performPendingDrop(Window window, std::function<PasteboardSnapshot()> read,
-                                                  ShelfPoint point, DropWatch watch) {
-  const bool accepted = dragIsOver(window);
-  dropEnded();
+bool StatusItemDropController::performPendingDrop(std::function<PasteboardSnapshot()> read, ShelfPoint point,
+                                                  DropWatch watch) {
+  const bool accepted = dragIsOver_ && enteredDragIsAcceptable_;
+  dragIsOver_ = enteredDragIsAcceptable_ = false;
   if (!accepted) return false;
   shelf_->cancelAutoHide();
   const std::weak_ptr<Shelf> weakShelf = shelf_;
@@ -49,7 +43,7 @@ bool StatusItemDropController::performPendingDrop(Window window, std::function<P
 
 bool StatusItemDropController::performDrop(const Pasteboard& pasteboard, bool isOwnDrag, ShelfPoint point,
                                            const PromiseIngestion& ingestPromises) {
-  dropEnded();
+  dragIsOver_ = enteredDragIsAcceptable_ = false;
   if (isOwnDrag) return false;
   // Items that offer a promise are left out whole: their files come through the promise.
   const PasteboardSnapshot content = PasteboardSnapshot::ordinaryItemsOfDrag(pasteboard, promiseTypes_);

@@ -6,11 +6,9 @@
 #include "foundation/ShelfRect.h"
 #include "platform/Pasteboard.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,17 +19,8 @@ namespace trovane {
 // ordinary content once it is read off the GUI thread (with the ordinary content of a drop that
 // promises files: at once), promised files as they arrive. The icon's widget feeds it the drag
 // events; the application delegate gives it the shelf. GUI thread only.
-//
-// More than one window of ours may stand for the icon (the icon in the tray, a window laid over
-// it), and one drag may be over two of them at once: a tray that passes the drag on to the icon
-// does so a moment after the drag reached it, by when the window over the icon may hold the drag
-// itself. So whether a drag is over, and taken, is kept for each window, and one window's leave
-// ends nothing for the other; a drop ends the drag everywhere.
 class StatusItemDropController {
  public:
-  // The window a drag event came to (its X window).
-  using Window = std::uint64_t;
-
   // How one drop read off the GUI thread ends, each called on the GUI thread when set.
   struct DropWatch {
     // Asked when its rows are ready; false: not stored (it was refused meanwhile).
@@ -87,16 +76,14 @@ class StatusItemDropController {
   // A drag reached the icon: whether it is taken (as a copy). `offersContent` is what a look at
   // the drag's formats found: readable content or a file promise. A drag that started in this
   // program never is taken.
-  bool dragEntered(Window window, bool offersContent, bool isOwnDrag);
+  bool dragEntered(bool offersContent, bool isOwnDrag);
   // It moved over the icon: answered from what was found when it entered, since its data does not
   // change while it moves and reading it on every pointer event would stall the GUI thread.
-  bool dragUpdated(Window window, bool isOwnDrag) const;
-  void dragExited(Window window) { taken_.erase(window); }
+  bool dragUpdated(bool isOwnDrag) const;
+  void dragExited() { dragIsOver_ = enteredDragIsAcceptable_ = false; }
   // The drop at `point` of a drag that promises files: those need the live drop, and are asked for
   // now, with the drag's ordinary content. False when nothing of it could be taken.
   bool performDrop(const Pasteboard& pasteboard, bool isOwnDrag, ShelfPoint point, const PromiseIngestion& ingestPromises);
-  // The drop, answered whatever it was, ended the drag everywhere.
-  void dropEnded() { taken_.clear(); }
   // The drop at `point` of a drag without promises, its data copied out of the drop: `isReadable`
   // says whether the copy holds anything, and `read` gives its snapshot later, off the GUI thread.
   // False when nothing of it can be taken.
@@ -105,12 +92,10 @@ class StatusItemDropController {
   // icon took the drag as it moved; `read` gives its snapshot off the GUI thread and `watch` hears
   // the outcome (a source that went silent is also told to the user near the point). False when
   // refused at once (`watch` is not called then).
-  bool performPendingDrop(Window window, std::function<PasteboardSnapshot()> read, ShelfPoint point, DropWatch watch);
+  bool performPendingDrop(std::function<PasteboardSnapshot()> read, ShelfPoint point, DropWatch watch);
 
-  // An acceptable drag is over the icon, through any of its windows.
-  bool dragIsOver() const { return !taken_.empty(); }
-  // An acceptable drag is over this window (it shows the highlight).
-  bool dragIsOver(Window window) const { return taken_.contains(window); }
+  // An acceptable drag is over the icon (it shows the highlight).
+  bool dragIsOver() const { return dragIsOver_; }
 
  private:
   // Shared by one drop and the late callbacks of its promised files.
@@ -123,8 +108,8 @@ class StatusItemDropController {
 
   std::shared_ptr<Shelf> shelf_;
   std::vector<std::string> promiseTypes_;
-  // The windows an acceptable drag is over now: it entered them and has neither left nor dropped.
-  std::set<Window> taken_;
+  bool dragIsOver_ = false;
+  bool enteredDragIsAcceptable_ = false;
 };
 
 }  // namespace trovane

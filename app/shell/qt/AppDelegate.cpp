@@ -714,10 +714,9 @@ void AppDelegate::takeStatusItemDrop(const std::shared_ptr<PendingDrop>& drop) {
   const ShelfPoint point =
       screens_.coordinates().toShelf(WindowSystemPoint{double(drop->wire().rootX), double(drop->wire().rootY)});
   const std::weak_ptr<PendingDrop> weak = drop;
-  const StatusItemDropController::Window window = drop->wire().targetWindow;
   if (drop->wire().offersDirectSave) {
-    if (!dropController_->dragIsOver(window)) {
-      dropController_->dropEnded();
+    if (!dropController_->dragIsOver()) {
+      dropController_->dragExited();
       drop->refuse();
       return;
     }
@@ -746,7 +745,7 @@ void AppDelegate::takeStatusItemDrop(const std::shared_ptr<PendingDrop>& drop) {
     if (!data) throw ShelfDropData::NothingToLand(true);
     return ShelfDropData::readForeign(*data);
   };
-  if (!dropController_->performPendingDrop(window, read, point, std::move(watch))) drop->refuse();
+  if (!dropController_->performPendingDrop(read, point, std::move(watch))) drop->refuse();
 }
 
 void AppDelegate::seedQAClipboardFixturesIfNeeded() {

@@ -52,7 +52,7 @@ void StatusItemDropView::paintEvent(QPaintEvent*) {
   }
   palette.background.reset();
   TrayGlyph::paint(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), palette);
-  if (controller_->dragIsOver(dropWindow())) {
+  if (controller_->dragIsOver()) {
     QColor accent = QGuiApplication::palette().color(QPalette::Highlight);
     accent.setAlphaF(0.25);
     QPainterPath highlight;
@@ -78,16 +78,16 @@ void StatusItemDropView::dragEnterEvent(QDragEnterEvent* event) {
   // A drag from a window of this process has a source object here.
   const bool isOwnDrag = event->source() != nullptr;
   const bool offersContent = !isOwnDrag && ShelfDropData::offersReadableContent(*event->mimeData());
-  ShelfDropData::answer(*event, controller_->dragEntered(dropWindow(), offersContent, isOwnDrag));
+  ShelfDropData::answer(*event, controller_->dragEntered(offersContent, isOwnDrag));
   update();
 }
 
 void StatusItemDropView::dragMoveEvent(QDragMoveEvent* event) {
-  ShelfDropData::answer(*event, controller_->dragUpdated(dropWindow(), event->source() != nullptr));
+  ShelfDropData::answer(*event, controller_->dragUpdated(event->source() != nullptr));
 }
 
 void StatusItemDropView::dragLeaveEvent(QDragLeaveEvent*) {
-  controller_->dragExited(dropWindow());
+  controller_->dragExited();
   update();
   if (onDragDone) QTimer::singleShot(0, this, [done = onDragDone] { done(); });
 }

@@ -45,9 +45,6 @@ class StatusItemDropView final : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // This view's window, as the controller and the drop layer know it.
-  StatusItemDropController::Window dropWindow() const { return static_cast<StatusItemDropController::Window>(winId()); }
-
   StatusItemDropController* controller_;
   PromiseIngestionFactory ingestPromises_;
   TrayIconPalette palette_ = TrayIconPalette::forPanel({});

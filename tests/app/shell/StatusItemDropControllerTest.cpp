@@ -41,9 +41,6 @@ ShelfEntry entryNamed(const std::string& title) {
 // shelf were full.
 class DropTest : public ::testing::Test {
  protected:
-  // The icon in the tray, and the window laid over it while another program drags.
-  static constexpr StatusItemDropController::Window icon = 0x600006, catcher = 0x60001e;
-
   DropTest() {
     StatusItemDropController::Shelf shelf;
     shelf.cancelAutoHide = [this] { log.push_back("cancel"); };
@@ -97,12 +94,12 @@ TEST_F(DropTest, HoverAnswersComeFromTheLookTakenOnEntry) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    EXPECT_EQ(controller->dragEntered(icon, each.offersContent, each.isOwnDrag), each.taken);
+    EXPECT_EQ(controller->dragEntered(each.offersContent, each.isOwnDrag), each.taken);
     EXPECT_EQ(controller->dragIsOver(), each.taken);
-    EXPECT_EQ(controller->dragUpdated(icon, each.isOwnDrag), each.taken);
-    controller->dragExited(icon);
+    EXPECT_EQ(controller->dragUpdated(each.isOwnDrag), each.taken);
+    controller->dragExited();
     EXPECT_FALSE(controller->dragIsOver());
-    EXPECT_FALSE(controller->dragUpdated(icon, each.isOwnDrag)) << "a move after the drag left is not taken";
+    EXPECT_FALSE(controller->dragUpdated(each.isOwnDrag)) << "a move after the drag left is not taken";
   }
   EXPECT_TRUE(log.empty());
 }
@@ -129,7 +126,7 @@ TEST_F(DropTest, CopiedDropsAreHandedToTheShelfUnread) {
     log.clear();
     handedOver.clear();
     operation = each.operation;
-    controller->dragEntered(icon, true, each.isOwnDrag);
+    controller->dragEntered(true, each.isOwnDrag);
     int reads = 0;
     const auto read = [&reads] {
       ++reads;
@@ -137,7 +134,7 @@ TEST_F(DropTest, CopiedDropsAreHandedToTheShelfUnread) {
     };
     EXPECT_EQ(controller->performCopiedDrop(each.isReadable, read, each.isOwnDrag, point), each.taken);
     EXPECT_FALSE(controller->dragIsOver());
-    EXPECT_FALSE(controller->dragUpdated(icon, false)) << "the drop ended the drag";
+    EXPECT_FALSE(controller->dragUpdated(false)) << "the drop ended the drag";
     EXPECT_EQ(log, each.log);
     EXPECT_EQ(reads, 0) << "the drop is read by the shelf, off the GUI thread";
     ASSERT_EQ(handedOver.size(), each.taken ? 1u : 0u);
@@ -157,7 +154,7 @@ TEST_F(DropTest, ALiveDropOfThisProgramOrOfNothingReadableIsRefused) {
 
 TEST_F(DropTest, OrdinaryContentLandsOnTheShelfNearTheDropPoint) {
   const auto plainText = pasteboardWith({item({{PasteboardType::string, text("hello")}})});
-  controller->dragEntered(icon, true, false);
+  controller->dragEntered(true, false);
   EXPECT_TRUE(controller->performDrop(*plainText, false, point, {}));
   EXPECT_FALSE(controller->dragIsOver());
   EXPECT_EQ(log, (std::vector<std::string>{"cancel", "snapshot hello at 100,200 copy after 0"}));
@@ -240,13 +237,13 @@ TEST_F(DropTest, PendingDropsAreTakenOnlyWhenTheDragWasTakenAndTellTheirOutcome)
     log.clear();
     handedOver.clear();
     watches.clear();
-    controller->dragExited(icon);
-    if (each.entered) controller->dragEntered(icon, each.offersContent, false);
+    controller->dragExited();
+    if (each.entered) controller->dragEntered(each.offersContent, false);
     StatusItemDropController::DropWatch watch;
     watch.landed = [this] { log.push_back("landed"); };
     watch.failed = [this](bool) { log.push_back("failed"); };
     const auto read = [] { return PasteboardSnapshot({item({{PasteboardType::string, text("hello")}})}); };
-    EXPECT_EQ(controller->performPendingDrop(icon, read, point, watch), each.taken);
+    EXPECT_EQ(controller->performPendingDrop(read, point, watch), each.taken);
     EXPECT_FALSE(controller->dragIsOver());
     ASSERT_EQ(watches.size(), each.taken ? 1u : 0u);
     if (each.taken) {
@@ -258,29 +255,6 @@ TEST_F(DropTest, PendingDropsAreTakenOnlyWhenTheDragWasTakenAndTellTheirOutcome)
     }
     EXPECT_EQ(log, each.log);
   }
-}
-
-// One drag over two windows of the icon at once: the tray passes it on to the icon a moment after
-// it reached the tray, while the window laid over the icon already holds it. One window's leave
-// leaves the other's drag as it was, and a drop on either ends the drag on both.
-TEST_F(DropTest, EachWindowOfTheIconKeepsItsOwnDrag) {
-  const auto read = [] { return PasteboardSnapshot({item({{PasteboardType::string, text("hello")}})}); };
-  controller->dragEntered(catcher, true, false);
-  controller->dragEntered(icon, true, false);
-  controller->dragExited(icon);
-  EXPECT_TRUE(controller->dragIsOver(catcher));
-  EXPECT_FALSE(controller->dragIsOver(icon));
-  EXPECT_TRUE(controller->dragIsOver()) << "the drag is still over the icon, through the window over it";
-  EXPECT_TRUE(controller->dragUpdated(catcher, false));
-  EXPECT_FALSE(controller->dragUpdated(icon, false));
-
-  EXPECT_TRUE(controller->performPendingDrop(catcher, read, point, {})) << "the window that holds the drag takes it";
-  EXPECT_FALSE(controller->dragIsOver());
-
-  // A drop on a window the drag never entered is refused, and it still ends the drag elsewhere.
-  controller->dragEntered(catcher, true, false);
-  EXPECT_FALSE(controller->performPendingDrop(icon, read, point, {}));
-  EXPECT_FALSE(controller->dragIsOver());
 }
 
 }  // namespace
