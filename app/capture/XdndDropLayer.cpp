@@ -82,17 +82,19 @@ bool XdndDropLayer::nativeEventFilter(const QByteArray& eventType, void* message
   auto* event = static_cast<xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
   handle(*static_cast<xcb_client_message_event_t*>(message));
+  if (hidesLastMessage_) return true;
   if (firstPositionCheckDue_) {
     firstPositionCheckDue_ = false;
     // Queued: it runs once the toolkit has handled every event it holds now, this enter's own
     // position among them when that was not merged away.
     QMetaObject::invokeMethod(&checks_, [this] { resendLostFirstPositions(); }, Qt::QueuedConnection);
   }
-  // The toolkit always sees the message; a drop taken here reads as a leave by then.
+  // Otherwise the toolkit sees the message; a drop taken here reads as a leave by then.
   return false;
 }
 
 bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
+  hidesLastMessage_ = false;
   if (message.format != 32 || message.type == XCB_ATOM_NONE) return false;
   const auto* data = message.data.data32;
   if (message.type == atoms_.enter) {
@@ -102,8 +104,23 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
     for (int index = 2; index < 5; ++index) {
       if (data[index] != XCB_ATOM_NONE) session.types.push_back(data[index]);
     }
+    session.passedOn = isIcon(message.window) &&
+                       std::any_of(sessions_.begin(), sessions_.end(), [&](const auto& other) {
+                         return other.first != message.window && other.second.source != session.source &&
+                                !other.second.passedOn && isIcon(other.first);
+                       });
+    // Hidden from the toolkit, it is answered by nobody here, and needs no position sent again.
+    session.positioned = session.passedOn;
+    hidesLastMessage_ = session.passedOn;
     sessions_[message.window] = std::move(session);
-    firstPositionCheckDue_ = true;
+    firstPositionCheckDue_ = !hidesLastMessage_;
+    return false;
+  }
+  if (const auto found = sessions_.find(message.window);
+      found != sessions_.end() && found->second.passedOn && found->second.source == data[0] &&
+      (message.type == atoms_.position || message.type == atoms_.leave)) {
+    hidesLastMessage_ = true;
+    if (message.type == atoms_.leave) sessions_.erase(found);
     return false;
   }
   if (message.type == atoms_.position) {
@@ -153,6 +170,10 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
   pending_.push_back(drop);
   if (take_) take_(drop);
   return true;
+}
+
+bool XdndDropLayer::isIcon(std::uint32_t window) const {
+  return resolve_ && resolve_(window) == PendingDrop::Target::statusItem;
 }
 
 void XdndDropLayer::resendLostFirstPositions() {

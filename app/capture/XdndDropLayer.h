@@ -72,6 +72,13 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   // One client message; true when it was a drop now pending here (the message then reads as the
   // source's XdndLeave).
   bool handle(xcb_client_message_event_t& message);
+  // Whether the toolkit is not to see the message just handled. A tray may pass a drag on to the
+  // icon under its own name a moment after the drag reached it, when the window laid over the
+  // icon may already hold the same drag. The toolkit keeps one drag target: the second session
+  // would take the drag from the window over the icon, and its drop would be refused. So while one
+  // window of the icon holds a drag, another source's drag on another window of the icon is hidden
+  // from the toolkit (enter, positions and leave); it is the same drag passed on.
+  bool hidesLastMessage() const { return hidesLastMessage_; }
 
   // The toolkit merges every XdndPosition waiting in its queue into the one it handles, whatever
   // window and source each is for. A drag that passes straight from one of our windows onto
@@ -97,8 +104,12 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
     int rootY = 0;
     // A position was heard, or sent again in place of one lost.
     bool positioned = false;
+    // The same drag passed on to another window of the icon: hidden from the toolkit.
+    bool passedOn = false;
   };
   void prune();
+  // A window of ours that stands for the tray icon (the icon itself, or the window over it).
+  bool isIcon(std::uint32_t window) const;
 
   Atoms atoms_;
   Resolve resolve_;
@@ -113,6 +124,7 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   int lastRootY_ = 0;
   std::uint32_t lastAction_ = 0;
   bool firstPositionCheckDue_ = false;
+  bool hidesLastMessage_ = false;
   // Owns the queued checks, which go with the layer.
   QObject checks_;
   bool installed_ = false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@ namespace trovane {
 namespace {
 
 constexpr xcb_atom_t enterAtom = 101, positionAtom = 102, dropAtom = 103, leaveAtom = 104, directSaveAtom = 105;
-constexpr std::uint32_t shelfWindow = 0x500, trayWindow = 0x600, otherWindow = 0x700;
+constexpr std::uint32_t shelfWindow = 0x500, trayWindow = 0x600, otherWindow = 0x700, catcherWindow = 0x680;
 
 // A drop layer over scripted client messages, recording every answer it sends.
 class XdndDropLayerTest : public ::testing::Test {
@@ -31,7 +32,7 @@ class XdndDropLayerTest : public ::testing::Test {
   XdndDropLayer layer{{enterAtom, positionAtom, dropAtom, leaveAtom, directSaveAtom},
                       [](std::uint32_t window) -> std::optional<PendingDrop::Target> {
                         if (window == shelfWindow) return PendingDrop::Target::shelf;
-                        if (window == trayWindow) return PendingDrop::Target::statusItem;
+                        if (window == trayWindow || window == catcherWindow) return PendingDrop::Target::statusItem;
                         return std::nullopt;
                       },
                       [this](std::uint32_t source) {
@@ -267,6 +268,68 @@ TEST_F(XdndDropLayerTest, AFirstPositionNeverHeardIsSentAgainAtThePointer) {
     local.resendLostFirstPositions();
     local.resendLostFirstPositions();
     EXPECT_EQ(sent, each.expected) << "sent once, and only where no position was heard";
+  }
+}
+
+// A tray passes a drag on to the icon under its own name while the window over the icon holds the
+// same drag: the passed-on session is hidden from the toolkit, which keeps one drag target, so the
+// window over the icon keeps the drag and its drop. Any other second session is the toolkit's.
+TEST_F(XdndDropLayerTest, TheSameDragPassedOnToTheIconIsHiddenFromTheToolkit) {
+  constexpr std::uint32_t source = 0x900, tray = 0x901;
+  struct Step {
+    xcb_client_message_event_t message;
+    bool hidden;
+  };
+  const auto enter = [](std::uint32_t window, std::uint32_t from) { return message(enterAtom, window, from, 5u << 24, 21); };
+  const auto position = [](std::uint32_t window, std::uint32_t from) {
+    return message(positionAtom, window, from, 0, (700u << 16) | 12u, 4000, 77);
+  };
+  const auto leave = [](std::uint32_t window, std::uint32_t from) { return message(leaveAtom, window, from); };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases{
+      {"passed on to the icon while the window over it holds the drag",
+       {{enter(catcherWindow, source), false},
+        {position(catcherWindow, source), false},
+        {enter(trayWindow, tray), true},
+        {position(trayWindow, tray), true},
+        {position(catcherWindow, source), false},
+        {leave(trayWindow, tray), true},
+        {leave(catcherWindow, source), false}}},
+      {"passed on, and no position of it heard yet",
+       {{enter(catcherWindow, source), false}, {position(catcherWindow, source), false}, {enter(trayWindow, tray), true}}},
+      {"a drag on the icon alone", {{enter(trayWindow, tray), false}, {position(trayWindow, tray), false}}},
+      {"the shelf holds the other drag",
+       {{enter(shelfWindow, source), false}, {enter(trayWindow, tray), false}, {position(trayWindow, tray), false}}},
+      {"one source on both windows of the icon",
+       {{enter(trayWindow, source), false}, {enter(catcherWindow, source), false}, {position(catcherWindow, source), false}}},
+      {"the window over the icon was left first",
+       {{enter(catcherWindow, source), false}, {leave(catcherWindow, source), false}, {enter(trayWindow, tray), false}}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    XdndDropLayer local{{enterAtom, positionAtom, dropAtom, leaveAtom, directSaveAtom},
+                        [](std::uint32_t window) -> std::optional<PendingDrop::Target> {
+                          if (window == shelfWindow) return PendingDrop::Target::shelf;
+                          if (window == trayWindow || window == catcherWindow) return PendingDrop::Target::statusItem;
+                          return std::nullopt;
+                        },
+                        {}, [](const PendingDrop::Wire&, bool) {}, [](const std::shared_ptr<PendingDrop>&) {}};
+    std::vector<XdndDropLayer::Position> resent;
+    local.resendPosition = [&](const XdndDropLayer::Position& sent) { resent.push_back(sent); };
+    std::vector<std::uint32_t> hiddenWindows;
+    for (std::size_t index = 0; index < each.steps.size(); ++index) {
+      auto message = each.steps[index].message;
+      local.handle(message);
+      EXPECT_EQ(local.hidesLastMessage(), each.steps[index].hidden) << "step " << index;
+      if (each.steps[index].hidden) hiddenWindows.push_back(message.window);
+    }
+    local.resendLostFirstPositions();
+    for (const auto& sent : resent) {
+      EXPECT_EQ(std::count(hiddenWindows.begin(), hiddenWindows.end(), sent.window), 0) << "a hidden session is sent nothing";
+    }
   }
 }
 

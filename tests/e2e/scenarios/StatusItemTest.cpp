@@ -341,9 +341,10 @@ TEST(StatusItemTest, ADragCrossingFromTheShelfOntoTheIconWhileTheProgramIsHeldUp
   // The program saw the drag begin away from the icon: its catcher lies over the icon by now.
   const auto catcher = windows.waitForViewableTitle("Trovane drop");
   ASSERT_TRUE(catcher) << log();
-  // The hand is still: every position the source sent is answered, so the next move sends one.
+  // The hand is still: every position the source sent is answered (a position sent again by the
+  // program is answered twice), so the next move sends one.
   ASSERT_TRUE(waitUntil(programDeadline, [&] {
-    return positionsToShelf() == occurrences(source.standardOutput(), "status from " + std::to_string(shelf->id) + " ");
+    return occurrences(source.standardOutput(), "status from " + std::to_string(shelf->id) + " ") >= positionsToShelf();
   })) << log();
 
   trovane.process().signal(SIGSTOP);
