@@ -104,10 +104,11 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
     for (int index = 2; index < 5; ++index) {
       if (data[index] != XCB_ATOM_NONE) session.types.push_back(data[index]);
     }
-    session.passedOn = isIcon(message.window) &&
+    const auto inTray = [this](std::uint32_t window) { return isIconInTray && isIconInTray(window); };
+    session.passedOn = inTray(message.window) &&
                        std::any_of(sessions_.begin(), sessions_.end(), [&](const auto& other) {
                          return other.first != message.window && other.second.source != session.source &&
-                                !other.second.passedOn && isIcon(other.first);
+                                isIcon(other.first) && !inTray(other.first);
                        });
     // Hidden from the toolkit, it is answered by nobody here, and needs no position sent again.
     session.positioned = session.passedOn;

@@ -79,6 +79,9 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   // window of the icon holds a drag, another source's drag on another window of the icon is hidden
   // from the toolkit (enter, positions and leave); it is the same drag passed on.
   bool hidesLastMessage() const { return hidesLastMessage_; }
+  // Whether the window is the icon inside a tray, which the tray passes drags on to (the window
+  // laid over it is not); none passes nothing on.
+  std::function<bool(std::uint32_t window)> isIconInTray;
 
   // The toolkit merges every XdndPosition waiting in its queue into the one it handles, whatever
   // window and source each is for. A drag that passes straight from one of our windows onto

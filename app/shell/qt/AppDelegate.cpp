@@ -290,6 +290,10 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
             takeStatusItemDrop(drop);
           }
         });
+    dropLayer_->isIconInTray = [](std::uint32_t window) {
+      const auto* view = dynamic_cast<const StatusItemDropView*>(QWidget::find(static_cast<WId>(window)));
+      return view != nullptr && !view->liesOverTheIcon;
+    };
     dropLayer_->resendPosition = [send = std::move(dropLayer_->resendPosition),
                                   logger = context_.logger](const XdndDropLayer::Position& position) {
       logger->info("shelf", LogMessage("Sent a drag its first position on one of our windows again: none was heard"));

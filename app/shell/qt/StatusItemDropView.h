@@ -24,6 +24,8 @@ class StatusItemDropView final : public QWidget {
   std::function<void()> onOpenMenu;
   // A drag over the view was dropped or left it; called after the event was handled.
   std::function<void()> onDragDone;
+  // The window laid over the icon while another program drags, not the icon in the tray.
+  bool liesOverTheIcon = false;
 
   // The colours the icon is drawn in, chosen for the panel it sits on.
   void setIconPalette(const TrayIconPalette& palette);

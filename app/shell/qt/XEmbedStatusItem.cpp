@@ -146,6 +146,7 @@ void XEmbedStatusItem::raiseDropCatcher(bool dragJustSeen) {
   catcher->setAttribute(Qt::WA_ShowWithoutActivating);
   catcher->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   catcher->setWindowTitle(QStringLiteral("Trovane drop"));
+  catcher->liesOverTheIcon = true;
   catcher->setIconPalette(palette_);
   catcher->setMinimumSize(frame->size());
   catcher->setGeometry(*frame);

@@ -305,6 +305,11 @@ TEST_F(XdndDropLayerTest, TheSameDragPassedOnToTheIconIsHiddenFromTheToolkit) {
        {{enter(shelfWindow, source), false}, {enter(trayWindow, tray), false}, {position(trayWindow, tray), false}}},
       {"one source on both windows of the icon",
        {{enter(trayWindow, source), false}, {enter(catcherWindow, source), false}, {position(catcherWindow, source), false}}},
+      {"passed on to the icon before the window over it came up",
+       {{enter(trayWindow, tray), false},
+        {position(trayWindow, tray), false},
+        {enter(catcherWindow, source), false},
+        {position(catcherWindow, source), false}}},
       {"the window over the icon was left first",
        {{enter(catcherWindow, source), false}, {leave(catcherWindow, source), false}, {enter(trayWindow, tray), false}}},
   };
@@ -317,6 +322,7 @@ TEST_F(XdndDropLayerTest, TheSameDragPassedOnToTheIconIsHiddenFromTheToolkit) {
                           return std::nullopt;
                         },
                         {}, [](const PendingDrop::Wire&, bool) {}, [](const std::shared_ptr<PendingDrop>&) {}};
+    local.isIconInTray = [](std::uint32_t window) { return window == trayWindow; };
     std::vector<XdndDropLayer::Position> resent;
     local.resendPosition = [&](const XdndDropLayer::Position& sent) { resent.push_back(sent); };
     std::vector<std::uint32_t> hiddenWindows;

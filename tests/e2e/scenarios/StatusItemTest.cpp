@@ -350,6 +350,14 @@ TEST(StatusItemTest, ADragCrossingFromTheShelfOntoTheIconWhileTheProgramIsHeldUp
   trovane.process().signal(SIGSTOP);
   // Going on again whatever fails below: a stopped program would not end when asked.
   const std::shared_ptr<void> resume(nullptr, [&](void*) { trovane.process().signal(SIGCONT); });
+  // The signal is taken in its own time: the program has stopped once the system says so.
+  ASSERT_TRUE(waitUntil(programDeadline, [&] {
+    std::ifstream stat("/proc/" + std::to_string(trovane.process().pid()) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+  })) << log();
   const std::size_t before = positionsToShelf();
   input.moveBy(4, 4);
   ASSERT_TRUE(waitUntil(programDeadline, [&] { return positionsToShelf() > before; })) << log();
