@@ -4,6 +4,7 @@
 #include "app/items/ShelfDragPayload.h"
 #include "app/items/ShelfFileRowView.h"
 #include "app/items/ShelfItemView.h"
+#include "tests/support/ProcessEventsUntil.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -152,7 +153,7 @@ TEST_F(DragOut, ASelectionTravelsWholeAndItsStatesArePublishedAfterTheDragBegan)
   EXPECT_EQ(record.points.front(), (ShelfPoint{300, 700}));
   EXPECT_TRUE(made->itemView().draggedItems().empty());
   EXPECT_FALSE(made->itemView().isDraggingSessionActive());
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(processEventsUntil([&] { return !record.states.empty(); }));
   ASSERT_EQ(record.states.size(), 1u);
   EXPECT_EQ(record.states[0], (std::map<Uuid, ShelfSourceState>{{first.id, ShelfSourceState::verified},
                                                               {second.id, ShelfSourceState::verified}}));

@@ -4,6 +4,7 @@
 #include "app/items/ShelfItemInfoPopover.h"
 #include "app/items/ShelfItemView.h"
 #include "core/model/FinderColorTag.h"
+#include "tests/support/ProcessEventsUntil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,7 +46,7 @@ class ItemActions : public ShelfItemTest {
  protected:
   void TearDown() override {
     // Popovers read their files on threads of their own, from the fakes that go with the test.
-    waitForInfoReads();
+    waitForInfoReadsToEnd();
     // Popovers are windows of their own.
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (dynamic_cast<ShelfItemInfoPopover*>(window)) delete window;
@@ -53,7 +54,8 @@ class ItemActions : public ShelfItemTest {
     ShelfItemTest::TearDown();
   }
 
-  static void waitForInfoReads() {
+  // Only for the fixture's end: a read lowers the count before its answer reaches the popover.
+  static void waitForInfoReadsToEnd() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ShelfItemInfoPopover::backgroundReadCount() > 0 && std::chrono::steady_clock::now() < deadline) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -315,7 +317,8 @@ TEST_F(ItemActions, TheInfoPopoverShowsTheCapturedFactsAtOnceAndTheFilesOwnOnceR
   ASSERT_TRUE(captured.created.has_value());
   EXPECT_NE(captured.created->find("16 Dec 2025"), std::string::npos) << *captured.created;
 
-  waitForInfoReads();
+  // The file's own facts, once they are shown.
+  ASSERT_TRUE(processEventsUntil([&] { return popover.isNull() || popover->shownPresentation() != captured; }, 10000));
   ASSERT_FALSE(popover.isNull());
   const auto read = popover->shownPresentation();
   EXPECT_EQ(read.name, "report.pdf");

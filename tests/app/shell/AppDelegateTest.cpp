@@ -272,12 +272,8 @@ TEST_F(AppDelegateTest, AnEntryStoredBeforeTheStoredShelfArrivesEndsUpAfterItAnd
                                             TransferOperation::copy, 0);
   ASSERT_EQ(shelfView().entries().size(), 1u);
   const Uuid added = shelfView().entries()[0].id;
-  ASSERT_TRUE(testing::processEventsUntil([&] {
-    for (const auto& line : logger.lines()) {
-      if (line.text.starts_with("Stored shelf applied")) return true;
-    }
-    return false;
-  }));
+  // The stored entries join the one added meanwhile.
+  ASSERT_TRUE(testing::processEventsUntil([&] { return shelfView().entries().size() >= 3u; }));
   const auto entries = shelfView().entries();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].id, first.id);

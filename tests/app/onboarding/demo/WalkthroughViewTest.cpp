@@ -275,13 +275,13 @@ TEST(WalkthroughView, RestingFramesAreNotDrawnAgainAndAGlideOnlyWhereThePointerG
   to.pointer = from.pointer;
   ASSERT_EQ(from, to) << "the pointer alone moves between these times";
   view.setTime(0.8);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(trovane::testing::processEventsUntil([&] { return recorder.paints > 0; }));
   const int windowDrawings = view.windowDrawings();
   EXPECT_GE(windowDrawings, 1);
   recorder.paints = 0;
   recorder.painted = {};
   view.setTime(0.9);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(trovane::testing::processEventsUntil([&] { return recorder.paints > 0; }));
   EXPECT_EQ(view.windowDrawings(), windowDrawings) << "the window under the pointer is copied, not drawn";
   EXPECT_EQ(view.poseChanges(), changes + 2);
   ASSERT_GT(recorder.paints, 0);
