@@ -2,6 +2,7 @@
 
 #include "core/concurrency/WithoutBlockingCooperativePool.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 
@@ -12,12 +13,19 @@ namespace trovane {
 
 OffGuiThread::Runner OffGuiThread::threadThenQueuedCall(QObject* context) {
   return [context = QPointer<QObject>(context)](std::function<void()> work, std::function<void()> then) {
-    const auto run = [context, work = std::move(work), then = std::move(then)] {
+    // The worker never looks at the guard (a QPointer is not safe across threads) and never posts
+    // to the context, which the GUI thread may delete meanwhile: it posts to the application,
+    // which outlives the work, and the guard is tested there, on the GUI thread.
+    auto run = [context, work = std::move(work), then = std::move(then)]() mutable {
       work();
-      if (context) QMetaObject::invokeMethod(context.data(), then, Qt::QueuedConnection);
+      QCoreApplication* application = QCoreApplication::instance();
+      if (application == nullptr) return;
+      QMetaObject::invokeMethod(
+          application, [context = std::move(context), then = std::move(then)] { if (context) then(); },
+          Qt::QueuedConnection);
     };
     try {
-      (void)withoutBlockingCooperativePool(QualityOfService::utility, run);
+      (void)withoutBlockingCooperativePool(QualityOfService::utility, std::move(run));
     } catch (const std::system_error&) {
       // No thread to look on: nothing is looked at rather than the GUI thread waiting.
     }

@@ -12,8 +12,9 @@ struct OffGuiThread {
   // Runs `work` off the GUI thread, then `then` on it. Tests inject one that runs both at once.
   using Runner = std::function<void(std::function<void()> work, std::function<void()> then)>;
 
-  // A thread of its own for `work`, then a queued call of `then` to `context`, dropped once the
-  // context has gone (so `then` may reach the context's owner). Without a thread neither runs.
+  // A thread of its own for `work`, then a queued call of `then` on the GUI thread, dropped once
+  // the context has gone (so `then` may reach the context's owner, whenever the GUI thread
+  // deletes it). Without a thread neither runs.
   static Runner threadThenQueuedCall(QObject* context);
   // `injected` when there is one, else threadThenQueuedCall(context).
   static Runner orThreadThenQueuedCall(Runner injected, QObject* context);

@@ -1,9 +1,9 @@
 #include "app/items/ShelfItemInfoPopover.h"
 
 #include "app/items/AuxiliarySurfaceView.h"
+#include "app/items/BoundedFileCheck.h"
 #include "app/items/ShelfSystemFont.h"
 #include "app/items/TextRole.h"
-#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "core/model/AppLocalization.h"
 #include "core/policy/presentation/ShelfItemInfoFormat.h"
 #include "platform/FileSystem.h"
@@ -126,20 +126,18 @@ void ShelfItemInfoPopover::readInBackground(const Url& file, const ShelfItemServ
   const FileSystem* fileSystem = services.fileSystem;
   const auto read = [self, file, workspace, fileSystem] {
     auto shown = std::make_shared<ShelfItemInfoPresentation>(presentation(file, *workspace, *fileSystem));
+    // The guard is looked at on the GUI thread only, where the popover is destroyed.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(
+          application, [self, shown] { if (self) self->showPresentation(*shown); }, Qt::QueuedConnection);
+    }
+    // Done only once the answer is on its way.
     --backgroundReads;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) return;
-    QMetaObject::invokeMethod(
-        application, [self, shown] { if (self) self->showPresentation(*shown); }, Qt::QueuedConnection);
   };
   ++backgroundReads;
-  try {
-    // A folder that never answers holds this thread, never the popover: it keeps what it shows.
-    (void)withoutBlockingCooperativePool(QualityOfService::userInitiated, read);
-  } catch (const std::system_error&) {
-    // No thread to read on: the captured facts stay.
-    --backgroundReads;
-  }
+  // A folder that never answers holds a reader thread, never the popover: it keeps what it shows.
+  // Refused (every reader held, or no thread to read on), the captured facts stay.
+  if (!BoundedFileCheck::readInBackground(read)) --backgroundReads;
 }
 
 int ShelfItemInfoPopover::backgroundReadCount() { return backgroundReads.load();

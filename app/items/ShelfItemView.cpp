@@ -447,9 +447,14 @@ void ShelfItemView::mouseMoveEvent(QMouseEvent* event) {
 void ShelfItemView::beginDragOut() {
   QPointer<ShelfItemView> self(this);
   const ShelfItem pressedItem = item_;
-  Items items = itemsToDrag ? itemsToDrag(pressedItem) : Items{pressedItem};
-  if (!self || items.empty()) return;
-  if (!passesSourceIdentityGate(items) || !self) return;
+  Items items;
+  {
+    // Following moved pinned files and checking what the drag carries wait once, together.
+    const BoundedFileCheck::OneWait oneWait;
+    items = itemsToDrag ? itemsToDrag(pressedItem) : Items{pressedItem};
+    if (!self || items.empty()) return;
+    if (!passesSourceIdentityGate(items) || !self) return;
+  }
   const auto writers = ShelfDragPayload::pasteboardWriters(items);
   std::unique_ptr<QMimeData> data = ShelfDragPayload::mimeData(writers);
   // Never a drag without anything in it.
@@ -728,6 +733,8 @@ void ShelfItemView::openItem() {
 
 std::optional<std::vector<Url>> ShelfItemView::fileURLsForAction(FileActionIdentityRequirement requirement) {
   QPointer<ShelfItemView> self(this);
+  // Resolving the entry and checking its files wait once, together.
+  const BoundedFileCheck::OneWait oneWait;
   ShelfItem resolved = item_;
   if (resolveItemForFileAction) {
     const ShelfItem item = item_;

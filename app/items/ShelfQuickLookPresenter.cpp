@@ -1,6 +1,6 @@
 #include "app/items/ShelfQuickLookPresenter.h"
 
-#include "core/concurrency/WithoutBlockingCooperativePool.h"
+#include "app/items/BoundedFileCheck.h"
 #include "core/model/LocalizedText.h"
 #include "platform/FileSystem.h"
 #include "platform/PreviewPanel.h"
@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QPointer>
 
-#include <system_error>
 
 namespace trovane {
 
@@ -49,17 +48,19 @@ void ShelfQuickLookPresenter::present(const std::vector<Url>& urls) {
     for (const Url& url : local) {
       if (fileSystem->fileExists(url.path())) existing.push_back(url);
     }
-    if (!context) return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) return;
+    // The guard is looked at on the GUI thread only, where the presenter (and its context) go.
     QMetaObject::invokeMethod(
-        context.data(), [this, generation, existing = std::move(existing)]() mutable { show(generation, std::move(existing)); },
+        application,
+        [this, context, generation, existing = std::move(existing)]() mutable {
+          if (context) show(generation, std::move(existing));
+        },
         Qt::QueuedConnection);
   };
-  try {
-    (void)withoutBlockingCooperativePool(QualityOfService::userInitiated, look);
-  } catch (const std::system_error&) {
-    // No thread to look on: nothing is shown rather than the GUI thread waiting on the folder.
-    --pending_;
-  }
+  // A folder that never answers holds a reader thread, never the GUI thread; refused (every
+  // reader held, or no thread to look on), nothing is shown.
+  if (!BoundedFileCheck::readInBackground(look)) --pending_;
 }
 
 void ShelfQuickLookPresenter::show(std::uint64_t generation, std::vector<Url> existing) {

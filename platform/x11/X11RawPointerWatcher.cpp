@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -30,7 +31,12 @@ class X11RawPointerWatcher::Reader {
     reader->readButtonMap();
     reader->wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (reader->wake_ < 0) return nullptr;
-    reader->thread_ = std::thread([raw = reader.get()] { raw->run(); });
+    try {
+      reader->thread_ = std::thread([raw = reader.get()] { raw->run(); });
+    } catch (const std::system_error&) {
+      // No thread can start now (a process or memory limit): no watcher, as with no server.
+      return nullptr;
+    }
     return reader;
   }
 

@@ -1,5 +1,6 @@
 #include "app/shell/qt/TrovaneMain.h"
 
+#include "app/items/BoundedFileCheck.h"
 #include "app/items/ShelfBundleResources.h"
 #include "app/preferences/UserDefaultsPreferences.h"
 #include "app/report/CrashSignalHandler.h"
@@ -194,6 +195,8 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   // A tray utility: closing a window never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
   ToolkitPaintThreads::startAndKeep();
+  // The fresh checks before a file action run on threads kept from now: no action needs a new one.
+  BoundedFileCheck::startThreads();
   terminationSignals.listen([&logger](int signalNumber) {
     logger.info("launch", LogMessage("Quitting on signal ").publicValue(std::to_string(signalNumber)));
     quitWhateverIsShown();

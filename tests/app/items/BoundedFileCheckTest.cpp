@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 #include <thread>
 
 using namespace trovane;
@@ -186,6 +188,97 @@ TEST_F(BoundedChecks, ADragOutAndAFileVerbOnAHungFolderAreRefusedAsNotChecked) {
   view.performVerb(Verb::open);
   EXPECT_EQ(workspace.opened(), std::vector<std::string>{"/home/u/a.txt"});
   EXPECT_TRUE(statuses.empty());
+}
+
+TEST_F(BoundedChecks, ADragOutOfAPinnedEntryOnAHungFolderWaitsOnceForBothItsChecks) {
+  const ShelfEntry entry = fileEntry("/home/u/a.txt", ShelfSourceState::verified, Date(1000));
+  ShelfFileRowView row(ShelfItem{entry}, TransferOperation::auto_, true, nullptr, services);
+  row.resize(180, 112);
+  row.show();
+  ShelfItemView& view = row.itemView();
+  int drags = 0;
+  int refusals = 0;
+  view.runDrag = [&](std::unique_ptr<QMimeData>, Qt::DropActions) {
+    ++drags;
+    return Qt::CopyAction;
+  };
+  view.onSourceIdentityRefusal = [&](const ShelfItemView::Items&, const ShelfDragIdentityRefusal&) { ++refusals; };
+  // As the shelf does: the pinned entries are followed to where a move took them first.
+  view.itemsToDrag = [&](const ShelfItem& pressed) {
+    (void)BoundedFileCheck::lookAt({{entry.id, *entry.reference}}, held, bookmarks, BoundedFileCheck::Follow::moves,
+                                   BoundedFileCheck::Probe::nothing);
+    return ShelfItemView::Items{pressed};
+  };
+  held.hold();
+
+  const auto started = std::chrono::steady_clock::now();
+  mouse(view, QEvent::MouseButtonPress, {50, 50});
+  mouse(view, QEvent::MouseMove, {60, 60});
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(drags, 0);
+  EXPECT_EQ(refusals, 1);
+  // One wait of the bound, not one for each check.
+  EXPECT_GE(took, BoundedFileCheck::bound);
+  EXPECT_LT(took, 2 * BoundedFileCheck::bound);
+}
+
+TEST_F(BoundedChecks, FileActionsOnAHungFolderKeepTheCheckThreadsWithinTheirBound) {
+  std::vector<ShelfEntry> entries;
+  for (int i = 0; i < 3; ++i) entries.push_back(fileEntry("/home/u/hung-" + std::to_string(i) + ".txt"));
+  held.hold();
+  int refused = 0;
+  // Thirty actions, each with a short wait: a check of a file still waiting is joined, so the
+  // threads and the work left on the folder do not grow with them.
+  for (int action = 0; action < 30; ++action) {
+    const ShelfEntry& entry = entries[action % entries.size()];
+    const auto looks = BoundedFileCheck::lookAt({{entry.id, *entry.reference}}, held, bookmarks,
+                                                BoundedFileCheck::Follow::moves, BoundedFileCheck::Probe::place, 5ms);
+    if (looks.front().probed.is<FileProbeResult::Unavailable>()) ++refused;
+  }
+  EXPECT_EQ(refused, 30);
+  EXPECT_EQ(BoundedFileCheck::running(), 3);
+  EXPECT_LE(BoundedFileCheck::threadCount(), 4u);
+
+  // Checks of as many other files as the user likes: the threads stay as few, and what cannot
+  // even wait is refused at once.
+  for (int i = 0; i < 40; ++i) {
+    const ShelfEntry other = fileEntry("/home/u/other-" + std::to_string(i) + ".txt");
+    (void)BoundedFileCheck::identityCandidates({other}, heldProbe, 1ms);
+  }
+  EXPECT_LE(BoundedFileCheck::running(), 16);
+  EXPECT_LE(BoundedFileCheck::threadCount(), 4u);
+
+  // The folder answers again: the checks end, and the next one finds the file.
+  held.release();
+  const auto deadline = std::chrono::steady_clock::now() + busyMachineLimit;
+  while (BoundedFileCheck::running() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  const auto looks = BoundedFileCheck::lookAt({{entries[0].id, *entries[0].reference}}, held, bookmarks,
+                                              BoundedFileCheck::Follow::nothing, BoundedFileCheck::Probe::place);
+  EXPECT_TRUE(looks.front().probed.is<FileProbeResult::Present>());
+}
+
+TEST_F(BoundedChecks, ChecksWithinOneWaitShareItsDeadline) {
+  const ShelfEntry first = fileEntry("/home/u/first.txt");
+  const ShelfEntry second = fileEntry("/home/u/second.txt");
+  held.hold();
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const BoundedFileCheck::OneWait oneWait(100ms);
+    EXPECT_EQ(BoundedFileCheck::within(1s, [] { return 1; }, "nothing held"), std::optional<int>(1));
+    (void)BoundedFileCheck::identityCandidates({first}, heldProbe);
+    // Nested: the outer wait still decides.
+    const BoundedFileCheck::OneWait inner(10s);
+    const auto candidates = BoundedFileCheck::identityCandidates({second}, heldProbe);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_TRUE(candidates[0].probeResult.is<FileProbeResult::Unavailable>());
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, 100ms);
+  EXPECT_LT(took, busyMachineLimit);
+  // After it, each check has its own bound again.
+  const auto alone = std::chrono::steady_clock::now();
+  (void)BoundedFileCheck::identityCandidates({second}, heldProbe, 50ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - alone, 50ms);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// Work handed off the GUI thread comes back to it safely whatever the GUI thread deletes
+// meanwhile: hundreds of pieces of work whose owners go away at once, while the work ends, never
+// reach a deleted owner, and those whose owners stay come back to them.
+#include "app/capture/OffGuiThread.h"
+
+#include "tests/support/ProcessEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace trovane {
+namespace {
+
+using testing::processEventsUntil;
+
+TEST(OffGuiThreadTest, HandsBackOnlyToOwnersStillThereWhenTheWorkEnds) {
+  constexpr int landings = 300;
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  std::atomic<int> worked = 0;
+  int backToKept = 0;
+  int backToGone = 0;
+  // Held by every hand-back until it has been delivered or dropped.
+  auto handBacks = std::make_shared<int>(0);
+  const std::weak_ptr<int> pending = handBacks;
+
+  std::vector<std::unique_ptr<QObject>> owners;
+  for (int i = 0; i < landings; ++i) owners.push_back(std::make_unique<QObject>());
+  for (int i = 0; i < landings; ++i) {
+    QObject* owner = owners[i].get();
+    const bool kept = i % 2 == 0;
+    OffGuiThread::threadThenQueuedCall(owner)(
+        [&] {
+          std::unique_lock lock(mutex);
+          opened.wait(lock, [&] { return open; });
+          ++worked;
+        },
+        [&, owner, kept, handBacks] {
+          // Runs on the GUI thread with its owner alive: reaching it is safe.
+          EXPECT_FALSE(owner->objectName() == "gone");
+          ++(kept ? backToKept : backToGone);
+        });
+  }
+  handBacks.reset();
+  // The odd owners go while their work is about to end.
+  for (int i = 1; i < landings; i += 2) {
+    owners[i]->setObjectName("gone");
+    owners[i].reset();
+  }
+  {
+    const std::lock_guard lock(mutex);
+    open = true;
+  }
+  opened.notify_all();
+
+  ASSERT_TRUE(processEventsUntil([&] { return pending.expired(); }, 30000)) << worked << " of " << landings;
+  EXPECT_EQ(worked, landings);
+  EXPECT_EQ(backToKept, landings / 2);
+  EXPECT_EQ(backToGone, 0);
+}
+
+}  // namespace
+}  // namespace trovane
