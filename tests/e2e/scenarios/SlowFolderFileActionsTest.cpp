@@ -5,7 +5,11 @@
 // there). With the folder not answering at all, open and show in folder are refused as "could not
 // be checked" within the check's bound, nothing is handed to the desktop, and the program keeps
 // turning (its heartbeat goes on). A file another program promises in a drop lands in the
-// program's drop folder, slow as well, without the GUI thread looking there either.
+// program's drop folder, slow as well, without the GUI thread looking there either. However many
+// actions the user starts on the hung folder, the program's threads stay within a fixed bound.
+// And with no thread able to start (a process or memory limit), each action on the entry either
+// goes ahead or is refused with a line said to the user, the program goes on, and the same action
+// works once threads start again.
 
 #include "app/shelf/ShelfViewLayout.h"
 #include "tests/e2e/support/ChildProcess.h"
@@ -28,6 +32,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -44,7 +50,7 @@ constexpr int keyRight = 114;
 constexpr int keyEnter = 36;
 
 // The entry's menu, top to bottom.
-enum class Verb { open = 0, preview = 1, showInFolder = 2, tag = 3 };
+enum class Verb { open = 0, preview = 1, showInFolder = 2, tag = 3, getInfo = 4 };
 
 // The refusal of a file that could not be checked in time, as the English user reads it.
 constexpr std::string_view couldNotBeChecked =
@@ -65,7 +71,8 @@ class SlowFolderFileActionsTest : public ::testing::Test {
  protected:
   // Starts the program with `slowed` (by default the folder of files/report.txt) answering each
   // call after `delay` (and not at all while `gate` is missing), and shows its shelf with F6.
-  void start(std::chrono::milliseconds delay, std::optional<fs::path> gate, std::optional<fs::path> slowed = std::nullopt) {
+  void start(std::chrono::milliseconds delay, std::optional<fs::path> gate, std::optional<fs::path> slowed = std::nullopt,
+             bool threadsCanFail = false) {
     writeGuideDone(folder, TROVANE_MAIN_BUNDLE_ID);
     file = folder.write("files/report.txt", "the quarterly report");
     // The desktop's opener, first on PATH: each thing it is asked to open, one a line.
@@ -74,6 +81,11 @@ class SlowFolderFileActionsTest : public ::testing::Test {
     auto environment = SlowFolder{slowed.value_or(folder.path() / "files"), delay, gate, guiLooks}.environment();
     environment["LANGUAGE"] = "en";
     environment["TROVANE_GUI_HEARTBEAT"] = "1";
+    if (threadsCanFail) {
+      // Both libraries: thread starts fail while `noThreads` exists.
+      environment["LD_PRELOAD"] = *environment["LD_PRELOAD"] + ":" + *BuiltPrograms::preloading("failing-threads")["LD_PRELOAD"];
+      environment["TROVANE_TEST_FAIL_THREADS_GATE"] = noThreads.string();
+    }
     const char* path = std::getenv("PATH");
     environment["PATH"] = (folder.path() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin");
     // The harness names no usable session bus: with no file manager to ask, showing in the folder
@@ -175,12 +187,46 @@ class SlowFolderFileActionsTest : public ::testing::Test {
 
   std::string log() const { return trovane ? trovane->process().standardError() : std::string(); }
 
+  // The screen point at the middle of a frame of the shelf's own layout.
+  std::pair<int, int> onShelf(ShelfRect ShelfViewLayout::*frame) const {
+    const auto layout = ShelfViewLayout::make({double(shelf->width), double(shelf->height), 1, 0, 0});
+    const ShelfRect& at = layout.*frame;
+    return {shelf->x + int(at.midX()), shelf->y + shelf->height - int(at.midY())};
+  }
+
+  void click(std::pair<int, int> at, int times = 1) {
+    input.moveTo(at.first, at.second);
+    for (int i = 0; i < times; ++i) {
+      input.press(1);
+      input.release(1);
+    }
+  }
+
+  // A double click on the tile, which opens its file.
+  void openByDoubleClick() {
+    if (const auto now = windows.waitForSettledClass("Trovane")) shelf = now;
+    click(tileCenter(), 2);
+  }
+
+  // The program's threads now.
+  std::size_t threadCount() const {
+    const fs::path tasks = "/proc/" + std::to_string(trovane->process().pid()) + "/task";
+    std::error_code error;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(tasks, error), fs::directory_iterator()));
+  }
+
+  std::string stateFile() const {
+    const bool development = std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev");
+    return contentsOf(folder.path() / "home/.local/share" / (development ? "Trovane Dev" : "Trovane") / "shelf-files.json");
+  }
+
   const ScenarioFolder folder;
   const XvfbSession x{{.folder = folder.path()}};
   const WindowTree windows{x.display()};
   XTestInput input{x.display()};
   const fs::path guiLooks = folder.path() / "gui-thread-looks.log";
   const fs::path opened = folder.path() / "opened.txt";
+  const fs::path noThreads = folder.path() / "no-threads";
   fs::path file;
   std::unique_ptr<TrovaneProgram> trovane;
   std::optional<ClientWindow> shelf;
@@ -267,6 +313,143 @@ TEST_F(SlowFolderFileActionsTest, APromisedFileLandsInASlowDropFolderWithoutTheG
   })) << contentsOf(statePath) << log();
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), started) >= 3; })) << log();
   EXPECT_EQ(contentsOf(guiLooks), "") << "the GUI thread looked at these";
+}
+
+TEST_F(SlowFolderFileActionsTest, ThirtyFileActionsOnAHungFolderLeaveTheThreadsWithinTheirBound) {
+  const fs::path gate = folder.write("files-answer", "");
+  start(std::chrono::milliseconds(0), gate);
+  dropTheFile();
+  const std::size_t before = threadCount();
+  fs::remove(gate);
+  const std::size_t hung = log().size();
+
+  // Opened again and again, each refused in time as "could not be checked". A double click the
+  // shelf missed (it had just changed its size for the line it says) is made again.
+  constexpr std::size_t actions = 30;
+  for (std::size_t action = 1; action <= actions; ++action) {
+    ASSERT_TRUE(waitUntil(programDeadline, [&] {
+      openByDoubleClick();
+      return waitUntil(std::chrono::seconds(3), [&] { return occurrences(log(), couldNotBeChecked) >= action; });
+    })) << action << "\n" << log();
+  }
+  // The checks left waiting on the folder are joined and run on a few kept threads: 30 actions
+  // add none of their own (a few of the toolkit's may come and go).
+  constexpr std::size_t toolkitMargin = 4;
+  EXPECT_LE(threadCount(), before + toolkitMargin) << "threads before the actions: " << before;
+  EXPECT_EQ(contentsOf(opened), "");
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), hung) >= 3; })) << log();
+  EXPECT_LT(longestGapMilliseconds(log(), hung), 3000) << log();
+
+  // Cleared and brought back with Undo while the folder still hangs: the entry is not known to
+  // be gone, so it comes back, after one bounded wait.
+  click(onShelf(&ShelfViewLayout::clearFilesButton));
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return stateFile().find("report.txt") == std::string::npos; })) << log();
+  const std::size_t undone = log().size();
+  click(onShelf(&ShelfViewLayout::undoClearButton));
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return stateFile().find("report.txt") != std::string::npos; })) << log();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), undone) >= 3; })) << log();
+  std::cout << "GUI's longest stop around Undo on the hung folder: " << longestGapMilliseconds(log(), undone) << " ms\n";
+  std::cout << "GUI's longest stop over 30 opens on the hung folder: " << longestGapMilliseconds(log(), hung) << " ms\n";
+  EXPECT_LT(longestGapMilliseconds(log(), undone), 3000) << log();
+
+  // The folder answers again: the next open goes ahead.
+  folder.write("files-answer", "");
+  EXPECT_TRUE(waitUntil(programDeadline, [&] {
+    openByDoubleClick();
+    return waitUntil(std::chrono::seconds(2), [&] { return contentsOf(opened).find(file.string()) != std::string::npos; });
+  })) << log();
+}
+
+// An action on the entry, and what shows the user it was done.
+struct EntryAction {
+  const char* name;
+  std::function<void()> act;
+  std::function<bool()> done;
+};
+
+TEST_F(SlowFolderFileActionsTest, WithNoThreadAbleToStartEachActionGoesAheadOrIsRefusedAndTheProgramGoesOn) {
+  start(std::chrono::milliseconds(0), std::nullopt, std::nullopt, true);
+  dropTheFile();
+  const std::string path = file.string();
+  std::size_t actedAt = 0;
+  std::size_t openedBefore = 0;
+  const fs::path received = folder.path() / "drop.json";
+  ChildProcess target(ChildProcess::Launch{
+      {BuiltPrograms::helper("drop-target").string(), "--record", received.string(), "--geometry", "40,560,300,200"},
+      {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+      folder / "target.out",
+      folder / "target.err"});
+  ASSERT_TRUE(target.waitForOutput("ready", programDeadline)) << target.standardError();
+  const auto to = windows.waitForViewableTitle("trovane-test-drop-target");
+  ASSERT_TRUE(to);
+  const std::vector<EntryAction> table{
+      {"open",
+       [&] {
+         openedBefore = occurrences(contentsOf(opened), path);
+         actedAt = log().size();
+         // A double click the shelf missed while it settled is made again.
+         EXPECT_TRUE(waitUntil(programDeadline, [&] {
+           openByDoubleClick();
+           return waitUntil(std::chrono::seconds(3), [&] {
+             return occurrences(contentsOf(opened), path) > openedBefore || log().find("refused", actedAt) != std::string::npos;
+           });
+         })) << log().substr(actedAt);
+       },
+       [&] { return occurrences(contentsOf(opened), path) > openedBefore; }},
+      {"get info",
+       [&] {
+         actedAt = log().size();
+         choose(Verb::getInfo);
+       },
+       // The popover: a window of the program's beside the shelf, with no refusal said.
+       [&] { return otherWindowCount() > 0 && log().find("refused", actedAt) == std::string::npos; }},
+      {"undo after clearing the shelf",
+       [&] {
+         click(onShelf(&ShelfViewLayout::clearFilesButton));
+         EXPECT_TRUE(waitUntil(programDeadline, [&] { return stateFile().find("report.txt") == std::string::npos; }))
+             << stateFile();
+         click(onShelf(&ShelfViewLayout::undoClearButton));
+       },
+       [&] { return stateFile().find("report.txt") != std::string::npos; }},
+      // Last: dropped on another program, the entry leaves the shelf.
+      {"drag-out",
+       [&] {
+         if (const auto now = windows.waitForSettledClass("Trovane")) shelf = now;
+         const auto [tileX, tileY] = tileCenter();
+         input.moveTo(tileX, tileY);
+         input.press(1);
+         input.glideBy(0, 12, 4);
+         input.glideBy(to->centerX() - tileX, to->centerY() - tileY - 12, 20);
+         EXPECT_TRUE(hoverUntil(input, [&] { return target.standardOutput().find("entered") != std::string::npos; }))
+             << log();
+         input.release(1);
+       },
+       // The other program says it took the drop.
+       [&] { return occurrences(target.standardOutput(), "dropped") >= 1; }},
+  };
+  for (const auto& action : table) {
+    SCOPED_TRACE(action.name);
+    const std::size_t before = log().size();
+    folder.write("no-threads", "");
+    action.act();
+    // Gone ahead, or refused with a line said to the user; either way the program turns on.
+    EXPECT_TRUE(waitUntil(programDeadline, [&] { return action.done() || log().find("refused", before) != std::string::npos; }))
+        << log().substr(before);
+    EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), before) >= 2; })) << log().substr(before);
+    ASSERT_TRUE(trovane->process().isRunning()) << log();
+    fs::remove(noThreads);
+    // Threads start again: a refused action now goes ahead.
+    if (!action.done()) {
+      // Nothing said on the refusal is left over the tile.
+      EXPECT_TRUE(waitUntil(programDeadline, [&] { return otherWindowCount() == 0; })) << describeWindows();
+      action.act();
+      EXPECT_TRUE(waitUntil(programDeadline, action.done)) << log().substr(before);
+    }
+    // A click on the empty desktop closes what the action opened.
+    click({1000, 40});
+    EXPECT_TRUE(waitUntil(programDeadline, [&] { return otherWindowCount() == 0; })) << describeWindows();
+  }
+  EXPECT_TRUE(trovane->process().isRunning()) << log();
 }
 
 }  // namespace
