@@ -271,6 +271,7 @@ TEST_F(StateFileAcrossKillsTest, AnUnreadableFileIsSetAsideAndANewerOneIsLeftAlo
     auto trovane = start("unreadable");
     EXPECT_TRUE(trovane->process().waitForErrorOutput("Trovane could not restore shelf state: ", programDeadline))
         << trovane->process().standardError();
+    ASSERT_TRUE(waitUntil(programDeadline, [&] { return !setAside().empty(); })) << trovane->process().standardError();
     ASSERT_EQ(setAside().size(), 1u);
     const fs::path aside = setAside().front();
     EXPECT_TRUE(std::regex_match(aside.filename().string(),

@@ -277,20 +277,21 @@ TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
 
     // What the sender wrote is what landed, in a drop folder of its own, and nothing else is there.
     expected.push_back(sender.landed);
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
     std::vector<std::string> delivered;
     ASSERT_TRUE(waitUntil(programDeadline, [&] {
+      if (occurrences(trovane.process().standardError(), "Promised drop landed: items=1") != expected.size()) return false;
       delivered.clear();
       std::error_code error;
       for (const auto& drop : std::filesystem::directory_iterator(*trovane.stateFolder() / "PromisedDrops", error)) {
-        for (const auto& file : std::filesystem::directory_iterator(drop.path())) {
+        for (const auto& file : std::filesystem::directory_iterator(drop.path(), error)) {
           delivered.push_back(file.path().filename().string());
         }
       }
       std::sort(delivered.begin(), delivered.end());
-      return occurrences(trovane.process().standardError(), "Promised drop landed: items=1") == expected.size();
+      return delivered == sorted;
     })) << trovane.process().standardError() << source.standardOutput() << source.standardError();
-    std::vector<std::string> sorted = expected;
-    std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(delivered, sorted);
     EXPECT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(trovane.snapshotFolder() / "shelf.png"); }));
   }
