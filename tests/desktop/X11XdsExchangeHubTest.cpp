@@ -3,6 +3,7 @@
 
 #include "app/capture/X11XdsExchangeHub.h"
 #include "platform/x11/XcbPointer.h"
+#include "tests/e2e/helpers/XcbHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -71,15 +72,7 @@ class SilentSender {
     const auto& request = requests_.at(index);
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8, 1,
                         &reply);
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = request.property;
-    xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-    xcb_flush(connection_);
+    trovane::e2e::sendSelectionNotify(connection_, request, request.property, true);
   }
   void goAway() {
     xcb_destroy_window(connection_, window_);

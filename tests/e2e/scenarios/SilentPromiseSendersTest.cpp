@@ -77,26 +77,23 @@ TEST(SilentPromiseSenders, ThreeHundredCostAFixedBoundAndLaterDropsStillLand) {
   const auto files = folder.folder("files");
   folder.write("files/file-0.txt", "zero");
   auto fileManager = helper("xcb-drag-source", {"--geometry", "1120,420,240,160", "--files", "1", "--file-folder", files.string()});
-  ASSERT_TRUE(fileManager->waitForOutput("ready", programDeadline)) << fileManager->standardError();
-  auto from = windows.waitForViewableTitle("trovane-test-xcb-drag-source");
-  ASSERT_TRUE(from);
-  dragOnto(input, *from, *shelf);
-  ASSERT_TRUE(hoverUntil(input, [&] { return fileManager->standardOutput().find("accepted copy") != std::string::npos; }))
-      << fileManager->standardOutput() << log();
-  input.release(1);
-  ASSERT_TRUE(fileManager->waitForOutput("drop finished accepted=1", programDeadline)) << fileManager->standardOutput() << log();
+  // Drags from the helper's window (titled `title`) onto the shelf; true once it heard "taken".
+  const auto dropOnShelf = [&](ChildProcess& source, const std::string& title) {
+    EXPECT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+    const auto from = windows.waitForViewableTitle(title);
+    if (!from) return false;
+    dragOnto(input, *from, *shelf);
+    EXPECT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
+        << source.standardOutput() << log();
+    input.release(1);
+    return source.waitForOutput("drop finished accepted=1", programDeadline);
+  };
+  EXPECT_TRUE(dropOnShelf(*fileManager, "trovane-test-xcb-drag-source")) << fileManager->standardOutput() << log();
   fileManager.reset();
 
   // So does a new promise whose sender answers.
   auto promiser = helper("xds-source", {"--frame", "1120,640,240,160", "--file-name", "answered.txt", "--bytes", "words"});
-  ASSERT_TRUE(promiser->waitForOutput("ready", programDeadline)) << promiser->standardError();
-  from = windows.waitForViewableTitle("trovane-test-xds-source");
-  ASSERT_TRUE(from);
-  dragOnto(input, *from, *shelf);
-  ASSERT_TRUE(hoverUntil(input, [&] { return promiser->standardOutput().find("accepted copy") != std::string::npos; }))
-      << promiser->standardOutput() << log();
-  input.release(1);
-  ASSERT_TRUE(promiser->waitForOutput("drop finished accepted=1", programDeadline)) << promiser->standardOutput() << log();
+  ASSERT_TRUE(dropOnShelf(*promiser, "trovane-test-xds-source")) << promiser->standardOutput() << log();
   EXPECT_TRUE(trovane.process().waitForErrorOutput("Promised drop landed: items=1", programDeadline)) << log();
   // None of the silent ones was answered "taken" meanwhile.
   EXPECT_EQ(occurrences(flood->standardOutput(), "drop finished accepted=1"), 0u) << flood->standardOutput();
