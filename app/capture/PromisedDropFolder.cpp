@@ -168,6 +168,55 @@ void PromisedDropFolder::discard(const std::filesystem::path& arrival) noexcept 
   removeIfEmpty(arrival.parent_path());
 }
 
+namespace {
+
+std::filesystem::path takenMark(const std::filesystem::path& folder) {
+  std::filesystem::path mark = folder;
+  mark += PromisedDropFolder::takenSuffix;
+  return mark;
+}
+
+}  // namespace
+
+void PromisedDropFolder::markTaken(const std::filesystem::path& folder) {
+  const std::filesystem::path mark = takenMark(folder);
+  const int descriptor = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor < 0) throwErrno(errno, "mark promised drop taken");
+  // On disk before the sender hears "taken": the mark must outlive an exit right after it.
+  int error = 0;
+  if (::fsync(descriptor) != 0 && errno != EINVAL) error = errno;
+  ::close(descriptor);
+  const int parent = ::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent >= 0) {
+    (void)::fsync(parent);
+    ::close(parent);
+  }
+  if (error != 0) {
+    ::unlink(mark.c_str());
+    throwErrno(error, "mark promised drop taken");
+  }
+}
+
+void PromisedDropFolder::unmarkTaken(const std::filesystem::path& folder) noexcept { ::unlink(takenMark(folder).c_str()); }
+
+std::vector<PromisedDropFolder::TakenFolder> PromisedDropFolder::takenFolders(const std::filesystem::path& root,
+                                                                              std::int64_t markedBeforeNs) noexcept {
+  std::vector<TakenFolder> found;
+  const int descriptor = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return found;
+  std::size_t budget = std::numeric_limits<std::size_t>::max();
+  try {
+    for (const auto& [name, status] : readFolder(descriptor, budget)) {
+      if (!S_ISREG(status.st_mode) || !name.ends_with(takenSuffix) || modificationNs(status) >= markedBeforeNs) continue;
+      found.push_back({root / name.substr(0, name.size() - takenSuffix.size()), modificationNs(status)});
+    }
+  } catch (const std::exception&) {
+    // Out of memory: what was found so far is adopted, the rest at a later start.
+  }
+  std::sort(found.begin(), found.end(), [](const TakenFolder& a, const TakenFolder& b) { return a.folder < b.folder; });
+  return found;
+}
+
 void PromisedDropFolder::removeEmptyFolders(const std::filesystem::path& root, std::int64_t changedBeforeNs) noexcept {
   const int descriptor = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) return;

@@ -72,6 +72,23 @@ struct PromisedDropFolder {
   // link out of it), then its drop folder when that is left empty: a promised file the shelf
   // refused. Never throws; off the GUI thread.
   static void discard(const std::filesystem::path& arrival) noexcept;
+  // A drop whose sender was answered "taken" before its files landed: "<folder>.taken" beside
+  // the drop's folder, until they are on the shelf. Whatever such a folder holds belongs on the
+  // shelf, even after an exit before it landed: the next start adopts it.
+  static constexpr std::string_view takenSuffix = ".taken";
+  // Marks the drop folder `folder` taken; throws std::system_error. Off the GUI thread.
+  static void markTaken(const std::filesystem::path& folder);
+  // Its mark goes once what it held is on the shelf (or refused). Never throws; off the GUI thread.
+  static void unmarkTaken(const std::filesystem::path& folder) noexcept;
+  struct TakenFolder {
+    std::filesystem::path folder;
+    // When it was marked, in nanoseconds since the epoch.
+    std::int64_t markedNs = 0;
+  };
+  // The drop folders in `root` marked taken whose mark was made before `markedBeforeNs`: those of
+  // earlier runs, in name order. Never throws; off the GUI thread.
+  static std::vector<TakenFolder> takenFolders(const std::filesystem::path& root, std::int64_t markedBeforeNs) noexcept;
+
   // Removes the drop folders directly in `root` that are empty and were last changed before
   // `changedBeforeNs` (nanoseconds since the epoch): those an earlier run left, never one a drop of
   // this run is waiting on. Never throws; off the GUI thread.

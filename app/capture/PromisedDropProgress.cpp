@@ -42,10 +42,12 @@ void PromisedDropProgress::completed(const std::optional<Url>& url, const std::o
   };
   inBackground_(capture, [self = shared_from_this(), entry, path = url->path()] {
     if (!*entry || !(*entry)->reference || !(*entry)->reference->capturedIdentity) {
+      // Left marked taken: a later start adopts it.
       self->reportFailure("sender reported success without a readable landed file");
       return;
     }
     LegacyPromiseLanding::storeOrDiscard(self->delivery_, self->inBackground_, std::move(**entry), path);
+    self->inBackground_([folder = self->destination_] { PromisedDropFolder::unmarkTaken(folder); }, [] {});
   });
 }
 

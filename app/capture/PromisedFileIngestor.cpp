@@ -1,6 +1,7 @@
 #include "app/capture/PromisedFileIngestor.h"
 
 #include "app/capture/LegacyPromiseLanding.h"
+#include "app/capture/PromisedDropAdoption.h"
 #include "app/capture/PromisedDropFolder.h"
 #include "app/capture/PromisedDropProgress.h"
 #include "app/capture/PromisedFolderLanding.h"
@@ -34,9 +35,7 @@ PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::m
   // other programs are pending drops (ingestPending).
   readReceivers = [](const Pasteboard&) { return std::vector<std::shared_ptr<FilePromiseReceiving>>{}; };
   if (services_.x11Display) {
-    openDirectSaveSource = [display = *services_.x11Display](const PendingDrop::Wire& wire) -> std::unique_ptr<XdsDragSource> {
-      return X11XdsDragSource::open(display, wire, fallbackDataSilence, fallbackDataBudget);
-    };
+    exchangeHub_ = std::make_shared<X11XdsExchangeHub>(*services_.x11Display, X11XdsDragSource::answerDeadline);
   }
   makeDestinationDirectory = [root = services_.dropsFolder]() -> Url {
     if (!root) throw std::system_error(ENOENT, std::generic_category(), "no data folder for promised drops");
@@ -89,14 +88,18 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
 
 bool PromisedFileIngestor::ingestPending(const PendingDrop::Wire& wire, const Delivery& delivery) {
   lastDropFailed_ = false;
-  auto open = openDirectSaveSource;
-  if (!open) {
+  if (!exchangeHub_) {
     services_.logger.error(logCategory, "Promised drop failed: no way to reach its sender");
     if (delivery.reportFailure) delivery.reportFailure(failureLine());
     lastDropFailed_ = true;
     return true;
   }
-  auto receiver = std::make_shared<XdsPromiseReceiver>([open, wire] { return open(wire); }, lifeline_);
+  auto receiver = std::make_shared<XdsPromiseReceiver>(
+      exchangeHub_,
+      [wire](X11XdsExchangeHub& hub) -> std::shared_ptr<XdsDragSource> {
+        return X11XdsDragSource::open(hub, wire, fallbackDataSilence, fallbackDataBudget);
+      },
+      lifeline_);
   return ingestReceivers({receiver}, delivery);
 }
 
@@ -206,13 +209,19 @@ void PromisedFileIngestor::startFolderLanding(std::string promisedName, const De
                                                                         landingServices(services_), folder));
 }
 
-void PromisedFileIngestor::removeEmptyFoldersOfEarlierRuns() {
-  if (!services_.dropsFolder) return;
+std::function<std::function<void()>(std::vector<ShelfEntry>& restored)> PromisedFileIngestor::takeOverEarlierRuns() {
+  if (!services_.dropsFolder) return {};
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
   // A folder this run makes is changed from now on; the margin covers file systems whose clock
   // for changes runs a little behind.
-  const auto now = std::chrono::system_clock::now().time_since_epoch() - std::chrono::seconds(2);
-  const auto before = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  const auto before = std::chrono::duration_cast<std::chrono::nanoseconds>(now - std::chrono::seconds(2)).count();
   writerQueue_.start([root = *services_.dropsFolder, before] { PromisedDropFolder::removeEmptyFolders(root, before); });
+  // A mark is made by this program, with no margin: an earlier run's mark may be a moment old.
+  const auto markedBefore = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  return [root = *services_.dropsFolder, markedBefore, &fileSystem = services_.fileSystem,
+          &bookmarks = services_.bookmarks, &logger = services_.logger](std::vector<ShelfEntry>& restored) {
+    return PromisedDropAdoption::adopt(root, markedBefore, restored, fileSystem, bookmarks, logger);
+  };
 }
 
 }  // namespace trovane

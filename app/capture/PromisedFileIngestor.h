@@ -3,6 +3,7 @@
 #include "app/capture/FilePromiseReceiving.h"
 #include "app/capture/OffGuiThread.h"
 #include "app/capture/PendingDrop.h"
+#include "app/capture/X11XdsExchangeHub.h"
 #include "app/capture/XdsDragSource.h"
 #include "app/capture/XdsPromiseReceiver.h"
 #include "app/capture/PromiseDropSession.h"
@@ -107,12 +108,14 @@ class PromisedFileIngestor {
   // and Qt reads the drop's data only while the drop lasts. The ordinary snapshot of the same drop
   // leaves out the items that offer one of `readableDraggedTypes`.
   bool ingest(const PromiseDropSession& session, const Delivery& delivery);
-  // A pending drop from another program that offers X Direct Save: its sender is asked on a
-  // thread of its own (it may take its time: a password prompt), and `delivery.answered` hears
-  // its answer. Failures to begin (no folder, no thread) are reported before this returns.
+  // A pending drop from another program that offers X Direct Save: its sender is asked on the
+  // exchange hub's thread, beside every other sender still to answer (one may take its time: a
+  // password prompt), and `delivery.answered` hears its answer; a sender silent for
+  // X11XdsDragSource::answerDeadline is given up with the failure line. Failures to begin (no
+  // folder, no thread) are reported before this returns.
   bool ingestPending(const PendingDrop::Wire& wire, const Delivery& delivery);
-  // How a pending drop's X Direct Save sender is reached (replaceable); called off the GUI thread.
-  std::function<std::unique_ptr<XdsDragSource>(const PendingDrop::Wire& wire)> openDirectSaveSource;
+  // Save requests whose sender has not answered yet.
+  std::size_t waitingSenderCount() const { return exchangeHub_ ? exchangeHub_->waitingCount() : 0; }
 
   // Whether the last drop `ingest` took charge of failed at once, with nothing coming (a promise
   // that cannot be read, no folder, a sender that refused or named a file we refuse); cleared by
@@ -124,9 +127,11 @@ class PromisedFileIngestor {
   // Drop folders whose senders said they save into them, being watched.
   std::size_t folderLandingCount() const { return folderLandings_.size(); }
   QThreadPool& writerQueue() { return writerQueue_; }
-  // Removes, on the writer queue, the empty drop folders that earlier runs left (a quit while a
-  // sender was still to answer). Called once at launch, before any drop of this run.
-  void removeEmptyFoldersOfEarlierRuns();
+  // Called once at launch, before any drop of this run: removes, on the writer queue, the empty
+  // drop folders that earlier runs left (a quit while a sender was still to answer), and answers
+  // the adoption of the drops they answered "taken" that had not landed, for the restore of the
+  // stored shelf to run (ShelfFileStateStore::adoptWhileRestoring; PromisedDropAdoption).
+  std::function<std::function<void()>(std::vector<ShelfEntry>& restored)> takeOverEarlierRuns();
 
  private:
   void ingestLegacy(const std::optional<std::vector<std::string>>& names, const Url& destination,
@@ -144,6 +149,8 @@ class PromisedFileIngestor {
   QThreadPool writerQueue_;
   // How threads still talking to a sender reach the writer queue; cut when the ingestor goes.
   std::shared_ptr<XdsPromiseReceiver::Lifeline> lifeline_ = std::make_shared<XdsPromiseReceiver::Lifeline>();
+  // Carries every pending drop's exchange with its sender; none without X11.
+  std::shared_ptr<X11XdsExchangeHub> exchangeHub_;
   std::vector<std::unique_ptr<LegacyPromiseLanding>> legacyLandings_;
   std::vector<std::unique_ptr<PromisedFolderLanding>> folderLandings_;
   bool lastDropFailed_ = false;

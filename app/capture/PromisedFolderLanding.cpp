@@ -86,15 +86,18 @@ void PromisedFolderLanding::land() {
     for (const Url& url : urls) entries->emplace_back(Uuid::random(), url, fileSystem, bookmarks);
   };
   inBackground_(capture, [this, entries, urls] {
+    bool allLanded = true;
     for (std::size_t at = 0; at < entries->size(); ++at) {
       ShelfEntry& entry = (*entries)[at];
       if (!entry.reference || !entry.reference->capturedIdentity) {
         reportFailureOnce("Promised file settled without a readable identity");
+        allLanded = false;
       } else {
         LegacyPromiseLanding::storeOrDiscard(delivery_, inBackground_, std::move(entry), urls[at].path());
       }
     }
-    finish();
+    // What could not be read now stays marked taken: a later start adopts it.
+    finish(allLanded);
   });
 }
 
@@ -105,10 +108,15 @@ void PromisedFolderLanding::reportFailureOnce(const LogMessage& message) {
   if (delivery_.reportFailure) delivery_.reportFailure(PromisedFileIngestor::failureLine());
 }
 
-void PromisedFolderLanding::finish() {
+void PromisedFolderLanding::finish(bool settled) {
   finished_ = true;
   timer_.reset();
-  inBackground_([folder = folder_] { PromisedDropFolder::removeIfEmpty(folder); }, [] {});
+  inBackground_(
+      [folder = folder_, settled] {
+        if (settled) PromisedDropFolder::unmarkTaken(folder);
+        PromisedDropFolder::removeIfEmpty(folder);
+      },
+      [] {});
   // Last, from a copy: the owner may destroy the landing from here.
   if (const auto finished = onFinished) finished();
 }

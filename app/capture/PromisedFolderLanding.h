@@ -22,7 +22,8 @@ namespace trovane {
 // promised name first, the rest in name order) and the watch ends. The failure line comes only
 // when nothing came for 30 s; the watch gives up after 600 s of nothing. The folder is looked at and
 // what landed captured off the GUI thread, one look at a time; a look the folder does not answer
-// counts as nothing having come. GUI thread only.
+// counts as nothing having come. The drop's taken mark goes when the landing ends, unless something
+// that came could not be read. GUI thread only.
 class PromisedFolderLanding {
  public:
   static constexpr auto watchInterval = LegacyPromiseLanding::watchInterval;
@@ -59,7 +60,8 @@ class PromisedFolderLanding {
   void nothingCame(double elapsed);
   void land();
   void reportFailureOnce(const LogMessage& message);
-  void finish();
+  // `settled`: nothing that came is left off the shelf, so the drop's taken mark goes.
+  void finish(bool settled = true);
 
   std::optional<std::string> promisedName_;
   PromisedFileIngestor::Delivery delivery_;

@@ -1,22 +1,20 @@
 #include "app/capture/XdsPromiseReceiver.h"
 
 #include "app/capture/PromisedDropFolder.h"
-#include "core/concurrency/WithoutBlockingCooperativePool.h"
 
 #include <QMetaObject>
 #include <QThreadPool>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
 
 namespace trovane {
 
-XdsPromiseReceiver::XdsPromiseReceiver(std::unique_ptr<XdsDragSource> source) : source_(std::move(source)) {}
+XdsPromiseReceiver::XdsPromiseReceiver(std::shared_ptr<XdsDragSource> source) : source_(std::move(source)) {}
 
-XdsPromiseReceiver::XdsPromiseReceiver(OpenSource open, std::shared_ptr<Lifeline> lifeline)
-    : open_(std::move(open)), lifeline_(std::move(lifeline)) {}
+XdsPromiseReceiver::XdsPromiseReceiver(std::shared_ptr<X11XdsExchangeHub> hub, OpenSource open,
+                                       std::shared_ptr<Lifeline> lifeline)
+    : hub_(std::move(hub)), open_(std::move(open)), lifeline_(std::move(lifeline)) {}
 
 namespace {
 
@@ -36,69 +34,94 @@ void post(QThreadPool& writerQueue, FilePromiseReceiving::Completion completion,
 
 }  // namespace
 
-XdsPromiseReceiver::Exchange XdsPromiseReceiver::exchange(XdsDragSource* source, const Url& destination) {
+void XdsPromiseReceiver::exchange(const std::shared_ptr<XdsDragSource>& source, const Url& destination,
+                                  bool fetchAtOnce, Exchanged done) {
+  const auto failWith = [&](const std::string& error, bool clear) {
+    if (clear) source->clearTarget();
+    Exchange outcome;
+    outcome.error = error;
+    done(std::move(outcome));
+  };
+  if (!source) {
+    Exchange outcome;
+    outcome.error = "direct-save sender could not be reached";
+    done(std::move(outcome));
+    return;
+  }
+  const auto name = source->proposedName();
+  if (!name) return failWith("direct-save sender proposed no file name", true);
+  // The sender names a file in our folder, never a way out of it.
+  if (!PromisedDropFolder::isSafeName(*name)) return failWith("direct-save sender proposed an unsafe file name", true);
+  const Url file = destination.appendingPathComponent(*name);
+  if (!source->setTarget(file.absoluteString())) return failWith("direct-save sender went away", false);
+  source->requestSave([source, file, fetchAtOnce, done = std::move(done)](std::optional<std::string> reply) mutable {
+    done(settle(source, reply, file, fetchAtOnce));
+  });
+}
+
+XdsPromiseReceiver::Exchange XdsPromiseReceiver::settle(const std::shared_ptr<XdsDragSource>& source,
+                                                        const std::optional<std::string>& reply, const Url& file,
+                                                        bool fetchAtOnce) {
   Exchange outcome;
   const auto fail = [&](const std::string& error) {
-    if (source != nullptr) source->clearTarget();
+    source->clearTarget();
     outcome.error = error;
     return outcome;
   };
-  if (source == nullptr) {
-    outcome.error = "direct-save sender could not be reached";
-    return outcome;
-  }
-  const auto name = source->proposedName();
-  if (!name) return fail("direct-save sender proposed no file name");
-  // The sender names a file in our folder, never a way out of it.
-  if (!PromisedDropFolder::isSafeName(*name)) return fail("direct-save sender proposed an unsafe file name");
-  const Url file = destination.appendingPathComponent(*name);
-  if (!source->setTarget(file.absoluteString())) {
-    outcome.error = "direct-save sender went away";
-    return outcome;
-  }
-  const auto reply = source->requestSave();
   if (!reply || reply->size() != 1) return fail("direct-save sender gave no valid reply");
   switch ((*reply)[0]) {
     case 'S':
       // Said, not necessarily done: some senders write the file only after this answer.
-      outcome.file = file;
       outcome.senderWriting = true;
-      return outcome;
+      break;
     case 'E':
       outcome.error = "direct-save sender refused to save";
       return outcome;
     case 'F':
+      // The sender cannot write here: its bytes are fetched and written here, into a new file.
+      if (fetchAtOnce) {
+        outcome.bytes = source->fileContents();
+        if (!outcome.bytes) return fail("direct-save sender could not save and gave no data");
+      }
       break;
     default:
       return fail("direct-save sender gave an unknown reply");
   }
-  // The sender cannot write here: fetch the bytes and write them ourselves, into a new file.
-  outcome.bytes = source->fileContents();
-  if (!outcome.bytes) return fail("direct-save sender could not save and gave no data");
-  try {
-    outcome.descriptor = PromisedDropFolder::createFile(destination.path(), *name);
-  } catch (const std::system_error& error) {
-    outcome.bytes.reset();
-    return fail(error.what());
-  }
   outcome.file = file;
+  outcome.source = source;
   return outcome;
 }
 
-bool XdsPromiseReceiver::deliver(Exchange outcome, QThreadPool& writerQueue, Completion completion) {
+bool XdsPromiseReceiver::deliver(Exchange outcome, const Url& destination, QThreadPool& writerQueue,
+                                 Completion completion) {
   if (!outcome.file) {
     post(writerQueue, std::move(completion), std::nullopt, std::move(outcome.error));
     return false;
   }
-  if (outcome.senderWriting) {
-    post(writerQueue, std::move(completion), outcome.file, std::nullopt, Arrival::senderWriting);
-    return true;
-  }
-  writerQueue.start([descriptor = outcome.descriptor, file = *outcome.file, bytes = *outcome.bytes,
+  writerQueue.start([outcome = std::move(outcome), folder = std::filesystem::path(destination.path()),
                      completion = std::move(completion), queue = &writerQueue]() mutable {
+    const Url file = *outcome.file;
+    const std::filesystem::path path(file.path());
     try {
-      PromisedDropFolder::writeAndClose(descriptor, file.path(), bytes.view());
-      post(*queue, std::move(completion), file, std::nullopt);
+      if (!outcome.senderWriting) {
+        if (!outcome.bytes) outcome.bytes = outcome.source->fileContents();
+        if (!outcome.bytes) {
+          outcome.source->clearTarget();
+          post(*queue, std::move(completion), std::nullopt, "direct-save sender could not save and gave no data");
+          return;
+        }
+        try {
+          const int descriptor = PromisedDropFolder::createFile(folder, path.filename().string());
+          PromisedDropFolder::writeAndClose(descriptor, path, outcome.bytes->view());
+        } catch (const std::system_error&) {
+          outcome.source->clearTarget();
+          throw;
+        }
+      }
+      // Before the sender hears "taken": from here on the file is the shelf's, whenever it lands.
+      PromisedDropFolder::markTaken(folder);
+      post(*queue, std::move(completion), file, std::nullopt,
+           outcome.senderWriting ? Arrival::senderWriting : Arrival::complete);
     } catch (const std::system_error& error) {
       post(*queue, std::move(completion), std::nullopt, std::string(error.what()));
     }
@@ -107,31 +130,31 @@ bool XdsPromiseReceiver::deliver(Exchange outcome, QThreadPool& writerQueue, Com
 }
 
 bool XdsPromiseReceiver::receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) {
-  if (!open_) return deliver(exchange(source_.get(), destination), writerQueue, std::move(completion));
-  try {
-    (void)withoutBlockingCooperativePool(
-        QualityOfService::userInitiated, [open = open_, lifeline = lifeline_, destination, completion]() mutable {
-          auto source = open();
-          Exchange outcome = exchange(source.get(), destination);
-          source.reset();
-          const std::lock_guard lock(lifeline->mutex);
-          if (lifeline->queue == nullptr) {
-            // Nobody is left to take the file: none is made.
-            if (outcome.descriptor >= 0) {
-              ::close(outcome.descriptor);
-              std::error_code ignored;
-              std::filesystem::remove(outcome.file->path(), ignored);
-            }
-            return;
-          }
-          QMetaObject::invokeMethod(
-              lifeline->queue,
-              [outcome = std::move(outcome), completion = std::move(completion), lifeline]() mutable {
-                if (lifeline->queue != nullptr) deliver(std::move(outcome), *lifeline->queue, std::move(completion));
-              },
-              Qt::QueuedConnection);
-        });
-  } catch (const std::system_error&) {
+  if (!hub_) {
+    // The source answers at once: the outcome is known before this returns.
+    Exchange outcome;
+    outcome.error = "direct-save sender gave no answer";
+    exchange(source_, destination, true, [&outcome](Exchange answered) { outcome = std::move(answered); });
+    return deliver(std::move(outcome), destination, writerQueue, std::move(completion));
+  }
+  const bool posted = hub_->post([open = open_, lifeline = lifeline_, destination,
+                                  completion](X11XdsExchangeHub& hub) mutable {
+    exchange(open(hub), destination, false,
+             [lifeline, destination, completion = std::move(completion)](Exchange outcome) mutable {
+               const std::lock_guard lock(lifeline->mutex);
+               // Nobody is left to take the file: none is made.
+               if (lifeline->queue == nullptr) return;
+               QMetaObject::invokeMethod(
+                   lifeline->queue,
+                   [outcome = std::move(outcome), destination, completion = std::move(completion), lifeline]() mutable {
+                     if (lifeline->queue != nullptr) {
+                       deliver(std::move(outcome), destination, *lifeline->queue, std::move(completion));
+                     }
+                   },
+                   Qt::QueuedConnection);
+             });
+  });
+  if (!posted) {
     post(writerQueue, std::move(completion), std::nullopt, "no thread to receive the promised file on");
     return false;
   }

@@ -36,6 +36,8 @@ struct ShelfFileStateStore::PendingRestore {
   RestoredState state;
   std::vector<ShelfStateFile::Report> reports;
   bool proberEnded = false;
+  // Under the mutex: what the adoption leaves for after the restored shelf is saved.
+  std::function<void()> afterSaved;
 };
 
 namespace {
@@ -211,7 +213,9 @@ void ShelfFileStateStore::restoreInBackground(std::function<void(RestoredState)>
   // slow or hung folder never holds up a save.
   queue_->submit(ShelfStateWriteQueue::Kind::other, [this, pending] { decodeForRestore(*pending); });
   proberRestore_ = pending;
-  prober_ = std::thread([this, pending] { probeForRestore(pending, *probe_, *bookmarks_, context_.get()); });
+  prober_ = std::thread([this, pending, adopt = adoptWhileRestoring] {
+    probeForRestore(pending, *probe_, *bookmarks_, context_.get(), adopt);
+  });
 }
 
 void ShelfFileStateStore::decodeForRestore(PendingRestore& pending) {
@@ -233,7 +237,8 @@ void ShelfFileStateStore::decodeForRestore(PendingRestore& pending) {
 // Reaches nothing of the store itself: when a probe on a hung folder outlives the store, the
 // thread wakes to find the restore cancelled and ends.
 void ShelfFileStateStore::probeForRestore(const std::shared_ptr<PendingRestore>& pending, const FileProbe& probe,
-                                          const Bookmarks& bookmarks, QObject* context) {
+                                          const Bookmarks& bookmarks, QObject* context,
+                                          const std::function<std::function<void()>(std::vector<ShelfEntry>&)>& adopt) {
   const auto end = [&] {
     {
       const std::lock_guard lock(pending->mutex);
@@ -255,8 +260,10 @@ void ShelfFileStateStore::probeForRestore(const std::shared_ptr<PendingRestore>&
     }
   }
   if (pending->cancelled) return end();
+  std::function<void()> afterSaved = adopt ? adopt(entries) : std::function<void()>{};
   {
     const std::lock_guard lock(pending->mutex);
+    pending->afterSaved = std::move(afterSaved);
     pending->state = RestoredState{std::move(entries), pending->stored.clipboardItems};
     pending->probed = true;
     // Under the mutex: the store cancels under it before its context goes. Dropped with the
@@ -338,22 +345,28 @@ void ShelfFileStateStore::applyRestore() {
   pendingRestore_.reset();
   RestoredState state;
   std::vector<ShelfStateFile::Report> reports;
+  std::function<void()> afterSaved;
   {
     const std::lock_guard lock(pending->mutex);
     state = std::move(pending->state);
     reports = std::move(pending->reports);
+    afterSaved = std::move(pending->afterSaved);
   }
   deliver(reports, false);
   pending->apply(std::move(state));
-  const bool shelfSave = std::exchange(shelfSavedWhileRestoring_, false);
+  // Adopted entries are not in the file yet: the restored shelf is saved at once.
+  const bool shelfSave = std::exchange(shelfSavedWhileRestoring_, false) || afterSaved;
   const bool clipboardSave = std::exchange(clipboardSavedWhileRestoring_, false);
-  if (!shelfSave && !clipboardSave) return;
-  const RestoredState current = pending->current();
-  if (shelfSave) {
-    save(current.entries, current.clipboardItems);
-  } else {
-    saveClipboardItems(current.clipboardItems);
+  if (shelfSave || clipboardSave) {
+    const RestoredState current = pending->current();
+    if (shelfSave) {
+      save(current.entries, current.clipboardItems);
+    } else {
+      saveClipboardItems(current.clipboardItems);
+    }
   }
+  // Queued behind the save that applying the restored shelf asked for.
+  if (afterSaved && queue_) queue_->submit(ShelfStateWriteQueue::Kind::other, std::move(afterSaved));
 }
 
 ShelfFileStateStore::RestoredState ShelfFileStateStore::merged(RestoredState restored, const RestoredState& live) {

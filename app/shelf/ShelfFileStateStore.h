@@ -107,6 +107,10 @@ class ShelfFileStateStore {
 
   // Receives every failure text, rendered in the current language, on the GUI thread.
   std::function<void(const std::string& message)> onPersistenceFailure;
+  // Called by `restoreInBackground` on its probing thread, once the stored entries are probed:
+  // adds what belongs on the restored shelf though the file lacks it (PromisedDropAdoption), and
+  // answers work that runs on the saves' thread once the shelf holding it has been saved.
+  std::function<std::function<void()>(std::vector<ShelfEntry>& restored)> adoptWhileRestoring;
 
  private:
   struct PendingRestore;
@@ -118,7 +122,8 @@ class ShelfFileStateStore {
   void decodeForRestore(PendingRestore& pending);
   // On the probing thread: probes the decoded entries and hands them to the GUI thread.
   void probeForRestore(const std::shared_ptr<PendingRestore>& pending, const FileProbe& probe,
-                       const Bookmarks& bookmarks, QObject* context);
+                       const Bookmarks& bookmarks, QObject* context,
+                       const std::function<std::function<void()>(std::vector<ShelfEntry>&)>& adopt);
   // Ends the probing thread of the last restore (see the destructor).
   void endProber();
   void applyRestore();

@@ -155,6 +155,8 @@ class XdsDropTest : public ::testing::Test {
     std::vector<fs::path> files;
     if (!fs::exists(dropsRoot)) return files;
     for (const auto& drop : fs::directory_iterator(dropsRoot)) {
+      // Beside each drop folder, for a while, its mark of a drop answered "taken".
+      if (!drop.is_directory()) continue;
       for (const auto& file : fs::directory_iterator(drop.path())) files.push_back(file.path());
     }
     return files;

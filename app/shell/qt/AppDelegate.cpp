@@ -194,7 +194,7 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
         program->releaseBundleIdentifier(), x11_ ? std::optional<std::string>(std::string()) : std::nullopt});
   };
   promisedFileIngestor_ = makePromisedFileIngestor();
-  promisedFileIngestor_->removeEmptyFoldersOfEarlierRuns();
+  shelfFileStateStore_->adoptWhileRestoring = promisedFileIngestor_->takeOverEarlierRuns();
   if (x11_) {
     // Testers can force the fallback pointer watcher (RECORD) on a server that has XInput 2.1.
     const bool forceRecord = services.environment().value(pointerWatcherVariable) == std::optional<std::string>("record");

@@ -2,6 +2,7 @@
 
 #include "app/capture/LegacyPromiseLanding.h"
 #include "app/capture/PromiseDropDeliveryState.h"
+#include "app/capture/PromisedDropAdoption.h"
 #include "app/capture/PromisedDropFolder.h"
 #include "app/capture/XdsPromiseReceiver.h"
 #include "core/model/AppLocalization.h"
@@ -98,10 +99,10 @@ class ScriptedXdsSource final : public XdsDragSource {
     return true;
   }
   void clearTarget() override { targets.emplace_back(); }
-  std::optional<std::string> requestSave() override {
+  void requestSave(Answered answered) override {
     ++saveRequests;
     if (writesOnSave && !targets.empty()) writeFile(Url::parse(targets.back())->path(), *writesOnSave);
-    return reply;
+    answered(reply);
   }
   std::optional<SharedString> fileContents() override {
     return contents ? std::optional<SharedString>(SharedString(*contents)) : std::nullopt;
@@ -145,7 +146,9 @@ class PromisedFileIngestorTest : public ::testing::Test {
   std::vector<fs::path> dropFolders() const {
     std::vector<fs::path> found;
     if (!fs::exists(dropsRoot)) return found;
-    for (const auto& entry : fs::directory_iterator(dropsRoot)) found.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(dropsRoot)) {
+      if (entry.is_directory()) found.push_back(entry.path());
+    }
     return found;
   }
 
@@ -475,6 +478,99 @@ TEST(PromisedDropFolderCleanup, ADiscardedArrivalTakesItsDropFolderWhenNothingEl
   EXPECT_TRUE(fs::exists(outside));
 }
 
+// A drop folder of an earlier run and its taken mark, both aged to `when` (seconds since the epoch).
+void makeDropFolder(const fs::path& root, const std::string& id, const std::vector<std::string>& files, bool marked,
+                    std::int64_t when) {
+  fs::create_directories(root / id);
+  for (const auto& file : files) writeFile(root / id / file, "bytes of " + file);
+  if (!marked) return;
+  PromisedDropFolder::markTaken(root / id);
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (root / (id + ".taken")).c_str(), times, 0), 0);
+}
+
+class PromisedDropAdoptionTest : public PromisedFileIngestorTest {
+ protected:
+  ShelfEntry entryFor(const fs::path& path) {
+    return ShelfEntry(Uuid::random(), *Url::fileUrl(path.string()), fileSystem, bookmarks);
+  }
+  std::vector<std::string> paths(const std::vector<ShelfEntry>& entries) {
+    std::vector<std::string> found;
+    for (const auto& entry : entries) found.push_back(entry.reference->lastKnownURL.path());
+    return found;
+  }
+
+  const fs::path& root = dropsRoot;
+  // Marks made before this belong to earlier runs.
+  const std::int64_t launch = 1'500'000'000;
+  const std::int64_t launchNs = launch * 1'000'000'000;
+};
+
+// What an earlier run answered "taken" and had not landed joins the restored shelf after the
+// stored entries; what is already on it, what was never marked (its entry was removed by the
+// user) and a mark of this run are left alone.
+TEST_F(PromisedDropAdoptionTest, UnlandedFilesOfMarkedFoldersJoinTheRestoredShelfOnce) {
+  makeDropFolder(root, "HALF", {"landed.txt", "extracted later.txt"}, true, launch - 60);
+  makeDropFolder(root, "QUIT", {"notes.txt"}, true, launch - 1);
+  makeDropFolder(root, "USER-REMOVED", {"dragged out.txt"}, false, 0);
+  makeDropFolder(root, "THIS-RUN", {"landing now.txt"}, true, launch + 1);
+  makeDropFolder(root, "NOTHING-FOR-LONG", {}, true, launch - 601);
+  makeDropFolder(root, "NOTHING-YET", {}, true, launch - 60);
+  fs::create_directories(root / "QUIT" / "photos");
+  writeFile(root / "QUIT" / "photos" / "one.jpg", "jpg");
+
+  std::vector<ShelfEntry> restored{entryFor(root / "HALF" / "landed.txt")};
+  const auto afterSaved = PromisedDropAdoption::adopt(root, launchNs, restored, fileSystem, bookmarks, logger);
+  EXPECT_EQ(paths(restored), (std::vector<std::string>{(root / "HALF" / "landed.txt").string(),
+                                                       (root / "HALF" / "extracted later.txt").string(),
+                                                       (root / "QUIT" / "notes.txt").string(),
+                                                       (root / "QUIT" / "photos").string()}));
+  for (const auto& entry : restored) EXPECT_TRUE(entry.reference->capturedIdentity);
+  // A sender still to write keeps its mark (it may extract after the restart) until it has had
+  // as long as a running program gives it.
+  EXPECT_FALSE(fs::exists(root / "NOTHING-FOR-LONG"));
+  EXPECT_FALSE(fs::exists(root / "NOTHING-FOR-LONG.taken"));
+  EXPECT_TRUE(fs::exists(root / "NOTHING-YET.taken"));
+  EXPECT_TRUE(fs::exists(root / "USER-REMOVED" / "dragged out.txt"));
+  EXPECT_TRUE(fs::exists(root / "THIS-RUN.taken"));
+  // The marks stay until the shelf holding the adopted entries is saved: an exit before that
+  // adopts them again, and a second look finds nothing new to add.
+  EXPECT_TRUE(fs::exists(root / "HALF.taken"));
+  EXPECT_TRUE(fs::exists(root / "QUIT.taken"));
+  std::vector<ShelfEntry> again = restored;
+  (void)PromisedDropAdoption::adopt(root, launchNs, again, fileSystem, bookmarks, logger);
+  EXPECT_EQ(paths(again), paths(restored));
+  ASSERT_TRUE(afterSaved);
+  afterSaved();
+  EXPECT_FALSE(fs::exists(root / "HALF.taken"));
+  EXPECT_FALSE(fs::exists(root / "QUIT.taken"));
+  EXPECT_TRUE(fs::exists(root / "THIS-RUN.taken"));
+  EXPECT_TRUE(fs::exists(root / "QUIT" / "notes.txt"));
+}
+
+// The shelf's 20 places hold: what does not fit is removed, as a full shelf refuses a promised
+// file, and its folder and mark go once nothing is left in it.
+TEST_F(PromisedDropAdoptionTest, WhatDoesNotFitOnTheShelfIsRemoved) {
+  fs::create_directories(folder.path() / "kept");
+  std::vector<ShelfEntry> restored;
+  for (int index = 0; index < 19; ++index) {
+    const fs::path file = folder.path() / "kept" / ("file-" + std::to_string(index));
+    writeFile(file, "kept");
+    restored.push_back(entryFor(file));
+  }
+  makeDropFolder(root, "FIRST", {"a.txt"}, true, launch - 10);
+  makeDropFolder(root, "SECOND", {"b.txt", "c.txt"}, true, launch - 10);
+  const auto afterSaved = PromisedDropAdoption::adopt(root, launchNs, restored, fileSystem, bookmarks, logger);
+  ASSERT_EQ(restored.size(), 20u);
+  EXPECT_EQ(restored.back().reference->lastKnownURL.path(), (root / "FIRST" / "a.txt").string());
+  EXPECT_FALSE(fs::exists(root / "SECOND"));
+  EXPECT_FALSE(fs::exists(root / "SECOND.taken"));
+  ASSERT_TRUE(afterSaved);
+  afterSaved();
+  EXPECT_FALSE(fs::exists(root / "FIRST.taken"));
+  EXPECT_TRUE(fs::exists(root / "FIRST" / "a.txt"));
+}
+
 class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
  protected:
   XdsPromiseReceiverTest() {
@@ -482,7 +578,7 @@ class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
     ingestor.readReceivers = [this](const Pasteboard&) {
       auto owned = std::make_unique<ScriptedXdsSource>(script);
       source = owned.get();
-      lastReceiver = std::make_shared<XdsPromiseReceiver>(std::move(owned));
+      lastReceiver = std::make_shared<XdsPromiseReceiver>(std::shared_ptr<XdsDragSource>(std::move(owned)));
       return std::vector<std::shared_ptr<FilePromiseReceiving>>{lastReceiver};
     };
   }
@@ -752,18 +848,75 @@ TEST_F(XdsPromiseReceiverTest, OurOwnWriteNeverReplacesAFileAlreadyThere) {
         return inner.setTarget(url);
       }
       void clearTarget() override { inner.clearTarget(); }
-      std::optional<std::string> requestSave() override { return inner.requestSave(); }
+      void requestSave(Answered answered) override { inner.requestSave(std::move(answered)); }
       std::optional<SharedString> fileContents() override { return inner.fileContents(); }
     };
     auto linking = std::make_unique<LinkingSource>(*owned, outside);
     keep = std::move(owned);
-    return std::vector<std::shared_ptr<FilePromiseReceiving>>{std::make_shared<XdsPromiseReceiver>(std::move(linking))};
+    return std::vector<std::shared_ptr<FilePromiseReceiving>>{
+        std::make_shared<XdsPromiseReceiver>(std::shared_ptr<XdsDragSource>(std::move(linking)))};
   };
   ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
   EXPECT_EQ(readFile(outside), "keep me");
   EXPECT_TRUE(stored.empty());
   EXPECT_EQ(failures, std::vector<std::string>{failureLine});
   EXPECT_TRUE(source->targets.back().empty());
+}
+
+// The drop folder is marked taken before the sender hears "taken" (the next start adopts a file
+// that had not landed by an exit), and the mark goes once what came is on the shelf; a promise
+// that fails is never marked.
+TEST_F(XdsPromiseReceiverTest, TheTakenMarkIsOnDiskWhenTheSenderIsAnsweredAndGoesOnceLanded) {
+  struct Case {
+    const char* name;
+    const char* reply;
+    std::optional<std::string> writesOnSave;
+    bool taken;
+  };
+  const std::vector<Case> cases{
+      {"S, written before the answer", "S", "saved", true},
+      {"S, written later", "S", std::nullopt, true},
+      {"F: we write the bytes", "F", std::nullopt, true},
+      {"E: refused", "E", std::nullopt, false},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    startCase();
+    script.name = "report.txt";
+    script.reply = testCase.reply;
+    script.contents = "fallback bytes";
+    script.writesOnSave = testCase.writesOnSave;
+    std::optional<bool> answeredTaken;
+    bool markedWhenAnswered = false;
+    auto onDrop = delivery();
+    onDrop.answered = [&](bool coming) {
+      answeredTaken = coming;
+      const auto folders = dropFolders();
+      markedWhenAnswered = folders.size() == 1 && fs::exists(folders[0].string() + ".taken");
+    };
+    state = PromiseDropDeliveryState();
+    ASSERT_TRUE(ingestor.ingest(PromiseDropSession(pasteboard), onDrop));
+    state.ingestionReturned = true;
+    ingestor.writerQueue().waitForDone();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(answeredTaken, testCase.taken);
+    EXPECT_EQ(markedWhenAnswered, testCase.taken);
+    if (!testCase.taken) {
+      EXPECT_TRUE(fs::is_empty(dropsRoot)) << "nothing, and no mark, is left of a refused promise";
+      continue;
+    }
+    const fs::path folderOfDrop = dropFolders().at(0);
+    if (!testCase.writesOnSave && testCase.reply == std::string("S")) {
+      timers.tick(3);
+      EXPECT_TRUE(fs::exists(folderOfDrop.string() + ".taken")) << "still to land";
+      writeFile(folderOfDrop / "member.txt", "extracted");
+    }
+    timers.tick(10);
+    ingestor.writerQueue().waitForDone();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(fs::exists(folderOfDrop.string() + ".taken"));
+    EXPECT_TRUE(fs::exists(stored[0].reference->lastKnownURL.path()));
+  }
 }
 
 }  // namespace

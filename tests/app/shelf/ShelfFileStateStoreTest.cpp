@@ -671,6 +671,34 @@ TEST_F(ShelfFileStateStoreTest, FinishingARestoreBeforeQuittingAppliesItAndMakes
   EXPECT_EQ(shelf.applied, 1);
 }
 
+// What the restore adopts (promised files an earlier run had not landed) joins the restored shelf
+// after the stored entries and is saved at once; the adoption's follow-up runs only once that
+// save is on disk, so an exit before it adopts the same files again.
+TEST_F(ShelfFileStateStoreTest, EntriesAdoptedWhileRestoringAreSavedBeforeTheirFollowUpRuns) {
+  StoreFixture fixture(statePath());
+  const auto stored = textEntry("stored");
+  fixture.store().save({stored}, {});
+  fixture.settle();
+  fixture.reopen();
+
+  const auto adopted = textEntry("adopted");
+  std::optional<std::string> fileWhenFollowedUp;
+  fixture.store().adoptWhileRestoring = [&](std::vector<ShelfEntry>& restored) -> std::function<void()> {
+    restored.push_back(adopted);
+    return [&] { fileWhenFollowedUp = contentsOf(statePath()); };
+  };
+  LiveShelf shelf;
+  shelf.restoreFrom(fixture.store());
+  ASSERT_TRUE(processEventsUntil([&] { return shelf.applied == 1; }));
+  EXPECT_EQ(idsOf(shelf.state.entries), (std::vector<Uuid>{stored.id, adopted.id}));
+  fixture.settle();
+  ASSERT_TRUE(fileWhenFollowedUp);
+  const auto document = ShelfFilePersistenceState::decoded(*fileWhenFollowedUp);
+  ASSERT_EQ(document.entries().size(), 2u);
+  EXPECT_EQ(document.entries()[0].id, stored.id);
+  EXPECT_EQ(document.entries()[1].id, adopted.id);
+}
+
 TEST_F(ShelfFileStateStoreTest, AReadErrorOfABackgroundRestoreIsToldBeforeTheStateIsApplied) {
   fs::create_directories(statePath().parent_path());
   std::ofstream(statePath()) << "{not json";

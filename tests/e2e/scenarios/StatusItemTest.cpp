@@ -285,6 +285,8 @@ TEST(StatusItemTest, FilesArchiveManagersPromiseOnTheIconLandOnTheShelf) {
       delivered.clear();
       std::error_code error;
       for (const auto& drop : std::filesystem::directory_iterator(*trovane.stateFolder() / "PromisedDrops", error)) {
+        // Beside a drop folder, until its files land, the mark of a drop answered "taken".
+        if (!drop.is_directory()) continue;
         for (const auto& file : std::filesystem::directory_iterator(drop.path(), error)) {
           delivered.push_back(file.path().filename().string());
         }
