@@ -1,9 +1,14 @@
 #include "app/report/ProblemReportEmailComposer.h"
 
+#include "app/report/MailHandlerCheck.h"
+#include "core/concurrency/WithoutBlockingCooperativePool.h"
+
+#include <QMetaObject>
 #include <QStandardPaths>
 #include <QString>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace trovane {
@@ -67,20 +72,44 @@ void ProblemReportEmailComposer::compose(const ProblemReportDraft& draft, Comple
 }
 
 void ProblemReportEmailComposer::openMailDraft(const ProblemReportDraft& draft, Completion completion) {
-  if (activeService_) return completion(false);
-  const auto arguments = mailArguments(draft);
+  if (activeService_ || lookingForMailProgram_) return completion(false);
+  auto arguments = mailArguments(draft);
   if (!arguments) return completion(false);
-  const QString program = QStandardPaths::findExecutable("xdg-email");
-  if (program.isEmpty()) return completion(false);
+  lookingForMailProgram_ = true;
+  activeCompletion_ = std::move(completion);
+  const QPointer<QObject> answers(&answers_);
+  try {
+    (void)withoutBlockingCooperativePool(QualityOfService::userInitiated, [answers, this,
+                                                                           arguments = std::move(*arguments)] {
+      // xdg-email alone cannot say: it ends with 0 after handing the link to a browser.
+      const QString program = MailHandlerCheck::mailProgramIsSet(handlerQueryDeadline)
+                                  ? QStandardPaths::findExecutable(QStringLiteral("xdg-email"))
+                                  : QString();
+      if (!answers) return;
+      QMetaObject::invokeMethod(
+          answers.data(),
+          [this, program, arguments] {
+            lookingForMailProgram_ = false;
+            if (program.isEmpty()) return finish(false);
+            startMailProgram(program, arguments);
+          },
+          Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // No thread to look with: this hand-over fails, and the next one tries again.
+    lookingForMailProgram_ = false;
+    finish(false);
+  }
+}
 
+void ProblemReportEmailComposer::startMailProgram(const QString& program, const QStringList& arguments) {
   auto* process = new QProcess();
   process->setProgram(program);
-  process->setArguments(*arguments);
+  process->setArguments(arguments);
   process->setStandardInputFile(QProcess::nullDevice());
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
   activeService_ = process;
-  activeCompletion_ = std::move(completion);
   QObject::connect(process, &QProcess::finished, process, [this](int exitCode, QProcess::ExitStatus status) {
     finish(status == QProcess::NormalExit && exitCode == 0);
   });
@@ -92,10 +121,11 @@ void ProblemReportEmailComposer::openMailDraft(const ProblemReportDraft& draft, 
 }
 
 void ProblemReportEmailComposer::finish(bool handedOver) {
-  if (!activeService_) return;
-  activeService_->disconnect();
-  activeService_->deleteLater();
-  activeService_ = nullptr;
+  if (activeService_) {
+    activeService_->disconnect();
+    activeService_->deleteLater();
+    activeService_ = nullptr;
+  }
   auto completion = std::exchange(activeCompletion_, nullptr);
   if (completion) completion(handedOver);
 }

@@ -2,10 +2,12 @@
 
 #include "app/report/ProblemReportDraft.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QProcess>
 #include <QStringList>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -14,7 +16,8 @@
 namespace trovane {
 
 // Hands a draft to the user's mail program through xdg-email, started with an argument list
-// (never a shell or a URI of ours). One hand-over at a time; GUI thread only.
+// (never a shell or a URI of ours), once a worker thread has found that a mail program is set up
+// to take it (MailHandlerCheck). One hand-over at a time; GUI thread only.
 class ProblemReportEmailComposer {
  public:
   // Replaces the mail program in tests: answers whether the draft was handed over.
@@ -31,9 +34,13 @@ class ProblemReportEmailComposer {
   ProblemReportEmailComposer(const ProblemReportEmailComposer&) = delete;
   ProblemReportEmailComposer& operator=(const ProblemReportEmailComposer&) = delete;
 
+  // How long xdg-mime may take to name the mail program before the hand-over fails.
+  static constexpr std::chrono::milliseconds handlerQueryDeadline{5000};
+
   // Calls `completion` on the GUI thread exactly once: at once when the draft cannot be handed
-  // over (a hand-over still running, no xdg-email, a recipient that is not a plain address, a body
-  // too large), else when xdg-email has ended, with true only for a clean exit with status 0.
+  // over (a hand-over still running, a recipient that is not a plain address, a body too large, no
+  // thread to look with), else with false when no mail program takes mailto links or there is no
+  // xdg-email, else when xdg-email has ended, with true only for a clean exit with status 0.
   void compose(const ProblemReportDraft& draft, Completion completion);
 
   // An address of the plain form local@domain, of letters, digits and ". _ + -" only: nothing a
@@ -45,9 +52,13 @@ class ProblemReportEmailComposer {
 
  private:
   void openMailDraft(const ProblemReportDraft& draft, Completion completion);
+  void startMailProgram(const QString& program, const QStringList& arguments);
   void finish(bool handedOver);
 
   Perform perform_;
+  // Receives the worker's answer; gone with the composer, and the answer with it.
+  QObject answers_;
+  bool lookingForMailProgram_ = false;
   QPointer<QProcess> activeService_;
   Completion activeCompletion_;
 };

@@ -4,6 +4,7 @@
 #include "app/items/ShelfColor.h"
 #include "app/items/ShelfThemePalette.h"
 #include "app/shell/qt/ClosureMenuItem.h"
+#include "app/shell/qt/MenuKeyEquivalents.h"
 
 #include <QMenu>
 #include <QPalette>
@@ -67,7 +68,11 @@ QString titleWithBadge(const StatusMenuRow& row) {
   return text;
 }
 
-void addRow(QMenu& menu, const StatusMenuRow& row, const StatusMenu::Dispatch& dispatch) {
+// Key equivalents are shown only where they work: in a menu of ours (MenuKeyEquivalents), never
+// in one a tray host draws from the kept menu.
+enum class KeyEquivalents { shown, leftOut };
+
+void addRow(QMenu& menu, const StatusMenuRow& row, const StatusMenu::Dispatch& dispatch, KeyEquivalents keys) {
   switch (row.kind) {
     case StatusMenuRow::Kind::separator:
       menu.addSeparator();
@@ -88,11 +93,12 @@ void addRow(QMenu& menu, const StatusMenuRow& row, const StatusMenu::Dispatch& d
   if (!row.submenu.empty()) {
     QMenu* submenu = menu.addMenu(titleWithBadge(row));
     applyAppearance(*submenu);
-    for (const StatusMenuRow& child : row.submenu) addRow(*submenu, child, dispatch);
+    for (const StatusMenuRow& child : row.submenu) addRow(*submenu, child, dispatch, keys);
     action = submenu->menuAction();
   } else if (row.kind == StatusMenuRow::Kind::action && row.command) {
     const StatusMenuCommand command = *row.command;
-    action = new ClosureMenuItem(titleWithBadge(row), QString::fromStdString(row.keyEquivalent.value_or("")),
+    const std::string key = keys == KeyEquivalents::shown ? row.keyEquivalent.value_or("") : std::string();
+    action = new ClosureMenuItem(titleWithBadge(row), QString::fromStdString(key),
                                  [dispatch, command] { dispatch(command); }, &menu);
     menu.addAction(action);
   } else {
@@ -107,21 +113,27 @@ void addRow(QMenu& menu, const StatusMenuRow& row, const StatusMenu::Dispatch& d
   if (row.swatch) action->setIcon(swatchIcon(*row.swatch));
 }
 
-}  // namespace
-
-std::unique_ptr<QMenu> StatusMenu::make(const std::vector<StatusMenuRow>& rows, const Dispatch& dispatch) {
-  auto menu = std::make_unique<QMenu>();
-  fill(*menu, rows, dispatch);
-  return menu;
-}
-
-void StatusMenu::fill(QMenu& menu, const std::vector<StatusMenuRow>& rows, const Dispatch& dispatch) {
+void fillRows(QMenu& menu, const std::vector<StatusMenuRow>& rows, const StatusMenu::Dispatch& dispatch,
+              KeyEquivalents keys) {
   menu.clear();
   // Submenus of an earlier fill are children of the menu, which clear() does not delete.
   for (QMenu* old : menu.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
   menu.setToolTipsVisible(true);
   applyAppearance(menu);
-  for (const StatusMenuRow& row : rows) addRow(menu, row, dispatch);
+  for (const StatusMenuRow& row : rows) addRow(menu, row, dispatch, keys);
+}
+
+}  // namespace
+
+std::unique_ptr<QMenu> StatusMenu::make(const std::vector<StatusMenuRow>& rows, const Dispatch& dispatch) {
+  auto menu = std::make_unique<QMenu>();
+  fillRows(*menu, rows, dispatch, KeyEquivalents::shown);
+  MenuKeyEquivalents::install(*menu);
+  return menu;
+}
+
+void StatusMenu::fill(QMenu& menu, const std::vector<StatusMenuRow>& rows, const Dispatch& dispatch) {
+  fillRows(menu, rows, dispatch, KeyEquivalents::leftOut);
 }
 
 }  // namespace trovane

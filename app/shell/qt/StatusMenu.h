@@ -17,8 +17,10 @@ namespace trovane {
 struct StatusMenu {
   using Dispatch = std::function<void(const StatusMenuCommand& command)>;
 
+  // A menu of ours to pop up: its key equivalents (Ctrl+Q) are shown and work while it is open.
   static std::unique_ptr<QMenu> make(const std::vector<StatusMenuRow>& rows, const Dispatch& dispatch);
-  // Replaces the items of `menu` (a menu a tray host keeps) with the rows.
+  // Replaces the items of `menu` (a menu a tray host keeps) with the rows. The host draws it and
+  // takes its keys, so no key equivalent is shown there.
   static void fill(QMenu& menu, const std::vector<StatusMenuRow>& rows, const Dispatch& dispatch);
 };
 

@@ -1,5 +1,7 @@
 #include "app/shell/qt/ToolkitStartGuard.h"
 
+#include "app/shell/qt/DisplayLoss.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -101,17 +103,7 @@ bool ToolkitStartGuard::serverWentAway(int waitMilliseconds) const {
   }
 }
 
-void ToolkitStartGuard::endAsUnreachable() const {
-  const char* text = unreachableLine_.data();
-  std::size_t left = unreachableLine_.size();
-  while (left > 0) {
-    const ssize_t written = ::write(STDERR_FILENO, text, left);
-    if (written <= 0) break;
-    text += written;
-    left -= std::size_t(written);
-  }
-  ::_exit(status_);
-}
+void ToolkitStartGuard::endAsUnreachable() const { DisplayLoss::end(unreachableLine_, status_); }
 
 void ToolkitStartGuard::releaseHeldMessages() {
   std::vector<HeldMessage> held;
@@ -130,6 +122,9 @@ void ToolkitStartGuard::releaseHeldMessages() {
 void ToolkitStartGuard::handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   ToolkitStartGuard* guard = armedGuard;
   if (guard == nullptr) return;
+  // The toolkit ends the process right after this note (Xlib's handler, which prints two lines
+  // of its own, may come first): the line of an unreachable display goes out instead.
+  if (DisplayLoss::isBrokenConnection(message) && guard->serverWentAway(1000)) guard->endAsUnreachable();
   if (type != QtFatalMsg) {
     std::lock_guard lock(heldMessagesMutex);
     guard->held_.push_back({type, context.file ? context.file : "", context.line,

@@ -13,6 +13,7 @@
 #include "app/shell/TrovaneServices.h"
 #include "app/shell/qt/AppDelegate.h"
 #include "app/shell/qt/ApplicationIcon.h"
+#include "app/shell/qt/DisplayLoss.h"
 #include "app/shell/qt/SingleInstanceListener.h"
 #include "app/shell/qt/TerminationSignals.h"
 #include "app/shell/qt/ToolkitPaintThreads.h"
@@ -138,6 +139,12 @@ std::string unreachableDisplayLine(const std::string& display) {
   return "trovane: " + reason + "; Trovane runs in an X11 session\n";
 }
 
+// What the user reads when the display goes away once the toolkit is up (the toolkit and Xlib
+// would say it in three lines of their own).
+std::string lostDisplayLine(const std::string& display) {
+  return "trovane: the X11 display \"" + display + "\" went away; Trovane ends\n";
+}
+
 // The process's one quit barrier: never destroyed, as the watchdog's thread reads it until the
 // very end.
 QuitBarrier& processQuitBarrier() {
@@ -172,6 +179,10 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
   if (startGuard != nullptr) startGuard->arm();
   QApplication application(argc, argv);
   if (startGuard != nullptr) startGuard->disarm();
+  // From here on a server that goes away ends the program with a line of its own.
+  if (const auto display = toolkitXDisplay(services.environment()); display && !display->empty()) {
+    DisplayLoss::sayInstead(lostDisplayLine(*display), missingDisplayStatus);
+  }
   // Before any window exists: peers' time stamps on another clock never become the toolkit's time.
   std::unique_ptr<X11ServerTimeGuard> timeGuard;
   auto* x11Application = application.nativeInterface<QNativeInterface::QX11Application>();

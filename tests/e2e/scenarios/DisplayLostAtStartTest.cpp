@@ -1,7 +1,8 @@
-// The X server goes away while the real program starts: before it looks for the display, while
-// the toolkit connects, and once it is up. However the moment falls, the program ends with status
-// 1 and leaves no crash report; until the toolkit is up it says the one line of an unreachable
-// display and nothing else.
+// The X server goes away while the real program starts: before it looks for the display, at a
+// table of moments while the toolkit connects and takes its first steps, and once it is up.
+// However the moment falls, the program ends with status 1, leaves no crash report and says one
+// line of its own beside its log, none of the toolkit's or Xlib's: until the toolkit is up the line
+// of an unreachable display, after that the line of a display that went away.
 
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/ScenarioFolder.h"
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +30,18 @@ std::vector<std::filesystem::path> crashReports(const std::filesystem::path& fol
     if (entry.path().extension() == ".crash") reports.push_back(entry.path());
   }
   return reports;
+}
+
+// What the program said on standard error, line by line, without its log's lines (which it writes
+// there when no journal is reachable).
+std::vector<std::string> linesBesideTheLog(const std::string& said) {
+  static const std::regex logLine(R"(^[A-Za-z0-9.]+\[[^\]]*\] [a-z]+: .*)");
+  std::vector<std::string> lines;
+  std::istringstream text(said);
+  for (std::string line; std::getline(text, line);) {
+    if (!std::regex_match(line, logLine)) lines.push_back(line);
+  }
+  return lines;
 }
 
 enum class Moment { beforeTheStart, afterADelay, onceReady };
@@ -61,32 +76,33 @@ Outcome killTheServer(Moment moment, std::chrono::milliseconds delay) {
   if (!status) return outcome;
   EXPECT_EQ(*status, (ExitStatus{true, 1})) << said;
   EXPECT_EQ(crashReports(folder.path()), std::vector<std::filesystem::path>{}) << said;
-  if (said.find("cannot open the X11 display") != std::string::npos) {
-    // Not up yet: exactly what an unreachable display says, nothing of the toolkit's.
-    EXPECT_EQ(said, "trovane: cannot open the X11 display \"" + display +
-                        "\" to show the shelf on; Trovane runs in an X11 session\n");
+  const std::string unreachable = "trovane: cannot open the X11 display \"" + display +
+                                  "\" to show the shelf on; Trovane runs in an X11 session";
+  const std::string wentAway = "trovane: the X11 display \"" + display + "\" went away; Trovane ends";
+  const auto lines = linesBesideTheLog(said);
+  EXPECT_EQ(lines.size(), 1u) << said;
+  if (lines.size() != 1) return outcome;
+  if (lines[0] == unreachable) {
     outcome.saidOneLine = true;
   } else {
-    // Up: the toolkit noticed the loss on its own connection and ended the program, in Qt's words
-    // or, when Xlib's handler came first, in Xlib's.
-    EXPECT_TRUE(said.find("X11 connection broke") != std::string::npos ||
-                said.find("X connection to " + display + " broken") != std::string::npos)
-        << said;
+    EXPECT_EQ(lines[0], wentAway) << said;
     outcome.wasUp = true;
   }
+  // Said last, and whole: nothing of the toolkit's or Xlib's comes after it.
+  EXPECT_TRUE(said.ends_with(lines[0] + "\n")) << said;
   return outcome;
 }
 
-TEST(DisplayLostAtStartTest, AServerGoneAtAnyMomentOfTheStartEndsTheProgramWithStatusOneAndNoCrashReport) {
+TEST(DisplayLostAtStartTest, AServerGoneAtAnyMomentOfTheStartEndsTheProgramWithStatusOneAndOneLineOfItsOwn) {
   EXPECT_TRUE(killTheServer(Moment::beforeTheStart, {}).saidOneLine);
   // Every 40 ms through the first 1.2 s: the display check, the toolkit's connection 0.2 to 0.6 s
   // later on a quiet machine, and its first steps once up.
-  int oneLine = 0;
+  int unreachable = 0;
   for (int step = 0; step <= 30; ++step) {
     SCOPED_TRACE("killed after " + std::to_string(step * 40) + " ms");
-    if (killTheServer(Moment::afterADelay, std::chrono::milliseconds(step * 40)).saidOneLine) ++oneLine;
+    if (killTheServer(Moment::afterADelay, std::chrono::milliseconds(step * 40)).saidOneLine) ++unreachable;
   }
-  EXPECT_GT(oneLine, 0);
+  EXPECT_GT(unreachable, 0);
   const Outcome ready = killTheServer(Moment::onceReady, {});
   EXPECT_TRUE(ready.wasUp);
   EXPECT_FALSE(ready.saidOneLine);

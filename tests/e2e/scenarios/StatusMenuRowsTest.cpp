@@ -106,5 +106,21 @@ TEST_F(StatusMenuRowsTest, TheRowsAreThoseOfTheRunsState) {
   EXPECT_EQ(shown, expected) << shownMenu->describe();
 }
 
+// The menu shows Ctrl+Q beside "Quit Trovane": typed while the menu is open, it quits, as the
+// item itself does.
+TEST_F(StatusMenuRowsTest, TheQuitKeyShownInTheMenuQuitsWhileTheMenuIsOpen) {
+  TrovaneProgram trovane(folder_, {.display = x_.display(), .openShelf = false, .environment = accessibility_.environment()});
+  ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
+  AccessibilityTree tree(accessibility_);
+  ASSERT_TRUE(tree.listenForFocus("Trovane")) << trovane.process().standardError();
+
+  StatusMenuDriver menu(x_.display(), tree);
+  ASSERT_TRUE(menu.open()) << trovane.process().standardError();
+  menu.type({"ctrl+q"});
+  const auto status = trovane.process().waitForExit(programDeadline);
+  ASSERT_TRUE(status) << "still running after Ctrl+Q in its menu";
+  EXPECT_EQ(*status, (ExitStatus{true, 0})) << status->description();
+}
+
 }  // namespace
 }  // namespace trovane::e2e
