@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev lld
   # core
   nlohmann-json3-dev libsimdjson-dev libicu-dev libplist-dev libplist-utils libxkbcommon-dev xkb-data
   # application

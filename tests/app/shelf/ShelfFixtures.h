@@ -7,16 +7,12 @@
 #include "platform/PasteboardType.h"
 #include "platform/fake/FakeBookmarks.h"
 #include "platform/fake/FakeFileSystem.h"
+#include "tests/core/model/ShelfFixtures.h"
 
 #include <string>
 #include <vector>
 
 namespace trovane::testing {
-
-inline PasteboardSnapshot textSnapshot(const std::string& text) {
-  return PasteboardSnapshot({PasteboardSnapshot::Item{
-      {PasteboardSnapshot::Representation{std::string(PasteboardType::string), PasteboardValue::string(text)}}}});
-}
 
 // An image scrap: not kept by the state file, so it carries the restart-loss hint.
 inline PasteboardSnapshot imageSnapshot() {

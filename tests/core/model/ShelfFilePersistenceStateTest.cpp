@@ -21,6 +21,7 @@ namespace {
 using Kind = JsonDecodingError::Kind;
 using Entry = ShelfFilePersistenceState::Entry;
 using Stored = ShelfScrapArchive::Representation;
+using testing::textSnapshot;
 
 const Uuid idA = *Uuid::parse("00000000-0000-4000-8000-00000000000A");
 const Uuid idB = *Uuid::parse("00000000-0000-4000-8000-00000000000B");
@@ -28,9 +29,6 @@ const Uuid idC = *Uuid::parse("00000000-0000-4000-8000-00000000000C");
 
 PasteboardSnapshot snapshotOf(std::vector<PasteboardSnapshot::Representation> representations) {
   return PasteboardSnapshot({{std::move(representations)}});
-}
-PasteboardSnapshot textSnapshot(std::string text) {
-  return snapshotOf({{std::string(PasteboardType::string), PasteboardValue::string(std::move(text))}});
 }
 PasteboardSnapshot imageSnapshot() {
   return snapshotOf({{std::string(PasteboardType::png), PasteboardValue::data(std::string("\x89PNG"))}});
@@ -362,12 +360,12 @@ TEST(ShelfFilePersistenceStateTest, MalformedDocumentsGiveTheirDefinedErrors) {
 }
 
 // A folder of its own under the test's temporary folder, removed at the end.
-class TemporaryFolder {
+class StateFolder {
  public:
-  TemporaryFolder() : path_(std::filesystem::path(::testing::TempDir()) / ("state-" + Uuid::random().uuidString())) {
+  StateFolder() : path_(std::filesystem::path(::testing::TempDir()) / ("state-" + Uuid::random().uuidString())) {
     std::filesystem::create_directories(path_);
   }
-  ~TemporaryFolder() {
+  ~StateFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -392,7 +390,7 @@ std::optional<JsonDecodingError> fileDecodingError(const std::filesystem::path& 
 }
 
 TEST(ShelfFilePersistenceStateTest, WritesToAndReadsFromFilesAsText) {
-  const TemporaryFolder folder;
+  const StateFolder folder;
   const auto document = ShelfFilePersistenceState::fromEntries(
       {fileEntry(idA, "/tmp/a.txt", Date{694224000.5}), scrapEntry(idB, textSnapshot(std::string(600000, 'x') + "\\"))},
       {{idC, textSnapshot("한국어 \"clip\"")}});
@@ -416,7 +414,7 @@ TEST(ShelfFilePersistenceStateTest, WritesToAndReadsFromFilesAsText) {
 // Files that are damaged, hostile or not files at all are refused with a decoding error, early
 // and without reading more than they must.
 TEST(ShelfFilePersistenceStateTest, RefusesHostileFilesEarly) {
-  const TemporaryFolder folder;
+  const StateFolder folder;
   const auto writeFile = [&](const std::string& name, const std::string& text) {
     std::ofstream(folder / name, std::ios::binary) << text;
     return folder / name;

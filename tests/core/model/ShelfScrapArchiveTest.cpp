@@ -15,7 +15,7 @@ Rep list(std::string_view type, std::vector<std::string> values) {
   return {std::string(type), PasteboardValue::stringArray(std::move(values))};
 }
 
-PasteboardSnapshot snapshotOf(std::vector<std::vector<Rep>> items) {
+PasteboardSnapshot snapshotOfItems(std::vector<std::vector<Rep>> items) {
   std::vector<PasteboardSnapshot::Item> made;
   for (auto& representations : items) made.push_back({std::move(representations)});
   return PasteboardSnapshot(std::move(made));
@@ -36,14 +36,14 @@ TEST(ShelfScrapArchiveTest, ArchivesTextualKindsAndCallsForTheHintWhenSomethingI
     std::optional<ShelfScrapArchive> archive;
     bool hint;
   } cases[] = {
-      {"plain text", snapshotOf({{text(PasteboardType::string, "abc")}}),
+      {"plain text", snapshotOfItems({{text(PasteboardType::string, "abc")}}),
        ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("abc"), {}, {}}}}}), false},
-      {"text with an image", snapshotOf({{text(PasteboardType::string, "abc"), bytes(PasteboardType::png, png)}}),
+      {"text with an image", snapshotOfItems({{text(PasteboardType::string, "abc"), bytes(PasteboardType::png, png)}}),
        ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("abc"), {}, {}}}}}), true},
-      {"image only", snapshotOf({{bytes(PasteboardType::png, png), bytes(PasteboardType::tiff, "II*")}}), std::nullopt,
+      {"image only", snapshotOfItems({{bytes(PasteboardType::png, png), bytes(PasteboardType::tiff, "II*")}}), std::nullopt,
        true},
       {"every persistable kind, in order",
-       snapshotOf({{bytes(PasteboardType::color, "rgb"), text(PasteboardType::url, "https://example.com"),
+       snapshotOfItems({{bytes(PasteboardType::color, "rgb"), text(PasteboardType::url, "https://example.com"),
                     bytes(PasteboardType::html, "<b>x</b>")},
                    {bytes(PasteboardType::rtf, "{\\rtf1}"), list(PasteboardType::string, {"a", "b"})}}),
        ShelfScrapArchive({{{Stored{"com.apple.cocoa.pasteboard.color", {}, SharedString("rgb"), {}},
@@ -53,17 +53,17 @@ TEST(ShelfScrapArchiveTest, ArchivesTextualKindsAndCallsForTheHintWhenSomethingI
                             Stored{"public.utf8-plain-text", {}, {}, std::vector<std::string>{"a", "b"}}}}}),
        false},
       {"an item with nothing persistable is dropped",
-       snapshotOf({{bytes(PasteboardType::pdf, "%PDF")}, {text(PasteboardType::string, "x")}}),
+       snapshotOfItems({{bytes(PasteboardType::pdf, "%PDF")}, {text(PasteboardType::string, "x")}}),
        ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("x"), {}, {}}}}}), true},
-      {"a file URL, whatever else", snapshotOf({{text(PasteboardType::fileURL, "file:///tmp/a.txt")}, {text(PasteboardType::string, "x")}}),
+      {"a file URL, whatever else", snapshotOfItems({{text(PasteboardType::fileURL, "file:///tmp/a.txt")}, {text(PasteboardType::string, "x")}}),
        std::nullopt, false},
-      {"a web link given as a file URL", snapshotOf({{text(PasteboardType::url, "file:///tmp/a.txt")}}), std::nullopt,
+      {"a web link given as a file URL", snapshotOfItems({{text(PasteboardType::url, "file:///tmp/a.txt")}}), std::nullopt,
        false},
       // File URLs that name no file here are not the snapshot's files, yet are never restored.
       {"a file URL of another host beside text",
-       snapshotOf({{text(PasteboardType::url, "file://server/share/a.txt"), text(PasteboardType::string, "label")}}),
+       snapshotOfItems({{text(PasteboardType::url, "file://server/share/a.txt"), text(PasteboardType::string, "label")}}),
        ShelfScrapArchive({{{Stored{"public.utf8-plain-text", SharedString("label"), {}, {}}}}}), true},
-      {"only a relative file URL", snapshotOf({{text(PasteboardType::url, "file:notes.txt")}}), std::nullopt, true},
+      {"only a relative file URL", snapshotOfItems({{text(PasteboardType::url, "file:notes.txt")}}), std::nullopt, true},
       {"nothing at all", PasteboardSnapshot(), std::nullopt, false},
   };
   for (const auto& c : cases) {
@@ -78,21 +78,21 @@ TEST(ShelfScrapArchiveTest, SizeLimitIsOnTheSumOfAllValues) {
     PasteboardSnapshot snapshot;
     bool archived;
   } cases[] = {
-      {"exactly the limit", snapshotOf({{text(PasteboardType::string, std::string(1'000'000, 'a'))}}), true},
-      {"one byte more", snapshotOf({{text(PasteboardType::string, std::string(1'000'001, 'a'))}}), false},
-      {"300,000 three-byte characters", snapshotOf({{text(PasteboardType::string, repeated("한", 300'000))}}), true},
+      {"exactly the limit", snapshotOfItems({{text(PasteboardType::string, std::string(1'000'000, 'a'))}}), true},
+      {"one byte more", snapshotOfItems({{text(PasteboardType::string, std::string(1'000'001, 'a'))}}), false},
+      {"300,000 three-byte characters", snapshotOfItems({{text(PasteboardType::string, repeated("한", 300'000))}}), true},
       {"ten items of 100,001 bytes",
        [] {
          std::vector<std::vector<Rep>> items;
          for (int i = 0; i < 10; ++i) items.push_back({bytes(PasteboardType::html, std::string(100'001, 'h'))});
-         return snapshotOf(std::move(items));
+         return snapshotOfItems(std::move(items));
        }(),
        false},
-      {"a list counts its texts", snapshotOf({{list(PasteboardType::string, {std::string(600'000, 'a'), std::string(400'001, 'b')})}}),
+      {"a list counts its texts", snapshotOfItems({{list(PasteboardType::string, {std::string(600'000, 'a'), std::string(400'001, 'b')})}}),
        false},
       // Types that are not archived do not count towards the limit.
       {"a large image beside small text",
-       snapshotOf({{text(PasteboardType::string, "abc"), bytes(PasteboardType::tiff, std::string(5'000'000, 't'))}}), true},
+       snapshotOfItems({{text(PasteboardType::string, "abc"), bytes(PasteboardType::tiff, std::string(5'000'000, 't'))}}), true},
   };
   for (const auto& c : cases) {
     const auto archive = ShelfScrapArchive::archiving(c.snapshot);
@@ -102,7 +102,7 @@ TEST(ShelfScrapArchiveTest, SizeLimitIsOnTheSumOfAllValues) {
 }
 
 TEST(ShelfScrapArchiveTest, ArchivingSharesThePayloadInsteadOfCopyingIt) {
-  const auto snapshot = snapshotOf({{text(PasteboardType::string, std::string(500'000, 'a'))}});
+  const auto snapshot = snapshotOfItems({{text(PasteboardType::string, std::string(500'000, 'a'))}});
   const auto archive = ShelfScrapArchive::archiving(snapshot);
   ASSERT_TRUE(archive);
   const auto* original = snapshot.items[0].representations[0].value.stringValue();
@@ -122,7 +122,7 @@ TEST(ShelfScrapArchiveTest, ALongUriListHeldAsOneBufferIsArchivedWithoutMakingIt
                                                           : "https://example.com/" + std::to_string(index) +
                                                                 std::string(padding, 'p'))});
     }
-    return snapshotOf(std::move(items));
+    return snapshotOfItems(std::move(items));
   };
   const std::size_t count = PasteboardSnapshot::backgroundReleaseItemCount;
   const struct {
@@ -162,7 +162,7 @@ TEST(ShelfScrapArchiveTest, RestoresOnlyWellFormedPersistableRepresentations) {
       {{Stored{"public.rtf", {}, SharedString("{\\rtf1}"), {}}}},
   });
   const auto restored = stored.snapshot();
-  EXPECT_EQ(restored, snapshotOf({{text(PasteboardType::url, "https://example.com/a"), text(PasteboardType::url, "not a url"),
+  EXPECT_EQ(restored, snapshotOfItems({{text(PasteboardType::url, "https://example.com/a"), text(PasteboardType::url, "not a url"),
                                    bytes(PasteboardType::url, "file:///as/bytes")},
                                   {bytes(PasteboardType::rtf, "{\\rtf1}")}}));
   EXPECT_FALSE(restored.didExceedByteBudget);

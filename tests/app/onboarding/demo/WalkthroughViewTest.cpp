@@ -233,7 +233,7 @@ TEST(WalkthroughView, IsOneLabelledImageThatTakesNoClicks) {
 namespace {
 
 // The areas a widget was asked to paint, as its paint events arrive.
-class PaintRecorder final : public QObject {
+class WalkthroughPaintRecorder final : public QObject {
  public:
   QRegion painted;
   int paints = 0;
@@ -254,7 +254,7 @@ TEST(WalkthroughView, RestingFramesAreNotDrawnAgainAndAGlideOnlyWhereThePointerG
   view.setTime(0.8);
   view.show();
   ASSERT_TRUE(trovane::testing::processEventsUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }));
-  PaintRecorder recorder;
+  WalkthroughPaintRecorder recorder;
   view.installEventFilter(&recorder);
 
   // Past its last motion the picture rests: the same frame, nothing asked to paint.

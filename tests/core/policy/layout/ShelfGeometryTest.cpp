@@ -42,8 +42,8 @@ TEST(ShelfRectTest, ContainsWithEveryEdgeButIntersectsOnlyWithPositiveOverlap) {
                {{-5, -5, 5, 5}, false}, {{2, 2, 3, 3}, true},    {{-5, -5, 30, 30}, true},
                {{20, 20, 5, 5}, false}, {{-5, 9.9, 5.1, 1}, true}};
   for (const auto& c : rects) {
-    EXPECT_EQ(rect.intersects(c.other), c.intersects) << testing::PrintToString(c.other);
-    EXPECT_EQ(c.other.intersects(rect), c.intersects) << testing::PrintToString(c.other);
+    EXPECT_EQ(rect.intersects(c.other), c.intersects) << ::testing::PrintToString(c.other);
+    EXPECT_EQ(c.other.intersects(rect), c.intersects) << ::testing::PrintToString(c.other);
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using Pane = WalkthroughFrame::Pane;
 
-void expectPoint(ShelfPoint actual, ShelfPoint expected) {
+void expectFramePoint(ShelfPoint actual, ShelfPoint expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-9);
   EXPECT_NEAR(actual.y, expected.y, 1e-9);
 }
@@ -25,7 +25,7 @@ TEST(WalkthroughFrame, StartsTransparentAtRestAndFadesIn) {
   EXPECT_FALSE(start.inputMonitoringRowHighlighted);
   EXPECT_EQ(start.row, WalkthroughFrame::TrovaneRow{WalkthroughFrame::RowOff{}});
   EXPECT_FALSE(start.sheetVisible);
-  expectPoint(start.pointer, {420, 60});
+  expectFramePoint(start.pointer, {420, 60});
   EXPECT_EQ(start.click, 0);
   EXPECT_NEAR(WalkthroughFrame(0.2).windowAlpha, 0.5, 1e-12);
   EXPECT_EQ(WalkthroughFrame(0.4).windowAlpha, 1);
@@ -33,9 +33,9 @@ TEST(WalkthroughFrame, StartsTransparentAtRestAndFadesIn) {
 
 TEST(WalkthroughFrame, PointerGlidesWithSmoothstep) {
   // Halfway through the first movement (0.6 to 1.4 s) the ease is exactly one half.
-  expectPoint(WalkthroughFrame(1.0).pointer, {262, 129});
-  expectPoint(WalkthroughFrame(0.6).pointer, {420, 60});
-  expectPoint(WalkthroughFrame(1.45).pointer, {104, 198});
+  expectFramePoint(WalkthroughFrame(1.0).pointer, {262, 129});
+  expectFramePoint(WalkthroughFrame(0.6).pointer, {420, 60});
+  expectFramePoint(WalkthroughFrame(1.45).pointer, {104, 198});
   // A quarter of the way: smoothstep(0.25) = 0.15625.
   const ShelfPoint quarter = WalkthroughFrame(0.8).pointer;
   EXPECT_NEAR(quarter.x, 420 + 0.15625 * (104 - 420), 1e-9);
@@ -103,7 +103,7 @@ TEST(WalkthroughFrame, ClickRingPulsesAroundEveryClick) {
 TEST(WalkthroughFrame, RowVanishesWhilePointerStillRestsOnTheSwitch) {
   const WalkthroughFrame frame(6.45);
   EXPECT_FALSE(frame.isRowShown());
-  expectPoint(frame.pointer, {579, 270});
+  expectFramePoint(frame.pointer, {579, 270});
 }
 
 TEST(WalkthroughFrame, FinalStateHoldsForEveryLaterTime) {
@@ -112,7 +112,7 @@ TEST(WalkthroughFrame, FinalStateHoldsForEveryLaterTime) {
     const WalkthroughFrame frame(t);
     EXPECT_EQ(frame, WalkthroughFrame(10.71));
     EXPECT_EQ(frame.switchProgress(), 1);
-    expectPoint(frame.pointer, {579, 270});
+    expectFramePoint(frame.pointer, {579, 270});
     EXPECT_EQ(frame.click, 0);
     EXPECT_EQ(frame.windowAlpha, 1);
   }
