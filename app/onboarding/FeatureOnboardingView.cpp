@@ -433,6 +433,19 @@ int FeatureOnboardingView::labelHeight(const QLabel& label, int width) const {
   return measuredTextHeight(label.text(), label.font(), width);
 }
 
+QRect FeatureOnboardingView::pictureArea() const {
+  const QRect picture = demo_.view->geometry();
+  const QRect column = scroll_->geometry();
+  constexpr int clearance = 4;
+  if (picture.left() > column.right()) {
+    const int left = (column.right() + 1 + picture.left()) / 2;
+    const int buttonsTop = std::min({backButton_->y(), nextButton_->y(), skipButton_->y()});
+    return QRect(QPoint(left, 0), QPoint(width() - 1, buttonsTop - clearance - 1));
+  }
+  const int bottom = (picture.bottom() + column.top()) / 2;
+  return QRect(QPoint(0, 0), QPoint(width() - 1, bottom));
+}
+
 void FeatureOnboardingView::layoutParts() {
   const double w = width();
   const double h = height();

@@ -83,6 +83,11 @@ class FeatureOnboardingView final : public AuxiliarySurfaceView {
   QPushButton* openShelfButton() const { return openShelfButton_; }
   QCheckBox* loginCheckBox() const { return loginCheckBox_; }
 
+  // The part of the view that holds only the picture, in the view's own coordinates: the
+  // picture's side of the view from its edges to halfway across the gap to the text, and down to
+  // just above the buttons (beside the text), or down to halfway to the text (above it). A window
+  // laid over this part leaves every text and control of the guide in sight.
+  QRect pictureArea() const;
   // Where the keyboard goes on a new page: its first enabled control.
   QWidget* firstFocusableControl() const;
   // The hot-key line of the status texts.

@@ -6,10 +6,10 @@
 #include "app/items/ShelfSystemSymbols.h"
 #include "app/items/ShelfThemePalette.h"
 #include "app/shelf/FloatingWindowHints.h"
+#include "app/shelf/ShelfResultHUDText.h"
 #include "platform/qt/ChildFrame.h"
 #include "platform/qt/QtScreenSpace.h"
 
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,7 +96,7 @@ void ShelfResultHUD::ensurePanel() {
   panel_->resize(160, 44);
   panel_->setWindowOpacity(0);
   iconView_ = new ShelfDecorationImageView(panel_);
-  label_ = new QLabel(panel_);
+  label_ = new ShelfResultHUDText(panel_);
   QFont font = label_->font();
   font.setPixelSize(20);
   font.setWeight(QFont::DemiBold);
@@ -167,16 +167,14 @@ void ShelfResultHUD::refreshColors() {
 }
 
 double ShelfResultHUD::layoutContent(const std::optional<DisplayScreen>& screen) {
-  const QFontMetricsF metrics(label_->font());
+  const QFont font = label_->font();
   const QString text = label_->text();
-  // A line is as tall as the tallest font on it: Hangul comes from a taller fallback font.
-  const double lineHeight =
-      std::max(metrics.height(), metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::TextSingleLine, text).height());
-  const ShelfSize textSize{metrics.horizontalAdvance(text), lineHeight};
+  const QSizeF line = ShelfResultHUDText::singleLineSize(text, font);
+  const ShelfSize textSize{line.width(), line.height()};
   const auto content = ShelfResultHUDLayout::content(
       textSize,
       screen ? std::optional<ShelfSize>(ShelfSize{screen->visibleFrame.width, screen->visibleFrame.height}) : std::nullopt,
-      [&](double width) { return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height(); });
+      [&](double width) { return ShelfResultHUDText::wrappedHeight(text, font, width); });
   panel_->resize(static_cast<int>(std::lround(content.panelSize.width)), static_cast<int>(std::lround(content.panelSize.height)));
   ChildFrame::place(*iconView_, content.iconFrame);
   ChildFrame::place(*label_, content.labelFrame);

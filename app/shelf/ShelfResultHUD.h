@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shelf/ShelfResultHUDLayout.h"
+#include "app/shelf/ShelfResultHUDText.h"
 #include "core/policy/preferences/PreferenceValues.h"
 #include "platform/Announcer.h"
 #include "platform/ScreenSpace.h"
@@ -13,7 +14,6 @@
 #include <optional>
 #include <string>
 
-class QLabel;
 class QObject;
 class QPropertyAnimation;
 class QWidget;
@@ -81,7 +81,7 @@ class ShelfResultHUD {
 
   // The window, made by the first `show`; none before.
   QWidget* panel() const;
-  QLabel* label() const { return label_; }
+  ShelfResultHUDText* label() const { return label_; }
   // Raised by every `show`.
   int presentation() const { return presentation_; }
   const std::optional<std::string>& iconSymbolName() const { return iconSymbolName_; }
@@ -101,7 +101,7 @@ class ShelfResultHUD {
   ShelfTheme theme_ = ShelfTheme::nativeTeal;
   QPointer<ShelfResultHUDPanel> panel_;
   ShelfDecorationImageView* iconView_ = nullptr;
-  QLabel* label_ = nullptr;
+  ShelfResultHUDText* label_ = nullptr;
   QPointer<QPropertyAnimation> fade_;
   std::optional<std::string> iconSymbolName_;
   int presentation_ = 0;

@@ -12,14 +12,12 @@ ShelfResultHUDLayout::Content ShelfResultHUDLayout::content(ShelfSize textSize, 
   const double textArea = std::max(maxWidth - chrome, 0.0);
   const double wrapWidth = std::min(textArea, textWidth);
   const double lineHeight = std::ceil(textSize.height);
-  double textHeight = lineHeight;
-  if (textWidth > textArea) {
-    // Whole lines, as many as fit between the screen's insets beside the padding, at least one.
-    const double room = visibleSize ? visibleSize->height - 2 * screenInset - verticalPadding
-                                    : linesWithoutScreen * lineHeight;
-    const double lines = lineHeight > 0 ? std::max(std::floor(room / lineHeight), 1.0) : 1.0;
-    textHeight = std::min(std::ceil(wrappedHeight(wrapWidth)), lines * lineHeight);
-  }
+  // Every line, wrapped or begun by a line break in the message; cut only after the last whole
+  // line that fits between the screen's insets beside the padding (at least one).
+  const double room = visibleSize ? visibleSize->height - 2 * screenInset - verticalPadding
+                                  : linesWithoutScreen * lineHeight;
+  const double lines = lineHeight > 0 ? std::max(std::floor(room / lineHeight), 1.0) : 1.0;
+  const double textHeight = std::min(std::max(std::ceil(wrappedHeight(wrapWidth)), lineHeight), lines * lineHeight);
   const double width = std::min(maxWidth, chrome + wrapWidth);
   const double height = std::max(textHeight, iconSide) + verticalPadding;
   Content content;

@@ -35,10 +35,11 @@ struct ShelfResultHUDLayout {
     bool operator==(const Content&) const = default;
   };
 
-  // `textSize` is the message on one line; `wrappedHeight(width)` its height wrapped to a width;
-  // `visibleSize` the target screen's visible size, none without a screen. A message wider than
-  // the text area wraps over as many lines as it needs, as far as the screen has room (without a
-  // screen, four lines).
+  // `textSize` is the message unwrapped (its widest line, and the height of one line);
+  // `wrappedHeight(width)` the height of all its lines wrapped to a width; `visibleSize` the
+  // target screen's visible size, none without a screen. A message wider than the text area
+  // wraps over as many lines as it needs, as far as the screen has room (without a screen, four
+  // lines).
   static Content content(ShelfSize textSize, std::optional<ShelfSize> visibleSize,
                          const std::function<double(double width)>& wrappedHeight);
 

@@ -144,21 +144,22 @@ void ShelfWindowController::show(ShelfSummonSource source, ShelfPoint point, Tra
            motion);
 }
 
-bool ShelfWindowController::showBeside(const ShelfRect& kept, TransferOperation operation) {
-  const ShelfPoint middle{kept.x + kept.width / 2, kept.y + kept.height / 2};
+ShelfWindowFrameRules::BesideGuide ShelfWindowController::showBesideGuide(const ShelfRect& guide, const ShelfRect& picture,
+                                                                          TransferOperation operation) {
+  const ShelfPoint middle{guide.midX(), guide.midY()};
   const auto screen = ShelfWindowFrameRules::screenContaining(middle, screens_->screens());
   if (!screen) {
     show(ShelfSummonSource::menu, middle, operation);
-    return false;
+    return {frame(), guide, ShelfWindowFrameRules::Stacking::guideAbove};
   }
   const ShelfSummonMotion motion = beginSummon(operation);
   // The size a summon from the menu would give it.
   const ShelfSize size = ShelfWindowFrameRules::summonFrame(ShelfSummonSource::menu, middle, rememberedFrame_,
                                                             {screen->visibleFrame}, shelfView_->isExpanded())
                              .size();
-  const auto beside = ShelfWindowFrameRules::frameBeside(kept, size, screen->visibleFrame);
-  summonTo(beside.frame, motion);
-  return beside.clear;
+  const auto placed = ShelfWindowFrameRules::frameBesideGuide(guide, picture, size, screen->visibleFrame);
+  summonTo(placed.shelf, motion);
+  return placed;
 }
 
 ShelfSummonMotion ShelfWindowController::beginSummon(TransferOperation operation) {

@@ -60,10 +60,11 @@ class ShelfWindowController {
   // arrival session; a menu or hot-key summon reuses the remembered frame while it lies on a
   // screen.
   void show(ShelfSummonSource source, ShelfPoint point, TransferOperation operation);
-  // Summons the panel as from the menu, at its size, but beside `kept` (a window of the program
-  // whose controls must stay reachable) on that window's screen; false when the screen has no
-  // room beside it and the panel covers part of it, which the caller then keeps above the panel.
-  bool showBeside(const ShelfRect& kept, TransferOperation operation);
+  // Summons the panel as from the menu, at its size, but beside the guide (its whole frame, and
+  // the part that holds only its picture) on the guide's screen. Answers where the guide is to go
+  // and which of the two the caller keeps above the other.
+  ShelfWindowFrameRules::BesideGuide showBesideGuide(const ShelfRect& guide, const ShelfRect& picture,
+                                                     TransferOperation operation);
   // Readies the hidden panel and its views so that the first summon is as quick as a later one.
   void prepareForFirstSummon();
   // Shows the panel near the point with a status text on the shelf.

@@ -93,6 +93,65 @@ ShelfWindowFrameRules::Beside ShelfWindowFrameRules::frameBeside(const ShelfRect
   return {at(inside(roomRight >= roomLeft ? candidates[0] : candidates[1]), fitted), false};
 }
 
+namespace {
+
+ShelfRect shifted(const ShelfRect& rect, double dx) { return {rect.x + dx, rect.y, rect.width, rect.height}; }
+
+bool within(const ShelfRect& inner, const ShelfRect& outer) {
+  return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+         inner.maxY() <= outer.maxY();
+}
+
+// The part of `a` that `b` covers; empty (zero size) when they do not meet.
+ShelfRect overlap(const ShelfRect& a, const ShelfRect& b) {
+  const double x = std::max(a.minX(), b.minX());
+  const double y = std::max(a.minY(), b.minY());
+  return {x, y, std::max(std::min(a.maxX(), b.maxX()) - x, 0.0), std::max(std::min(a.maxY(), b.maxY()) - y, 0.0)};
+}
+
+}  // namespace
+
+ShelfWindowFrameRules::BesideGuide ShelfWindowFrameRules::frameBesideGuide(const ShelfRect& guide, const ShelfRect& picture,
+                                                                           ShelfSize size, const ShelfRect& visibleFrame) {
+  const Beside inPlace = frameBeside(guide, size, visibleFrame);
+  if (inPlace.clear) return {inPlace.frame, guide, Stacking::apart};
+  const ShelfSize fitted = limited(size, visibleFrame);
+  const ShelfRect bounds{visibleFrame.x + screenMargin, visibleFrame.y + screenMargin,
+                         visibleFrame.width - 2 * screenMargin, visibleFrame.height - 2 * screenMargin};
+  const auto inside = [&](ShelfPoint origin) {
+    return at(ShelfWindowPlacement::clamped(origin, fitted, visibleFrame, screenMargin), fitted);
+  };
+  // The guide may move sideways but stays on the screen as far as it was.
+  const auto guideMayMove = [&](double dx) {
+    const ShelfRect moved = shifted(guide, dx);
+    return moved.minX() >= std::min(bounds.minX(), guide.minX()) && moved.maxX() <= std::max(bounds.maxX(), guide.maxX());
+  };
+
+  // Side by side: the shelf at the screen's edge, the guide moved just clear of it.
+  for (const bool right : {true, false}) {
+    const double shelfX = right ? bounds.maxX() - fitted.width : bounds.minX();
+    const double dx = right ? std::min(0.0, shelfX - besideGap - guide.maxX())
+                            : std::max(0.0, shelfX + fitted.width + besideGap - guide.minX());
+    const ShelfRect moved = shifted(guide, dx);
+    const ShelfRect shelf = inside({shelfX, moved.maxY() - fitted.height});
+    if (guideMayMove(dx) && !shelf.intersects(moved) && within(shelf, bounds)) return {shelf, moved, Stacking::apart};
+  }
+
+  // Over the picture only: the shelf at the screen's edge, level with the picture's top, the guide
+  // moved until what the shelf covers of it is picture.
+  for (const bool right : {true, false}) {
+    const double shelfX = right ? bounds.maxX() - fitted.width : bounds.minX();
+    const double dx = right ? std::min(0.0, shelfX - picture.minX()) : std::max(0.0, shelfX + fitted.width - picture.maxX());
+    const ShelfRect moved = shifted(guide, dx);
+    const ShelfRect shownPicture = shifted(picture, dx);
+    const ShelfRect shelf = inside({shelfX, shownPicture.maxY() - fitted.height});
+    const ShelfRect covered = overlap(shelf, moved);
+    const bool coversOnlyPicture = covered.width == 0 || covered.height == 0 || within(covered, shownPicture);
+    if (guideMayMove(dx) && coversOnlyPicture && within(shelf, bounds)) return {shelf, moved, Stacking::shelfAbove};
+  }
+  return {inPlace.frame, guide, Stacking::guideAbove};
+}
+
 ShelfRect ShelfWindowFrameRules::resetFrame(const ShelfRect& rememberedFrame, bool isExpanded) {
   return at(rememberedFrame.origin(), preferredSize(isExpanded));
 }

@@ -59,6 +59,23 @@ struct ShelfWindowFrameRules {
   static constexpr double besideGap = 12;
   static Beside frameBeside(const ShelfRect& kept, ShelfSize size, const ShelfRect& visibleFrame);
 
+  // Where the guide's "Open Shelf" puts the shelf, whole, and the guide (`guide`, its whole
+  // frame), whose text and buttons stay uncovered wherever the screen allows: beside it where it
+  // stands; else beside it once it has moved sideways as little as needed; else over the part of
+  // the guide that holds only its picture (`picture`), the guide moved sideways as little as
+  // needed, with the shelf above it. Where none of these fits, the shelf goes where `frameBeside`
+  // puts it and the guide stays above it.
+  enum class Stacking { apart, shelfAbove, guideAbove };
+  struct BesideGuide {
+    ShelfRect shelf;
+    ShelfRect guide;
+    Stacking stacking = Stacking::apart;
+
+    bool operator==(const BesideGuide&) const = default;
+  };
+  static BesideGuide frameBesideGuide(const ShelfRect& guide, const ShelfRect& picture, ShelfSize size,
+                                      const ShelfRect& visibleFrame);
+
   struct Resize {
     ShelfRect frame;
     bool animated = false;

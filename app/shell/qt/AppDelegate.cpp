@@ -20,6 +20,7 @@
 #include "app/items/ShelfItemServices.h"
 #include "app/items/ShelfQuickLookPresenter.h"
 #include "app/onboarding/OnboardingCoordinator.h"
+#include "app/onboarding/ShelfBesideGuide.h"
 #include "app/onboarding/X11PressedMouseButtons.h"
 #include "app/preferences/ShelfSummonHotKeyPreference.h"
 #include "app/preferences/qt/SummonShortcutPicker.h"
@@ -833,18 +834,9 @@ void AppDelegate::openShelfFromStatusMenu() {
 }
 
 void AppDelegate::openShelfBesideGuide() {
-  QWidget* guide = onboarding_->featureOnboarding().panel();
-  if (!guide || !guide->isVisible()) {
-    openShelfFromStatusMenu();
-    return;
-  }
-  const QRect frame = guide->frameGeometry();
-  const ShelfRect kept = screens_.coordinates().toShelf(
-      WindowSystemRect{double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())});
   autoHideGate_.cancel();
-  if (!shelfController_->showBeside(kept, storedDefaultOperation())) {
-    // No room beside it: the guide stays above the shelf, its buttons within reach.
-    guide->raise();
+  if (!ShelfBesideGuide::open(onboarding_->featureOnboarding(), *shelfController_, screens_, storedDefaultOperation())) {
+    openShelfFromStatusMenu();
   }
 }
 

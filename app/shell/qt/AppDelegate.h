@@ -176,8 +176,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
 
  private:
   void setupStatusItem();
-  // The guide's "Open Shelf": the shelf opens beside the guide, or where the screen has no room
-  // for that, under it with the guide kept above, so the guide's own buttons stay within reach.
+  // The guide's "Open Shelf": the shelf opens whole beside the guide (ShelfBesideGuide); without
+  // the guide on screen, as from the menu.
   void openShelfBesideGuide();
   // Hands the icon's clicks and kept menu to the status menu.
   void wireStatusItem();

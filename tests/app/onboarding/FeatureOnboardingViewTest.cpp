@@ -277,6 +277,32 @@ TEST_F(FeatureOnboardingViewTest, LayoutFollowsTheWidth) {
   EXPECT_EQ(frameOf(view.scrollView())->height, 80);
 }
 
+// The part a window may cover ("Open Shelf" lays the shelf there on a small screen) holds the
+// picture and nothing else: no text, no control, at the wide and the narrow layout.
+TEST_F(FeatureOnboardingViewTest, ThePictureAreaHoldsThePictureAndNoTextOrControl) {
+  const struct {
+    const char* name;
+    int width, height;
+    QRect area;
+  } cases[] = {
+      // From halfway between the column (to 462) and the picture (from 490), down to 4 above the
+      // buttons (at 628).
+      {"wide", 980, 680, QRect(QPoint(476, 0), QPoint(979, 623))},
+      // Above the column: the picture's band, down to halfway to the column.
+      {"narrow", 700, 500, QRect(QPoint(0, 0), QPoint(699, 180))},
+  };
+  for (const auto& c : cases) {
+    view.resize(c.width, c.height);
+    showPage(3, OnboardingSettings{});
+    EXPECT_EQ(view.pictureArea(), c.area) << c.name;
+    EXPECT_TRUE(view.pictureArea().contains(view.demoView()->geometry())) << c.name;
+    for (const QWidget* part : std::vector<const QWidget*>{view.scrollView(), view.backButton(), view.nextButton(),
+                                                           view.skipButton(), view.stepLabel()}) {
+      EXPECT_FALSE(view.pictureArea().intersects(part->geometry())) << c.name << ": covers " << part->metaObject()->className();
+    }
+  }
+}
+
 TEST_F(FeatureOnboardingViewTest, TheColumnStacksTitleTextControlsAndStatusFromTheTop) {
   view.resize(980, 680);
   view.rebuild();

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -45,39 +46,48 @@ TEST(ShelfResultHUDLayoutTest, HangsBelowRightOfThePointerAndStaysOnTheScreen) {
   EXPECT_EQ(Layout::frame({50, 50}, {500, 300}, {0, 0, 400, 200}), (ShelfRect{12, 12, 500, 300}));
 }
 
+// The display's size from the message's size on one line and its wrapped height (given here):
+// narrow for a short message; wrapped within 70 % of the screen, at most 780 wide, over as many
+// lines as it takes; cut only by a screen too low for the whole text.
 TEST(ShelfResultHUDLayoutTest, SizesTheDisplayFromTheMessage) {
-  const auto noWrap = [](double) -> double {
-    ADD_FAILURE() << "a message that fits is not wrapped";
-    return 0;
+  struct Case {
+    const char* name;
+    ShelfSize text;  // on one line
+    std::optional<ShelfSize> screen;
+    double wrapped;  // the height the text takes at the asked width
+    double asked;    // the width the text is wrapped to
+    ShelfSize panel;
   };
-  const ShelfSize screen{1440, 900};
-  // A short text: 93 + 44 wide.
-  auto content = Layout::content({40, 24}, screen, noWrap);
-  EXPECT_EQ(content.panelSize, (ShelfSize{137, 67}));
-  EXPECT_EQ(content.iconFrame, (ShelfRect{24, 17, 33, 33}));
-  EXPECT_EQ(content.badgeFrame, (ShelfRect{17, 10, 47, 47}));
-  EXPECT_EQ(content.labelFrame, (ShelfRect{69, 21.5, 44, 24}));
-
-  // Too wide for a 1440-point screen (at most 780 wide, text area 687): wrapped, and shown whole
-  // however many lines it takes.
-  std::vector<double> asked;
-  content = Layout::content({2000, 24}, screen, [&](double width) {
-    asked.push_back(width);
-    return 200.0;
-  });
-  EXPECT_EQ(asked, std::vector<double>{687});
-  EXPECT_EQ(content.panelSize, (ShelfSize{780, 200 + 34}));
-  EXPECT_EQ(content.labelFrame, (ShelfRect{69, 17, 687, 200}));
-  content = Layout::content({2000, 24}, screen, [](double) { return 47.2; });
-  EXPECT_EQ(content.panelSize.height, 48 + 34);
-  // Only a screen too low for the whole text cuts it, after the last whole line that fits
-  // between the insets: 150 - 24 - 34 leaves room for 3 lines.
-  EXPECT_EQ(Layout::content({2000, 24}, ShelfSize{1440, 150}, [](double) { return 200.0; }).panelSize,
-            (ShelfSize{780, 72 + 34}));
-  // No screen: at most 780 wide and four lines.
-  EXPECT_EQ(Layout::content({2000, 24}, std::nullopt, [](double) { return 200.0; }).panelSize, (ShelfSize{780, 96 + 34}));
-  // A narrow screen: 70 % of its width.
-  EXPECT_EQ(Layout::content({2000, 24}, ShelfSize{801, 600}, [](double) { return 48.0; }).panelSize.width, 560);
+  const Case cases[] = {
+      {"a short message: 93 + 44 wide", {40, 24}, ShelfSize{1440, 900}, 24, 44, {137, 67}},
+      {"one line, just inside the text area of 1024 by 768 (716 wide, area 623)", {619, 24}, ShelfSize{1024, 768}, 24,
+       623, {716, 67}},
+      {"a line break in a short message: both lines", {120, 24}, ShelfSize{1024, 768}, 48, 124, {217, 82}},
+      {"just past it on 1024 by 768: wrapped to the area", {620, 24}, ShelfSize{1024, 768}, 48, 623, {716, 82}},
+      {"too wide for 1440 by 900: 780 wide, text area 687, every line", {2000, 24}, ShelfSize{1440, 900}, 200, 687,
+       {780, 234}},
+      {"a wrapped height between whole pixels is rounded up", {2000, 24}, ShelfSize{1440, 900}, 47.2, 687, {780, 82}},
+      {"a Korean line is taller (its fallback font)", {900, 29}, ShelfSize{1024, 768}, 58, 623, {716, 92}},
+      {"a screen too low for the whole text: the lines that fit between its insets (3)", {2000, 24}, ShelfSize{1440, 150},
+       200, 687, {780, 106}},
+      {"no screen: 780 wide and four lines", {2000, 24}, std::nullopt, 200, 687, {780, 130}},
+      {"a narrow screen: 70 % of its width", {2000, 24}, ShelfSize{801, 600}, 48, 467, {560, 82}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> asked;
+    const auto content = Layout::content(c.text, c.screen, [&](double width) {
+      asked.push_back(width);
+      return c.wrapped;
+    });
+    EXPECT_EQ(content.panelSize, c.panel) << c.name;
+    EXPECT_EQ(asked, std::vector<double>{c.asked}) << c.name;
+    // The label fills the text column and sits in the middle; the icon in the middle of its side.
+    const double textHeight = content.panelSize.height - 34 > 33 ? content.panelSize.height - 34 : std::ceil(c.text.height);
+    EXPECT_EQ(content.labelFrame, (ShelfRect{69, (c.panel.height - textHeight) / 2, c.panel.width - 93, textHeight}))
+        << c.name;
+    EXPECT_EQ(content.iconFrame, (ShelfRect{24, (c.panel.height - 33) / 2, 33, 33})) << c.name;
+    EXPECT_EQ(content.badgeFrame, (ShelfRect{17, (c.panel.height - 33) / 2 - 7, 47, 47})) << c.name;
+  }
 }
 
 TEST(ShelfResultHUDLayoutTest, ALongerMessageStaysLongEnoughToRead) {
@@ -256,6 +266,56 @@ TEST_F(ShelfResultHUDTest, EveryMessageIsShownWholeAndLongEnoughToRead) {
   scheduled.clear();
   hud.show(ShelfResultHUD::Result::notice("Copied"));
   EXPECT_EQ(scheduled.at(0).delay, std::chrono::milliseconds(1200));
+}
+
+// The longest messages on a 1024 by 768 screen, in both languages, are drawn whole: the lines the
+// label draws hold every character of the message in order, none wider than the label, all within
+// its height, and the label lies inside the display, which lies on the screen. A file name with
+// its id has no place to break between words (no break before a digit after a hyphen): it breaks
+// anywhere rather than run past the edge.
+TEST_F(ShelfResultHUDTest, TheLongestMessagesAreDrawnWholeOnASmallScreen) {
+  screens.setScreens({{"small", {0, 0, 1024, 768}, {0, 0, 1024, 768}}});
+  screens.setWindowSystemPointer({1000, 740});
+  const std::string name = "shelf-files.json.unreadable-01234567-8901-2345-6789-012345678901";
+  const struct {
+    const char* name;
+    ShelfResultHUD::Result result;
+  } cases[] = {
+      {"the unreadable file, English", ShelfResultHUD::Result::notice("Could not read the saved shelf; it was kept as '" +
+                                                                        name + "'.")},
+      {"the unreadable file, Korean",
+       ShelfResultHUD::Result::notice("저장된 선반 목록을 읽지 못해 '" + name + "'로 보존해 두었습니다.")},
+      {"one unbreakable name wider than two lines",
+       ShelfResultHUD::Result::rejected("'" + name + name + name + "'")},
+      {"a launch notice with a line break, Korean",
+       ShelfResultHUD::Result::attention("알림 영역(트레이)이 없습니다 — F6 키로 선반을 여십시오.\n트레이가 뜨면 아이콘이 "
+                                         "자동으로 들어갑니다.")},
+      {"a long notice, English",
+       ShelfResultHUD::Result::attention("Trovane did not change a login item it did not create or cannot read: "
+                                         "/home/someone/.config/autostart/trovane-with-a-rather-long-name.desktop")},
+  };
+  for (const auto& c : cases) {
+    hud.show(c.result);
+    const ShelfResultHUDText& label = *hud.label();
+    const QString text = QString::fromStdString(c.result.message);
+    ASSERT_EQ(label.text(), text) << c.name;
+    const auto lines = label.drawnLines();
+    ASSERT_FALSE(lines.empty()) << c.name;
+    int next = 0;
+    for (const auto& line : lines) {
+      EXPECT_EQ(line.start, next) << c.name << ": a gap in the text";
+      next = line.start + line.length;
+      EXPECT_LE(line.width, label.width()) << c.name << ": a line runs past the edge: "
+                                           << text.mid(line.start, line.length).toStdString();
+    }
+    EXPECT_EQ(next, text.size()) << c.name << ": the end of the message is not drawn";
+    EXPECT_LE(lines.back().bottom, label.height()) << c.name << ": the last line is cut";
+    EXPECT_GT(lines.size(), 1u) << c.name << ": too long for one line at this size";
+    const QRect panel = hud.panel()->geometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), panel.size()).contains(label.geometry())) << c.name;
+    EXPECT_LE(panel.width(), 716) << c.name;
+    EXPECT_TRUE(QRect(12, 12, 1000, 744).contains(panel)) << c.name << ": off the screen";
+  }
 }
 
 TEST_F(ShelfResultHUDTest, ThemeAndAppearanceRecolourAtOnce) {

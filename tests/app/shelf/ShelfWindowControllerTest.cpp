@@ -146,6 +146,50 @@ TEST(ShelfWindowFrameRulesTest, AFrameBesideAWindowLeavesItUncoveredWhereTheScre
   }
 }
 
+// "Open Shelf" shows the whole shelf and leaves the guide's text and buttons uncovered: beside the
+// guide where it stands, else beside it once it has moved sideways as little as needed, else over
+// the guide's picture only (the guide moved as little as needed), with the shelf above; where
+// none fits, the guide stays above. The guide is its real frame (980 by 680 and a 24-point title
+// bar), centred as it opens; its picture is its right side from halfway across the gap to the
+// text, and from the top of its content down to 4 points above its buttons.
+TEST(ShelfWindowFrameRulesTest, TheShelfFromTheGuideIsWholeAndLeavesTheGuidesTextAndButtonsUncovered) {
+  using Stacking = Rules::Stacking;
+  struct Case {
+    const char* name;
+    ShelfRect visible;
+    ShelfRect guide;
+    ShelfRect picture;
+    Rules::BesideGuide expected;
+  };
+  const Case cases[] = {
+      {"2560 by 1440: beside it, where it stands", {0, 0, 2560, 1440}, {790, 368, 980, 704}, {1266, 424, 504, 624},
+       {{1782, 452, 500, 620}, {790, 368, 980, 704}, Stacking::apart}},
+      {"1920 by 1080: the guide moves 54 points left, the shelf beside it", {0, 0, 1920, 1080}, {470, 188, 980, 704},
+       {946, 244, 504, 624}, {{1408, 272, 500, 620}, {416, 188, 980, 704}, Stacking::apart}},
+      {"1440 by 900: over the picture's right part, at the screen's edge", {0, 0, 1440, 900}, {230, 98, 980, 704},
+       {706, 154, 504, 624}, {{928, 158, 500, 620}, {230, 98, 980, 704}, Stacking::shelfAbove}},
+      {"1024 by 768: over the picture, above the buttons", {0, 0, 1024, 768}, {22, 32, 980, 704}, {498, 88, 504, 624},
+       {{512, 92, 500, 620}, {22, 32, 980, 704}, Stacking::shelfAbove}},
+      {"1024 by 768, the guide moved right: it moves back 4 points to show its text", {0, 0, 1024, 768},
+       {40, 32, 980, 704}, {516, 88, 504, 624}, {{512, 92, 500, 620}, {36, 32, 980, 704}, Stacking::shelfAbove}},
+      {"800 by 600: no room anywhere, the guide stays above", {0, 0, 800, 600}, {12, 12, 776, 576},
+       {12, 400, 776, 164}, {{288, 12, 500, 576}, {12, 12, 776, 576}, Stacking::guideAbove}},
+  };
+  for (const Case& c : cases) {
+    const auto placed = Rules::frameBesideGuide(c.guide, c.picture, {500, 620}, c.visible);
+    EXPECT_EQ(placed, c.expected) << c.name << ": shelf at " << placed.shelf.x << "," << placed.shelf.y << " "
+                                  << placed.shelf.width << "x" << placed.shelf.height << ", guide at " << placed.guide.x
+                                  << "," << placed.guide.y;
+    EXPECT_GE(placed.shelf.minX(), c.visible.minX() + 12) << c.name;
+    EXPECT_LE(placed.shelf.maxX(), c.visible.maxX() - 12) << c.name;
+    EXPECT_GE(placed.shelf.minY(), c.visible.minY() + 12) << c.name;
+    EXPECT_LE(placed.shelf.maxY(), c.visible.maxY() - 12) << c.name;
+    if (placed.stacking == Stacking::apart) {
+      EXPECT_FALSE(placed.shelf.intersects(placed.guide)) << c.name;
+    }
+  }
+}
+
 // A controller over an offscreen panel, with screens, Reduce Motion and the alert's answer set by
 // the test.
 class ShelfWindowControllerTest : public ::testing::Test {
@@ -331,10 +375,13 @@ TEST_F(ShelfWindowControllerTest, StatusAndStoredItemsShowThePanelNearThePoint) 
   EXPECT_EQ(controller().shelfView()->items().size(), 2u);
 }
 
-TEST_F(ShelfWindowControllerTest, AShelfShownBesideAWindowTakesTheMenusSizeAndSaysWhetherItLeftTheWindowClear) {
+TEST_F(ShelfWindowControllerTest, AShelfShownBesideTheGuideTakesTheMenusSizeAndSaysWhereTheGuideGoes) {
   reduceMotion = true;
   screens.setScreens({{"wide", {0, 0, 2560, 1440}, {0, 0, 2560, 1440}}});
-  EXPECT_TRUE(controller().showBeside({790, 380, 980, 680}, TransferOperation::move));
+  const ShelfRect wideGuide{790, 380, 980, 680};
+  auto placed = controller().showBesideGuide(wideGuide, {1266, 436, 504, 600}, TransferOperation::move);
+  EXPECT_EQ(placed.stacking, Rules::Stacking::apart);
+  EXPECT_EQ(placed.guide, wideGuide);
   EXPECT_TRUE(controller().isVisible());
   EXPECT_EQ(controller().shelfView()->operation(), TransferOperation::move);
   EXPECT_EQ(controller().frame(), (ShelfRect{1782, 440, 500, 620}));
@@ -342,8 +389,9 @@ TEST_F(ShelfWindowControllerTest, AShelfShownBesideAWindowTakesTheMenusSizeAndSa
 
   controller().window()->hide();
   screens.setScreens({{"main", {0, 0, 1440, 900}, {0, 0, 1440, 900}}});
-  EXPECT_FALSE(controller().showBeside({230, 110, 980, 680}, TransferOperation::copy));
-  EXPECT_EQ(controller().frame(), (ShelfRect{928, 170, 500, 620}));
+  placed = controller().showBesideGuide({230, 98, 980, 704}, {706, 154, 504, 624}, TransferOperation::copy);
+  EXPECT_EQ(placed.stacking, Rules::Stacking::shelfAbove);
+  EXPECT_EQ(controller().frame(), (ShelfRect{928, 158, 500, 620}));
 }
 
 // A drop handed over unread (the tray icon's) is read off the GUI thread: nothing shows while it

@@ -18,6 +18,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <memory>
@@ -157,7 +158,7 @@ struct ScreenCase {
   const char* name;
   int width;
   int height;
-  // Whether the shelf fits beside the 980-point guide on this screen.
+  // Whether the shelf fits beside the 980-point guide on this screen (the guide may move aside).
   bool roomBeside;
 };
 
@@ -165,19 +166,51 @@ void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name;
 
 class GuideOpensTheShelf : public ::testing::TestWithParam<ScreenCase> {};
 
-bool overlaps(const ClientWindow& a, const ClientWindow& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+struct ScreenRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  bool intersects(const ScreenRect& other) const {
+    return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
+  }
+};
+
+ScreenRect rectOf(const ClientWindow& window) { return {window.x, window.y, window.width, window.height}; }
+ScreenRect rectOf(const AccessibleNode& node) { return {node.x, node.y, node.width, node.height}; }
+
+// Every text and control of the guide a person reads or presses, outside its picture (the part
+// that holds the animated pictures, with the picture's own "next scene" button): their names and
+// places on the screen.
+std::vector<AccessibleNode> guideTextAndControls(const AccessibleNode& application, const std::string& title) {
+  std::vector<AccessibleNode> parts;
+  const auto window = application.find([&](const AccessibleNode& node) { return node.name == title && node.showing; });
+  if (!window) return parts;
+  const auto picture = window->find([](const AccessibleNode& node) {
+    return node.showing && std::any_of(node.children.begin(), node.children.end(),
+                                       [](const AccessibleNode& child) { return child.role == "graphic"; });
+  });
+  const auto inPicture = [&](const AccessibleNode& node) {
+    return picture && node.x >= picture->x && node.y >= picture->y && node.x + node.width <= picture->x + picture->width &&
+           node.y + node.height <= picture->y + picture->height;
+  };
+  for (const AccessibleNode* node : window->findAll([&](const AccessibleNode& node) {
+         return node.showing && node.width > 0 && node.height > 0 && !node.name.empty() && !inPicture(node) &&
+                (node.role == "label" || node.role == "push button" || node.role == "check box");
+       })) {
+    parts.push_back(*node);
+  }
+  return parts;
 }
 
-bool covers(const ClientWindow& window, int x, int y) {
-  return window.x <= x && x < window.x + window.width && window.y <= y && y < window.y + window.height;
-}
-
-// On the guide's last page "Open Shelf" opens the shelf beside the guide where the screen has
-// room, else under it; either way a real click on "Get Started" reaches the guide and closes it.
-TEST_P(GuideOpensTheShelf, OpenShelfLeavesGetStartedWithinReach) {
+// On the guide's last page "Open Shelf" shows the whole shelf: wholly on the screen and covering
+// none of the guide's texts and buttons (beside the guide, the guide moved aside if need be, or
+// over its picture, above it); a real click on "Get Started" then reaches the guide and closes it.
+TEST_P(GuideOpensTheShelf, OpenShelfShowsTheWholeShelfAndLeavesTheGuidesTextAndButtonsInSight) {
+  const ScreenCase screen = GetParam();
   const ScenarioFolder folder;
-  const XvfbSession x({.folder = folder.path(), .width = GetParam().width, .height = GetParam().height});
+  const XvfbSession x({.folder = folder.path(), .width = screen.width, .height = screen.height});
   const AccessibilitySession accessibility(folder.path(), x.display());
   AccessibilityTree tree(accessibility);
   TrovaneProgram trovane(folder, {.display = x.display(),
@@ -186,8 +219,8 @@ TEST_P(GuideOpensTheShelf, OpenShelfLeavesGetStartedWithinReach) {
                                   .environment = accessibility.environment()});
   ASSERT_TRUE(trovane.waitForReady()) << trovane.process().standardError();
   const WindowTree windows(x.display());
-  std::optional<ClientWindow> guide;
-  ASSERT_TRUE(waitUntil(programDeadline, [&] { return (guide = shownWindow(windows, "How to Use Trovane")).has_value(); }));
+  const std::string title = "How to Use Trovane";
+  ASSERT_TRUE(windows.waitForSettledTitle(title));
 
   const auto button = [](const std::string& name) {
     return [name](const AccessibleNode& node) { return node.showing && node.role == "push button" && node.name == name; };
@@ -197,36 +230,53 @@ TEST_P(GuideOpensTheShelf, OpenShelfLeavesGetStartedWithinReach) {
   });
   ASSERT_TRUE(buttons) << trovane.process().standardError();
   const AccessibleNode openShelf = *buttons->find(button("Open Shelf"));
-  const AccessibleNode getStarted = *buttons->find(button("Get Started"));
 
   XTestInput input(x.display());
   input.moveTo(openShelf.centerX(), openShelf.centerY());
   input.press(1);
   input.release(1);
-  std::optional<ClientWindow> shelfWindow;
-  ASSERT_TRUE(waitUntil(programDeadline, [&] {
-    return (shelfWindow = shownWindow(windows, "Trovane Shelf")).has_value();
-  })) << trovane.process().standardError();
-  ASSERT_TRUE(waitUntil(programDeadline, [&] {
-    shelfWindow = shownWindow(windows, "Trovane Shelf");
-    return shelfWindow && (!covers(*shelfWindow, getStarted.centerX(), getStarted.centerY()) ||
-                           windows.isStackedAbove(guide->id, shelfWindow->id));
-  })) << "the shelf covers Get Started";
-  if (GetParam().roomBeside) {
-    EXPECT_FALSE(overlaps(*shelfWindow, *guide)) << "the shelf is at " << shelfWindow->x << "," << shelfWindow->y;
+  const auto shelfWindow = windows.waitForSettledTitle("Trovane Shelf");
+  ASSERT_TRUE(shelfWindow) << trovane.process().standardError();
+  // The guide where it now stands, moved aside or not, and its parts there.
+  const auto guide = windows.waitForSettledTitle(title);
+  ASSERT_TRUE(guide);
+  const auto application = tree.waitFor("Trovane", programDeadline, [&](const AccessibleNode& tree) {
+    const auto getStarted = tree.find(button("Get Started"));
+    return getStarted && getStarted->x >= guide->x && getStarted->x < guide->x + guide->width;
+  });
+  ASSERT_TRUE(application);
+  const auto parts = guideTextAndControls(*application, title);
+  ASSERT_GE(parts.size(), 5u) << application->describe();
+
+  const ScreenRect shelf = rectOf(*shelfWindow);
+  EXPECT_TRUE(shelf.x >= 0 && shelf.y >= 0 && shelf.x + shelf.width <= screen.width &&
+              shelf.y + shelf.height <= screen.height)
+      << "the shelf runs off the screen at " << shelf.x << "," << shelf.y;
+  EXPECT_TRUE(guide->x >= 0 && guide->x + guide->width <= screen.width) << "the guide ran off the screen";
+  if (rectOf(*guide).intersects(shelf)) {
+    EXPECT_FALSE(screen.roomBeside) << "the shelf at " << shelf.x << "," << shelf.y << " lies on the guide";
+    EXPECT_TRUE(windows.isStackedAbove(shelfWindow->id, guide->id)) << "the guide hides part of the shelf";
+  }
+  for (const AccessibleNode& part : parts) {
+    EXPECT_FALSE(rectOf(part).intersects(shelf))
+        << "the shelf covers the guide's " << part.role << " \"" << part.name << "\" at " << part.x << "," << part.y
+        << "\n" << application->describe();
   }
 
+  const AccessibleNode getStarted = *application->find(button("Get Started"));
   input.moveTo(getStarted.centerX(), getStarted.centerY());
   input.press(1);
   input.release(1);
-  EXPECT_TRUE(waitUntil(programDeadline, [&] { return !shownWindow(windows, "How to Use Trovane"); }))
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return !shownWindow(windows, title); }))
       << "the click did not reach Get Started";
   EXPECT_TRUE(shownWindow(windows, "Trovane Shelf")) << "the shelf stays open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GuideOpensTheShelf,
                          ::testing::Values(ScreenCase{"RoomBesideTheGuide", 2560, 1200, true},
-                                           ScreenCase{"NoRoomBesideTheGuide", 1440, 900, false}),
+                                           ScreenCase{"RoomOnceTheGuideMovesAside", 1920, 1080, true},
+                                           ScreenCase{"NoRoomBeside1440By900", 1440, 900, false},
+                                           ScreenCase{"NoRoomBeside1024By768", 1024, 768, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

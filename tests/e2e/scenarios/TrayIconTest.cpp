@@ -6,6 +6,7 @@
 
 #include "app/shell/TrayIconPalette.h"
 #include "tests/e2e/support/AccessibilityTree.h"
+#include "tests/e2e/support/ScreenGrab.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/WindowTree.h"
@@ -31,19 +32,8 @@ TrayIconPalette::Rgb rgb(QRgb pixel) {
   return {std::uint8_t(qRed(pixel)), std::uint8_t(qGreen(pixel)), std::uint8_t(qBlue(pixel))};
 }
 
-// The screen's pixels in a rectangle (24-bit true colour, 32 bits a pixel).
 QImage grab(const std::string& display, const ClientWindow& window) {
-  const XDisplayConnection x(display);
-  xcb_get_image_reply_t* reply = xcb_get_image_reply(
-      x.connection(),
-      xcb_get_image(x.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), std::int16_t(window.x), std::int16_t(window.y),
-                    std::uint16_t(window.width), std::uint16_t(window.height), ~0u),
-      nullptr);
-  if (!reply) return {};
-  QImage image(xcb_get_image_data(reply), window.width, window.height, window.width * 4, QImage::Format_RGB32);
-  QImage copy = image.copy();
-  std::free(reply);
-  return copy;
+  return grabScreen(display, window.x, window.y, window.width, window.height);
 }
 
 // What a person sees of an icon on a panel of colour `panel`.
