@@ -41,11 +41,11 @@ XdndDropLayer::~XdndDropLayer() {
 }
 
 std::unique_ptr<XdndDropLayer> XdndDropLayer::install(X11Connection& x11, Resolve resolve, Take take) {
-  const Atoms atoms{x11.atom("XdndEnter"), x11.atom("XdndPosition"), x11.atom("XdndDrop"), x11.atom("XdndLeave"),
-                    x11.atom("XdndDirectSave0")};
+  const Atoms atoms{x11.atom("XdndEnter"), x11.atom("XdndPosition"),    x11.atom("XdndDrop"),
+                    x11.atom("XdndLeave"), x11.atom("XdndDirectSave0"), x11.atom("XdndActionCopy")};
   const xcb_atom_t typeList = x11.atom("XdndTypeList");
   const xcb_atom_t finished = x11.atom("XdndFinished");
-  const xcb_atom_t copy = x11.atom("XdndActionCopy");
+  const xcb_atom_t copy = atoms.actionCopy;
   auto readTypeList = [&x11, typeList](std::uint32_t source) {
     // A server round trip, never a wait on the source.
     const auto property = x11.readProperty(source, typeList, XCB_ATOM_ATOM, 64 * 1024);
@@ -125,6 +125,7 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
     return false;
   }
   if (message.type == atoms_.position) {
+    if (atoms_.actionCopy != XCB_ATOM_NONE && resolve_ && resolve_(message.window)) message.data.data32[4] = atoms_.actionCopy;
     const auto found = sessions_.find(message.window);
     if (found != sessions_.end() && found->second.source == data[0]) {
       found->second.rootX = static_cast<std::int16_t>(data[2] >> 16);

@@ -24,7 +24,13 @@ class X11Connection;
 // cannot be answered that way. So XdndDrop for a window `resolve` knows becomes a PendingDrop,
 // handed to `take`, and the toolkit sees an XdndLeave in its place: its drag state and the widget's
 // hover end as for a drag that left. Drags this program starts itself never pass through here
-// (the toolkit delivers them to its own windows directly). GUI thread only.
+// (the toolkit delivers them to its own windows directly).
+//
+// The shelf only ever references what is dropped, so every answer it gives names a copy: a
+// source told "move" may delete what it moved. A position for one of these windows reaches the
+// toolkit asking for a copy whatever action the source proposed (the toolkit answers with one of
+// the actions the source offers, the proposed one among them), and a drop is finished as a copy.
+// GUI thread only.
 class XdndDropLayer final : public QAbstractNativeEventFilter {
  public:
   struct Atoms {
@@ -33,6 +39,7 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
     xcb_atom_t drop = XCB_ATOM_NONE;
     xcb_atom_t leave = XCB_ATOM_NONE;
     xcb_atom_t directSave = XCB_ATOM_NONE;
+    xcb_atom_t actionCopy = XCB_ATOM_NONE;
   };
   // Which target a window of ours is; none leaves its drops to the toolkit.
   using Resolve = std::function<std::optional<PendingDrop::Target>(std::uint32_t window)>;

@@ -151,6 +151,7 @@ ShelfContents::StoreOutcome ShelfContents::storedOutcome(int stored, int omitted
   }
   outcome.change.reportsEntries = stored > 0;
   outcome.capacityOmissions = accumulatedCapacityOmissions + omitted;
+  outcome.stored = stored;
   return outcome;
 }
 

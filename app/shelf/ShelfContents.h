@@ -51,6 +51,8 @@ class ShelfContents {
   struct StoreOutcome {
     ShelfContentsChange change;
     int capacityOmissions = 0;
+    // The entries this call added.
+    int stored = 0;
   };
   // Reads the files of the rows that fit now and stores them: `capture(snapshot)` applied at once.
   StoreOutcome store(const PasteboardSnapshot& snapshot, int accumulatedCapacityOmissions);

@@ -125,8 +125,8 @@ QVariant valueOf(const QMimeData& data, const Wanted& format) {
 
 }  // namespace
 
-ShelfDropData::ReadScope::ReadScope(std::vector<std::string> heldFiles)
-    : heldFiles_(std::move(heldFiles)), outer_(currentReadScope) {
+ShelfDropData::ReadScope::ReadScope(std::vector<std::string> heldFiles, const FileSystem* fileSystem)
+    : heldFiles_(std::move(heldFiles)), fileSystem_(fileSystem), outer_(currentReadScope) {
   currentReadScope = this;
 }
 
@@ -141,7 +141,14 @@ std::optional<PasteboardSnapshot> ShelfDropData::readFileList(const ForeignDropM
   if (list == wanted.end()) return std::nullopt;
   listFormat = list->mimeType;
   ReadScope* scope = currentReadScope;
-  DroppedUriListScan scan(keptListFiles, scope ? scope->heldFiles_ : std::vector<std::string>{});
+  DroppedUriListScan::IsMissing isMissing;
+  if (scope && scope->fileSystem_) {
+    isMissing = [&fileSystem = *scope->fileSystem_](std::string_view uri) {
+      const auto url = Url::parse(uri);
+      return url && ShelfStoreCapture::namesMissingFile(*url, fileSystem);
+    };
+  }
+  DroppedUriListScan scan(keptListFiles, scope ? scope->heldFiles_ : std::vector<std::string>{}, std::move(isMissing));
   std::string head;
   bool headKept = true;
   const auto ended = drop.readInPieces(list->mimeType, [&](std::string_view piece) {
@@ -157,13 +164,20 @@ std::optional<PasteboardSnapshot> ShelfDropData::readFileList(const ForeignDropM
   using PiecesRead = ForeignDropMimeData::PiecesRead;
   if (ended == PiecesRead::failed && drop.sourceWentSilent()) throw NothingToLand(true);
   scan.finish(ended == PiecesRead::whole);
-  if (scan.kept().size() >= 2) {
+  // Missing files count among the files the list names (it stays a list of files), though none
+  // of them is kept.
+  const bool namesMissingFiles = scan.missingCount() > 0 && scan.kept().size() + scan.missingCount() + scan.leftOutCount() >= 2;
+  if (namesMissingFiles && scan.kept().empty()) throw NothingToLand(false);
+  if (scan.kept().size() >= 2 || namesMissingFiles) {
     std::vector<PasteboardSnapshot::Item> items;
     items.reserve(scan.kept().size());
     for (const std::string& uri : scan.kept()) {
       items.push_back({{{std::string(PasteboardType::fileURL), PasteboardValue::string(SharedString(uri))}}});
     }
-    if (scope) scope->leftOutFiles_ = scan.leftOutCount();
+    if (scope) {
+      scope->leftOutFiles_ = scan.leftOutCount();
+      scope->missingFiles_ = scan.missingCount();
+    }
     return PasteboardSnapshot(std::move(items));
   }
   if (ended == PiecesRead::whole && headKept) shortList = QByteArray(head.data(), static_cast<qsizetype>(head.size()));
@@ -264,6 +278,25 @@ PasteboardSnapshot ShelfDropData::readForeign(const ForeignDropMimeData& drop) {
   }
   if (!snapshot.isReadable()) throw NothingToLand(drop.sourceWentSilent());
   return snapshot;
+}
+
+ShelfDropData::Captured ShelfDropData::capturing(const std::function<PasteboardSnapshot()>& read,
+                                                 const ShelfStoreCapture::Shelf& shelf, const FileSystem& fileSystem,
+                                                 const Bookmarks& bookmarks) {
+  Captured captured;
+  try {
+    std::vector<std::string> heldFiles;
+    for (const Url& url : shelf.fileURLs) heldFiles.emplace_back(url.absoluteString());
+    const ReadScope scope(std::move(heldFiles), &fileSystem);
+    const PasteboardSnapshot snapshot = read();
+    captured.capture = ShelfStoreCapture::capturingDrop(snapshot, shelf, fileSystem, bookmarks, scope.leftOutFiles(),
+                                                        scope.missingFiles());
+  } catch (const NothingToLand& nothing) {
+    captured.givenUp = nothing.givenUp;
+  } catch (const std::exception&) {
+    // Nothing of the drop lands, and the drops after it are not held up.
+  }
+  return captured;
 }
 
 bool ShelfDropData::isReadable() const {

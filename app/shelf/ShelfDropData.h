@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shelf/ShelfStoreCapture.h"
 #include "core/model/PasteboardSnapshot.h"
 
 #include <QByteArray>
@@ -19,6 +20,8 @@ class QMimeData;
 
 namespace trovane {
 
+class Bookmarks;
+class FileSystem;
 class ForeignDropMimeData;
 
 // What the shelf keeps of a drop's data once the drop event is over, so that splitting and
@@ -59,23 +62,37 @@ class ShelfDropData {
   static PasteboardSnapshot readForeign(const ForeignDropMimeData& drop);
 
   // What `readForeign` on this thread is told, and tells back, while a scope lives: the files the
-  // shelf holds (file URLs in standard form), which a long list does not keep again, and how many
-  // distinct files of such a list were left out. Made around a drop's read, where the shelf it
+  // shelf holds (file URLs in standard form), which a long list does not keep again, the disk
+  // (with it, a long list keeps only files that are there), how many distinct files of such a list
+  // were left out, and how many were found missing. Made around a drop's read, where the shelf it
   // lands on is known; the drop's read itself is made elsewhere (the shelf or the tray icon).
   class ReadScope {
    public:
-    explicit ReadScope(std::vector<std::string> heldFiles);
+    explicit ReadScope(std::vector<std::string> heldFiles, const FileSystem* fileSystem = nullptr);
     ~ReadScope();
     ReadScope(const ReadScope&) = delete;
     ReadScope& operator=(const ReadScope&) = delete;
     std::size_t leftOutFiles() const { return leftOutFiles_; }
+    std::size_t missingFiles() const { return missingFiles_; }
 
    private:
     friend class ShelfDropData;
     std::vector<std::string> heldFiles_;
+    const FileSystem* fileSystem_;
     std::size_t leftOutFiles_ = 0;
+    std::size_t missingFiles_ = 0;
     ReadScope* outer_ = nullptr;
   };
+
+  // A drop read by `read` (which may call `readForeign`, in a ReadScope of the shelf's files and
+  // the disk) and its files looked at for `shelf`; off the GUI thread. No capture when nothing of
+  // it can land; `givenUp` when its source went silent.
+  struct Captured {
+    std::optional<ShelfStoreCapture> capture;
+    bool givenUp = false;
+  };
+  static Captured capturing(const std::function<PasteboardSnapshot()>& read, const ShelfStoreCapture::Shelf& shelf,
+                            const FileSystem& fileSystem, const Bookmarks& bookmarks);
 
   // Whether the snapshot of the copy holds anything; cheap, as `offersReadableContent`.
   bool isReadable() const;

@@ -1,8 +1,10 @@
 #include "app/shelf/ShelfStoreCapture.h"
 
 #include "foundation/Uuid.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <limits>
 
@@ -17,27 +19,51 @@ bool contains(const std::vector<Url>& urls, const Url& url) { return std::find(u
 }  // namespace
 
 ShelfStoreCapture ShelfStoreCapture::capturing(const PasteboardSnapshot& snapshot, const Shelf& shelf,
+                                               const FileSystem& fileSystem, const Bookmarks& bookmarks) {
+  return capturing(snapshot, shelf, fileSystem, bookmarks, false);
+}
+
+ShelfStoreCapture ShelfStoreCapture::capturingDrop(const PasteboardSnapshot& snapshot, const Shelf& shelf,
+                                                   const FileSystem& fileSystem, const Bookmarks& bookmarks,
+                                                   std::size_t leftOutRows, std::size_t missingRows) {
+  ShelfStoreCapture capture = capturing(snapshot, shelf, fileSystem, bookmarks, true);
+  capture.leftOutRows_ = leftOutRows;
+  capture.missingRows_ += missingRows;
+  return capture;
+}
+
+bool ShelfStoreCapture::namesMissingFile(const Url& url, const FileSystem& fileSystem) {
+  const int error = fileSystem.linkStatus(url.path()).error;
+  return error == ENOENT || error == ENOTDIR;
+}
+
+ShelfStoreCapture ShelfStoreCapture::capturing(const PasteboardSnapshot& snapshot, const Shelf& shelf,
                                                const FileSystem& fileSystem, const Bookmarks& bookmarks,
-                                               std::size_t leftOutRows) {
+                                               bool leavesOutMissingFiles) {
   ShelfStoreCapture capture;
   capture.snapshot_ = snapshot;
-  capture.leftOutRows_ = leftOutRows;
   // The counts and the title are read again on the shelf's thread: worked out here, once.
   snapshot.summarize();
   std::vector<Url> taken = shelf.fileURLs;
   std::size_t room = shelf.room;
   // The shelf's own rule, played against the shelf as it is now: a row becomes an entry unless
-  // its file is there already (or came with an earlier row) or the shelf is full.
+  // its file is there already (or came with an earlier row) or the shelf is full. False for a
+  // row that would have become one but whose file is missing: it is no row.
   const auto consider = [&](std::size_t row, const std::optional<Url>& url) {
+    if (room > 0 && url && !contains(taken, *url) && leavesOutMissingFiles && namesMissingFile(*url, fileSystem)) {
+      ++capture.missingRows_;
+      return false;
+    }
     if (url) capture.index_.emplace_back(hashOf(*url), row);
-    if (room == 0 || (url && contains(taken, *url))) return;
+    if (room == 0 || (url && contains(taken, *url))) return true;
     capture.captured_.emplace_back(row, ShelfEntry::capturing(Uuid::random(), capture.rowSnapshot(row), fileSystem, bookmarks));
     if (url) taken.push_back(*url);
     --room;
+    return true;
   };
   if (snapshot.fileURLCount() < 2) {
     capture.isSingleRow_ = true;
-    consider(0, capture.standardizedFileURL(0));
+    capture.singleRowIsMissing_ = !consider(0, capture.standardizedFileURL(0));
   } else {
     const std::vector<Url> urls = snapshot.fileURLs();
     std::size_t length = 0;
@@ -46,10 +72,14 @@ ShelfStoreCapture ShelfStoreCapture::capturing(const PasteboardSnapshot& snapsho
     capture.urlEnds_.reserve(urls.size());
     capture.index_.reserve(urls.size());
     for (const auto& url : urls) {
+      const std::size_t row = capture.urlEnds_.size();
       capture.urlText_.append(url.absoluteString());
       capture.urlEnds_.push_back(capture.urlText_.size());
+      if (!consider(row, url.standardized())) {
+        capture.urlEnds_.pop_back();
+        capture.urlText_.resize(capture.urlEnds_.empty() ? 0 : capture.urlEnds_.back());
+      }
     }
-    for (std::size_t row = 0; row < urls.size(); ++row) consider(row, urls[row].standardized());
   }
   std::sort(capture.index_.begin(), capture.index_.end());
   return capture;

@@ -35,13 +35,25 @@ class ShelfStoreCapture {
   // Reads the files of the rows that would become entries on `shelf`: neither one of its files
   // nor a file of an earlier row. Never fails. Any thread: the services and the snapshot's items
   // are only read.
-  // `leftOutRows`: distinct files after the snapshot's rows that were counted, not kept (a long
-  // dropped list), none of them on the shelf; they count as refused rows.
   static ShelfStoreCapture capturing(const PasteboardSnapshot& snapshot, const Shelf& shelf, const FileSystem& fileSystem,
-                                     const Bookmarks& bookmarks, std::size_t leftOutRows = 0);
+                                     const Bookmarks& bookmarks);
+  // The same for another program's drop, whose file URLs may name files that are not there: a
+  // row whose file is missing is left out (it takes no place and is no row), as far as rows
+  // would become entries; the rows after the shelf is full are not looked at.
+  // `leftOutRows`: distinct files after the snapshot's rows that were counted, not kept (a long
+  // dropped list), none of them on the shelf; they count as refused rows. `missingRows`: files of
+  // such a list already found missing.
+  static ShelfStoreCapture capturingDrop(const PasteboardSnapshot& snapshot, const Shelf& shelf,
+                                         const FileSystem& fileSystem, const Bookmarks& bookmarks,
+                                         std::size_t leftOutRows = 0, std::size_t missingRows = 0);
+  // Whether the file a file URL names is surely not there (nothing at its path, or a part of the
+  // path is no folder); a file that cannot be looked at counts as there.
+  static bool namesMissingFile(const Url& url, const FileSystem& fileSystem);
 
-  std::size_t rowCount() const { return isSingleRow_ ? 1 : urlEnds_.size(); }
+  std::size_t rowCount() const { return isSingleRow_ ? (singleRowIsMissing_ ? 0 : 1) : urlEnds_.size(); }
   std::size_t leftOutRows() const { return leftOutRows_; }
+  // The dropped files left out as missing.
+  std::size_t missingRows() const { return missingRows_; }
   // The row's first file URL, standardized: what the duplicate test compares. None without one.
   std::optional<Url> standardizedFileURL(std::size_t row) const;
   // The entry captured for the row, handed out once; none when the capture did not read its file.
@@ -57,13 +69,18 @@ class ShelfStoreCapture {
 
  private:
   ShelfStoreCapture() = default;
+  static ShelfStoreCapture capturing(const PasteboardSnapshot& snapshot, const Shelf& shelf, const FileSystem& fileSystem,
+                                     const Bookmarks& bookmarks, bool leavesOutMissingFiles);
   std::string_view urlText(std::size_t row) const;
   PasteboardSnapshot rowSnapshot(std::size_t row) const;
 
   PasteboardSnapshot snapshot_;
   // The snapshot itself is the only row.
   bool isSingleRow_ = false;
+  // That row's file is missing: the capture has no row.
+  bool singleRowIsMissing_ = false;
   std::size_t leftOutRows_ = 0;
+  std::size_t missingRows_ = 0;
   // Otherwise the rows' file URLs as the snapshot gives them, one after another, and where each ends.
   std::string urlText_;
   std::vector<std::size_t> urlEnds_;

@@ -422,30 +422,13 @@ void ShelfView::storeDropped(std::function<PasteboardSnapshot()> read, DropLandi
   drop->landing = std::move(landing);
   pendingDrops_.push_back(drop);
   const QPointer<ShelfView> self(this);
-  const FileSystem& fileSystem = services_.fileSystem;
-  const Bookmarks& bookmarks = services_.bookmarks;
-  struct Captured {
-    std::optional<ShelfStoreCapture> capture;
-    bool givenUp = false;
-  };
-  const auto capturing = [read, shelf = contents_.captureShelf(), &fileSystem, &bookmarks]() {
-    Captured captured;
-    try {
-      std::vector<std::string> heldFiles;
-      for (const Url& url : shelf.fileURLs) heldFiles.emplace_back(url.absoluteString());
-      const ShelfDropData::ReadScope scope(std::move(heldFiles));
-      const PasteboardSnapshot snapshot = read();
-      captured.capture = ShelfStoreCapture::capturing(snapshot, shelf, fileSystem, bookmarks, scope.leftOutFiles());
-    } catch (const ShelfDropData::NothingToLand& nothing) {
-      captured.givenUp = nothing.givenUp;
-    } catch (const std::exception&) {
-      // Nothing of the drop lands, and the drops after it are not held up.
-    }
-    return captured;
+  const auto capturing = [read, shelf = contents_.captureShelf(), &fileSystem = services_.fileSystem,
+                          &bookmarks = services_.bookmarks] {
+    return ShelfDropData::capturing(read, shelf, fileSystem, bookmarks);
   };
   try {
     (void)withoutBlockingCooperativePool(QualityOfService::userInitiated, [self, drop, capturing] {
-      auto captured = std::make_shared<Captured>(capturing());
+      auto captured = std::make_shared<ShelfDropData::Captured>(capturing());
       // Handed to the application, not the view, which may be gone by now (it does not wait).
       QCoreApplication* application = QCoreApplication::instance();
       if (application == nullptr) return;
@@ -497,8 +480,8 @@ void ShelfView::takeForeignDrop(const std::shared_ptr<PendingDrop>& drop) {
   DropLanding landing;
   const auto answer = PendingDrop::answering(weak);
   landing.stillWanted = PendingDrop::stillPending(weak);
-  // On the shelf now, so the next save writes it: the source hears "taken".
-  landing.afterStore = [answer] { answer(true); };
+  // On the shelf now, so the next save writes it: the source hears "taken"; nothing kept, "refused".
+  landing.afterStore = answer;
   landing.failed = [answer, self](bool givenUp) {
     answer(false);
     if (givenUp && self) self->showInlineStatus(PromisedFileIngestor::failureLine());
@@ -532,7 +515,7 @@ void ShelfView::landCapturedDrops() {
     outcome.change.endsDragHover = false;
     apply(outcome.change);
     if (!self) return;
-    if (drop->landing.afterStore) drop->landing.afterStore();
+    if (drop->landing.afterStore) drop->landing.afterStore(outcome.stored > 0);
     if (self) returnFreedMemorySoon();
   }
 }

@@ -107,10 +107,12 @@ class ShelfView final : public QWidget {
   void storeDropped(const PasteboardSnapshot& snapshot);
   void storeDropped(ShelfDropData data);
   // What the one who handed over a drop does when its rows land, on the GUI thread: before they are
-  // stored (given the capture, whose counts cost nothing) and after. Not called when reading failed.
+  // stored (given the capture, whose counts cost nothing) and after (told whether the shelf kept
+  // any of them: a full shelf, or files already there or missing, may keep none). Not called
+  // when reading failed.
   struct DropLanding {
     std::function<void(const ShelfStoreCapture& capture)> beforeStore;
-    std::function<void()> afterStore;
+    std::function<void(bool keptAny)> afterStore;
     // Asked when its rows are ready: a drop refused meanwhile (the program is quitting) is not
     // stored. None: always stored.
     std::function<bool()> stillWanted;
@@ -125,8 +127,9 @@ class ShelfView final : public QWidget {
   // that no thread can read is given up; without, it is read here.
   void storeDropped(std::function<PasteboardSnapshot()> read, DropLanding landing);
   // Another program's drop, taken from the toolkit (XdndDropLayer): taken when the shelf took the
-  // drag as it moved, read and probed off the GUI thread, and answered "taken" once its rows are on
-  // the shelf; refused, with a line for the user when its source went silent, otherwise.
+  // drag as it moved, read and probed off the GUI thread, and answered "taken" once rows of it are
+  // on the shelf; refused when none is kept, and with a line for the user when its source went
+  // silent.
   void takeForeignDrop(const std::shared_ptr<PendingDrop>& drop);
   // Drops whose files are still being read.
   bool hasPendingDrops() const { return !pendingDrops_.empty(); }

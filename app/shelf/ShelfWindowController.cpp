@@ -264,16 +264,16 @@ void ShelfWindowController::storeDropped(std::function<PasteboardSnapshot()> rea
   auto landed = std::move(onLanding.afterStore);
   onLanding.beforeStore = [this, operation, landing = std::move(landing)](const ShelfStoreCapture& capture) {
     // The files of a long list counted, not kept, were dropped all the same.
-    if (landing) landing(capture.rowCount() + capture.leftOutRows());
+    if (landing) landing(capture.rowCount() + capture.leftOutRows() + capture.missingRows());
     if (!panel_->isVisible()) {
       shelfView_->setOperation(operation);
       shelfView_->beginArrivals();
     }
   };
-  onLanding.afterStore = [this, point, landed = std::move(landed)] {
+  onLanding.afterStore = [this, point, landed = std::move(landed)](bool keptAny) {
     placeNear(point);
     panel_->orderFront();
-    if (landed) landed();
+    if (landed) landed(keptAny);
   };
   shelfView_->storeDropped(std::move(read), std::move(onLanding));
 }

@@ -25,8 +25,8 @@ class StatusItemDropController {
   struct DropWatch {
     // Asked when its rows are ready; false: not stored (it was refused meanwhile).
     std::function<bool()> stillWanted;
-    // Its rows are on the shelf.
-    std::function<void()> landed;
+    // Its rows are on the shelf; `keptAny`: the shelf kept at least one of them.
+    std::function<void(bool keptAny)> landed;
     // Nothing of it lands; `givenUp` when its source went silent or no thread could read it.
     std::function<void(bool givenUp)> failed;
   };

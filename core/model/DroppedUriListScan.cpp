@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace trovane {
 
@@ -29,8 +30,12 @@ bool mayNotBeStandard(std::string_view uri) {
 
 }  // namespace
 
-DroppedUriListScan::DroppedUriListScan(std::size_t keep, std::vector<std::string> held)
-    : keep_(keep), held_(std::make_move_iterator(held.begin()), std::make_move_iterator(held.end())) {
+DroppedUriListScan::DroppedUriListScan(std::size_t keep, std::vector<std::string> held, IsMissing isMissing,
+                                       std::size_t maximumLooks)
+    : keep_(keep),
+      held_(std::make_move_iterator(held.begin()), std::make_move_iterator(held.end())),
+      isMissing_(std::move(isMissing)),
+      looksLeft_(isMissing_ ? maximumLooks : 0) {
   kept_.reserve(keep_);
 }
 
@@ -73,15 +78,25 @@ void DroppedUriListScan::line(std::string_view text) {
   std::string made;
   const auto uri = UriListLine::uri(text, made);
   if (!uri || !isLocalFile(*uri)) return;
-  if (kept_.size() < keep_) {
+  if (kept_.size() < keep_ && !(isMissing_ && looksLeft_ == 0)) {
     if (keptSet_.contains(*uri) || isHeld(*uri)) return;
+    if (isMissing_) {
+      const std::uint64_t hash = hashOf(*uri);
+      if (missing_.contains(hash)) return;
+      --looksLeft_;
+      if (isMissing_(*uri)) {
+        missing_.insert(hash);
+        return;
+      }
+    }
     kept_.emplace_back(*uri);
     // The kept texts never move: room for all of them was made at the start.
     keptSet_.insert(kept_.back());
     return;
   }
-  // A repeat of a kept file is no file left out; a held one is not counted either.
+  // A repeat of a kept file is no file left out; a held or missing one is not counted either.
   if (keptSet_.contains(*uri) || isHeld(*uri)) return;
+  if (!missing_.empty() && missing_.contains(hashOf(*uri))) return;
   leftOut_.push_back(hashOf(*uri));
 }
 

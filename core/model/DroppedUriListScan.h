@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,11 +19,22 @@ namespace trovane {
 // Lines end with LF or CRLF; comments ("#"), blank lines and lines that give no URI are skipped,
 // as are URIs of other schemes and file URLs of other hosts (they name no file here). Files are
 // told apart by their URI in normal form.
+//
+// With a look at the disk (`isMissing`), a file that is not there is not kept, so that a list of
+// mostly dead names still keeps the live files after them: each would-be kept file is looked at,
+// in order, until the places are filled or `maximumLooks` looks were made (the files after that
+// are counted unseen). A missing file is counted apart, never as left out.
 class DroppedUriListScan {
  public:
+  // Whether the file of a URI (a file URL in normal form) is surely not there. Called on the
+  // scanning thread.
+  using IsMissing = std::function<bool(std::string_view uri)>;
+  static constexpr std::size_t defaultMaximumLooks = 50'000;
+
   // `held`: the files already held elsewhere (the shelf's), as file URLs in standard form; they
   // are neither kept nor counted.
-  DroppedUriListScan(std::size_t keep, std::vector<std::string> held);
+  DroppedUriListScan(std::size_t keep, std::vector<std::string> held, IsMissing isMissing = {},
+                     std::size_t maximumLooks = defaultMaximumLooks);
 
   // The next piece of the list.
   void feed(std::string_view piece);
@@ -34,6 +46,8 @@ class DroppedUriListScan {
   const std::vector<std::string>& kept() const { return kept_; }
   // How many distinct files, neither kept nor held, came after the kept ones. Known once finished.
   std::size_t leftOutCount() const { return leftOutCount_; }
+  // How many distinct files were looked at and found missing.
+  std::size_t missingCount() const { return missing_.size(); }
 
  private:
   void line(std::string_view text);
@@ -41,6 +55,10 @@ class DroppedUriListScan {
 
   std::size_t keep_;
   std::unordered_set<std::string> held_;
+  IsMissing isMissing_;
+  std::size_t looksLeft_;
+  // Hashes of the missing files: a repeat is counted once and not looked at again.
+  std::unordered_set<std::uint64_t> missing_;
   std::vector<std::string> kept_;
   std::unordered_set<std::string_view> keptSet_;
   // A line not yet ended by the pieces so far.

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,13 @@ namespace {
 constexpr std::string_view socketSuffix = ".socket";
 // How long a poster waits for a receiver to make room for its line.
 constexpr int messageWaitMilliseconds = 200;
+
+// The process's descriptor limit now (it may be changed while the program runs).
+std::size_t descriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<std::size_t>(limit.rlim_cur);
+}
 
 std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
   sockaddr_un address{};
@@ -192,6 +201,15 @@ InstanceChannel::DescriptorShortage UnixSocketInstanceChannel::takeDescriptorSho
   return shortOfDescriptors ? DescriptorShortage::began : DescriptorShortage::ended;
 }
 
+bool UnixSocketInstanceChannel::leavesReserve(int descriptor) const {
+  // A new descriptor is the lowest one free: every one below it is taken.
+  return static_cast<std::size_t>(descriptor) + limits_.reservedDescriptors < descriptorLimit();
+}
+
+std::size_t UnixSocketInstanceChannel::connectionCap() const {
+  return std::max<std::size_t>(1, std::min(limits_.openConnections, descriptorLimit() / 4));
+}
+
 void UnixSocketInstanceChannel::acceptWaitingConnections() {
   if (!resumeAcceptingWhenDue()) return;
   for (std::size_t taken = 0; taken < limits_.acceptsPerReceive; ++taken) {
@@ -199,6 +217,11 @@ void UnixSocketInstanceChannel::acceptWaitingConnections() {
     if (descriptor < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pauseAccepting();
+      return;
+    }
+    if (!leavesReserve(descriptor)) {
+      ::close(descriptor);
+      pauseAccepting();
       return;
     }
     const auto peer = peerCredentials(descriptor);
@@ -215,7 +238,7 @@ void UnixSocketInstanceChannel::acceptWaitingConnections() {
     }
     // A real instance sends its line right after connecting; one that holds connections open
     // loses its oldest to the newcomers.
-    if (connections_.size() >= limits_.openConnections) {
+    while (!connections_.empty() && connections_.size() >= connectionCap()) {
       close(connections_.front());
       connections_.pop_front();
     }

@@ -31,8 +31,14 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   struct Limits {
     // Connections taken from the listener per call of `receive`; the rest wait for the next.
     std::size_t acceptsPerReceive = 16;
-    // Connections kept open while their line arrives; taking one more closes the oldest.
+    // Connections kept open while their line arrives, and never more than a quarter of the
+    // process's descriptor limit; taking one more closes the oldest.
     std::size_t openConnections = 64;
+    // Descriptors the rest of the process keeps, whatever its local clients do: its display
+    // connection and its drawing need some to go on (the toolkit waits for ever for a reply whose
+    // descriptor could not be received). A connection that would leave fewer free is closed at
+    // once, and the listener rests as when the process has run out of descriptors.
+    std::size_t reservedDescriptors = 16;
     // How long a connection may take to send its whole line.
     std::chrono::milliseconds messageDeadline{250};
     // How long the listener goes unwatched once the process has run out of descriptors: a
@@ -81,6 +87,10 @@ class UnixSocketInstanceChannel final : public InstanceChannel {
   // Makes the folder (0700) or checks that the one there is ours, private and no link.
   bool prepareFolder() const;
   void acceptWaitingConnections();
+  // Whether the process keeps its reserve of descriptors with `descriptor` open.
+  bool leavesReserve(int descriptor) const;
+  // How many connections may stay open under the process's descriptor limit now.
+  std::size_t connectionCap() const;
   // Stops watching the listener until `limits_.acceptPause` has passed.
   void pauseAccepting();
   // Watches the listener again once its pause is over; false while it lasts.

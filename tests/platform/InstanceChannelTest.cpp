@@ -16,8 +16,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace trovane {
 namespace {
@@ -295,22 +297,74 @@ TEST_F(HostileInstancePeerTest, AFloodOfConnectionsIsTakenAFewAtATimeAndKeepsFew
   EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
 }
 
+// While it lives, the process may open `room` descriptors beyond those it holds.
+class DescriptorRoom {
+ public:
+  explicit DescriptorRoom(rlim_t room) {
+    EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &before_), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = before_;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + room;
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  }
+  ~DescriptorRoom() { EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &before_), 0); }
+  DescriptorRoom(const DescriptorRoom&) = delete;
+  DescriptorRoom& operator=(const DescriptorRoom&) = delete;
+
+ private:
+  rlimit before_{};
+};
+
+// However many local clients connect and stay silent, the process keeps its reserve of
+// descriptors: a connection that would leave fewer free is closed at once and the listener rests;
+// the connections it took are closed at their deadline, and once the flood is over a real message
+// is heard.
+TEST_F(HostileInstancePeerTest, AFloodLeavesTheProcessItsReserveOfDescriptors) {
+  const UnixSocketInstanceChannel::Limits limits{.messageDeadline = std::chrono::milliseconds(100),
+                                                 .acceptPause = std::chrono::milliseconds(50),
+                                                 .shortageQuiet = std::chrono::hours(1)};
+  UnixSocketInstanceChannel receiver(folder(), "receiver", limits);
+  ASSERT_TRUE(receiver.listen({"app.launched"}));
+  for (int i = 0; i < 40; ++i) connectPeer(receiver);
+  std::size_t mostOpen = 0;
+  std::vector<int> reserve;
+  std::vector<std::string> received;
+  {
+    // Room for three connections beyond the reserve.
+    const DescriptorRoom room(limits.reservedDescriptors + 3);
+    received = receiveUntil(receiver, [&] {
+      mostOpen = std::max(mostOpen, receiver.openConnectionCount());
+      return receiver.takeDescriptorShortageChange() == InstanceChannel::DescriptorShortage::began;
+    });
+    for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) reserve.push_back(descriptor);
+    for (const int descriptor : reserve) ::close(descriptor);
+  }
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(mostOpen, 3u);
+  EXPECT_GE(reserve.size(), limits.reservedDescriptors) << "descriptors left free";
+
+  // Each silent connection taken is let go at its deadline, and the rest are taken meanwhile.
+  EXPECT_TRUE(receiveUntil(receiver, [&] {
+                for (const int peer : peers_) {
+                  if (!closedByReceiver(peer)) return false;
+                }
+                return receiver.openConnectionCount() == 0;
+              }).empty());
+  for (const int peer : peers_) EXPECT_TRUE(closedByReceiver(peer));
+  UnixSocketInstanceChannel sender(folder(), "sender");
+  sender.post("app.launched");
+  EXPECT_EQ(receivedMessages(receiver, 1), std::vector<std::string>{"app.launched"});
+}
+
 // Receives once while the process may open no descriptor beyond those it holds; whether the
 // receiver is still readable afterwards.
 bool receiveOutOfDescriptors(UnixSocketInstanceChannel& receiver) {
-  rlimit before{};
-  EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-  const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  EXPECT_GE(lowestFree, 0);
-  ::close(lowestFree);
-  rlimit exhausted = before;
-  exhausted.rlim_cur = static_cast<rlim_t>(lowestFree);
-  EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+  const DescriptorRoom none(0);
   receiver.receive([](const std::string&) { ADD_FAILURE() << "a connection was taken without a descriptor"; });
   pollfd waiting{receiver.descriptor(), POLLIN, 0};
-  const int readable = ::poll(&waiting, 1, 0);
-  EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
-  return readable != 0;
+  return ::poll(&waiting, 1, 0) != 0;
 }
 
 using Shortage = InstanceChannel::DescriptorShortage;

@@ -740,11 +740,10 @@ void AppDelegate::takeStatusItemDrop(const std::shared_ptr<PendingDrop>& drop) {
     return;
   }
   StatusItemDropController::DropWatch watch;
-  const auto answer = PendingDrop::answering(weak);
   watch.stillWanted = PendingDrop::stillPending(weak);
-  // On the shelf now, so the next save writes it: the source hears "taken".
-  watch.landed = [answer] { answer(true); };
-  watch.failed = [answer](bool) { answer(false); };
+  // On the shelf now, so the next save writes it: the source hears "taken"; nothing kept, "refused".
+  watch.landed = PendingDrop::answering(weak);
+  watch.failed = [answer = watch.landed](bool) { answer(false); };
   const auto read = [wire = drop->wire()] {
     const auto data = openForeignDropData(wire);
     if (!data) throw ShelfDropData::NothingToLand(true);

@@ -12,7 +12,8 @@
 namespace trovane {
 namespace {
 
-constexpr xcb_atom_t enterAtom = 101, positionAtom = 102, dropAtom = 103, leaveAtom = 104, directSaveAtom = 105;
+constexpr xcb_atom_t enterAtom = 101, positionAtom = 102, dropAtom = 103, leaveAtom = 104, directSaveAtom = 105,
+                     copyAtom = 77, moveAtom = 78;
 constexpr std::uint32_t shelfWindow = 0x500, trayWindow = 0x600, otherWindow = 0x700, catcherWindow = 0x680;
 
 // A drop layer over scripted client messages, recording every answer it sends.
@@ -29,7 +30,7 @@ class XdndDropLayerTest : public ::testing::Test {
   std::vector<Answer> answers;
   std::vector<std::shared_ptr<PendingDrop>> taken;
   std::vector<std::uint32_t> typeListSources;
-  XdndDropLayer layer{{enterAtom, positionAtom, dropAtom, leaveAtom, directSaveAtom},
+  XdndDropLayer layer{{enterAtom, positionAtom, dropAtom, leaveAtom, directSaveAtom, copyAtom},
                       [](std::uint32_t window) -> std::optional<PendingDrop::Target> {
                         if (window == shelfWindow) return PendingDrop::Target::shelf;
                         if (window == trayWindow || window == catcherWindow) return PendingDrop::Target::statusItem;
@@ -114,6 +115,34 @@ TEST_F(XdndDropLayerTest, WhatTheDropLayerLeavesToTheToolkit) {
   }
   EXPECT_TRUE(taken.empty());
   EXPECT_TRUE(answers.empty());
+}
+
+// The shelf only references what is dropped: whatever action a source proposes over one of our
+// drop windows, the toolkit is asked for a copy, so its answer never tells the source "move".
+// Positions over the program's other windows are left as they came.
+TEST_F(XdndDropLayerTest, APositionOverOurDropWindowsAlwaysAsksForACopy) {
+  struct Case {
+    const char* name;
+    std::uint32_t window;
+    std::uint32_t proposed;
+    std::uint32_t seen;
+  };
+  const Case cases[] = {
+      {"a move proposed over the shelf", shelfWindow, moveAtom, copyAtom},
+      {"a move proposed over the icon", trayWindow, moveAtom, copyAtom},
+      {"a copy proposed over the shelf", shelfWindow, copyAtom, copyAtom},
+      {"a move proposed over another window", otherWindow, moveAtom, moveAtom},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    auto enter = message(enterAtom, each.window, 0x900, 5u << 24, 21);
+    layer.handle(enter);
+    auto position = message(positionAtom, each.window, 0x900, 0, (10u << 16) | 20u, 4000, each.proposed);
+    EXPECT_FALSE(layer.handle(position));
+    EXPECT_EQ(position.data.data32[4], each.seen);
+    auto leave = message(leaveAtom, each.window, 0x900);
+    layer.handle(leave);
+  }
 }
 
 // A source with more than three types names them in its XdndTypeList, read at the drop; a drop
@@ -204,7 +233,7 @@ TEST_F(XdndDropLayerTest, LateHooksReachTheDropOnlyWhileItIsPending) {
 // pointer, once; a window whose drag was heard, or is gone, is left alone.
 TEST_F(XdndDropLayerTest, AFirstPositionNeverHeardIsSentAgainAtThePointer) {
   using Position = XdndDropLayer::Position;
-  constexpr std::uint32_t source = 0x900, tray = 0x901, copy = 77;
+  constexpr std::uint32_t source = 0x900, tray = 0x901, copy = copyAtom;
   const auto enter = [](std::uint32_t window, std::uint32_t from) { return message(enterAtom, window, from, 5u << 24, 21); };
   const auto position = [](std::uint32_t window, std::uint32_t from, int x, int y) {
     return message(positionAtom, window, from, 0, (std::uint32_t(x) << 16) | std::uint32_t(y), 4000, copy);

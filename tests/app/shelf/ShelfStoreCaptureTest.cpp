@@ -175,4 +175,33 @@ TEST_F(ShelfStoreCaptureTest, ADropCapturedBeforeTheFirstLandedFollowsIt) {
   EXPECT_EQ(shelfNames(), joined(texts18, {"a", "b"}));
 }
 
+// Another program's drop names files that are not there: as far as rows would become entries,
+// such a row is looked at and left out (it takes no place and is no row); the rows after the shelf
+// is full are not looked at. A capture of the program's own content keeps its rows as they are.
+TEST_F(ShelfStoreCaptureTest, ADropLeavesOutRowsWhoseFilesAreMissing) {
+  put(names("text:", 17));
+  disk.files({"a", "b", "c", "d"});
+  const std::vector<std::string> dropped{"gone0", "a", "gone1", "b", "gone2", "c", "d", "gone3"};
+  std::vector<std::string> paths;
+  for (const auto& name : dropped) paths.push_back("/shelf/" + name);
+
+  ShelfStoreCapture capture = ShelfStoreCapture::capturingDrop(filesSnapshot(paths), contents.captureShelf(), files,
+                                                               disk.bookmarks, 0, 2);
+  EXPECT_EQ(capture.rowCount(), 5u) << "a, b, c, and d and gone3 after the shelf is full";
+  EXPECT_EQ(capture.missingRows(), 3u + 2u) << "with the two a long list found";
+  const auto outcome = contents.store(std::move(capture), 0);
+  EXPECT_EQ(outcome.stored, 3);
+  EXPECT_EQ(shelfNames(), joined(names("text:", 17), {"a", "b", "c"}));
+  EXPECT_EQ(outcome.capacityOmissions, 2);
+
+  ShelfContents other(files, disk.bookmarks);
+  ShelfStoreCapture single = ShelfStoreCapture::capturingDrop(filesSnapshot({"/shelf/gone4"}), other.captureShelf(), files,
+                                                              disk.bookmarks);
+  EXPECT_EQ(single.rowCount(), 0u);
+  EXPECT_EQ(other.store(std::move(single), 0).stored, 0);
+  EXPECT_TRUE(other.queue().entries().empty());
+
+  EXPECT_EQ(other.store(filesSnapshot({"/shelf/gone4"}), 0).stored, 1) << "not a drop: kept as it was given";
+}
+
 }  // namespace

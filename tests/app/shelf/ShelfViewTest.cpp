@@ -446,6 +446,102 @@ TEST_F(ShelfViewTest, AnotherProgramsDropIsAnsweredOnceByItsOwnOutcome) {
   }
 }
 
+// Another program's drop is answered "taken" only when the shelf kept some of it: a full shelf,
+// files already there and files that are not there keep nothing, and the source hears "refused"
+// (a full shelf still says so). Dead names among live ones take no place.
+TEST_F(ShelfViewTest, AnotherProgramsDropThatKeepsNothingIsRefused) {
+  struct Case {
+    const char* name;
+    int textsOnShelf;
+    std::vector<std::string> onShelf;
+    std::vector<std::string> dropped;
+    bool answer;
+    std::vector<std::string> landed;
+    std::vector<std::string> statuses;
+  };
+  const Case cases[] = {
+      {"a full shelf", 20, {}, {"a", "b", "c"}, false, {}, {"선반이 가득 찼습니다 — 3개는 담지 않았습니다."}},
+      {"files already on the shelf", 0, {"a", "b"}, {"a", "b"}, false, {"a", "b"}, {}},
+      {"files that are not there", 0, {}, {"gone-1", "gone-2"}, false, {}, {}},
+      {"one file that is not there", 0, {}, {"gone-1"}, false, {}, {}},
+      {"live files among dead ones", 0, {}, {"gone-1", "a", "gone-2", "b"}, true, {"a", "b"}, {}},
+      {"one live file among dead ones", 19, {}, {"gone-1", "a", "gone-2", "b"}, true, {"a"},
+       {"선반이 가득 찼습니다 — 1개는 담지 않았습니다."}},
+  };
+  disk.files({"a", "b", "c"});
+  const auto uriList = [](const std::vector<std::string>& names) {
+    std::string list;
+    for (const auto& name : names) list += QUrl::fromLocalFile(QString::fromStdString("/shelf/" + name)).toEncoded().toStdString() + "\r\n";
+    return QByteArray::fromStdString(list);
+  };
+  const auto dropFiles = [&](const std::vector<std::string>& names) {
+    openDropData = [list = uriList(names)] {
+      auto data = std::make_unique<ScriptedDropData>(false);
+      data->setData(QStringLiteral("text/uri-list"), list);
+      return std::unique_ptr<ForeignDropMimeData>(std::move(data));
+    };
+    QMimeData offered;
+    offered.setData(QStringLiteral("text/uri-list"), QByteArray());
+    QDragEnterEvent enter(QPoint(250, 400), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    std::vector<bool> answers;
+    // Kept as the drop layer keeps it until it is answered.
+    const auto drop = std::make_shared<PendingDrop>(PendingDrop::Wire{}, PendingDrop::Target::shelf,
+                                                    [&](const PendingDrop::Wire&, bool taken) { answers.push_back(taken); });
+    view.takeForeignDrop(drop);
+    EXPECT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
+    return answers;
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    view.confirmClearItems();
+    storeTexts(each.textsOnShelf);
+    if (!each.onShelf.empty()) {
+      ASSERT_EQ(dropFiles(each.onShelf), std::vector<bool>{true});
+    }
+    statuses.clear();
+    EXPECT_EQ(dropFiles(each.dropped), std::vector<bool>{each.answer});
+    std::vector<std::string> landed;
+    for (const auto& entry : view.entries()) {
+      if (const auto url = entry.snapshot.firstFileURL()) landed.push_back(url->lastPathComponent());
+    }
+    EXPECT_EQ(landed, each.landed);
+    EXPECT_EQ(statuses, each.statuses);
+  }
+}
+
+// A hundred thousand names of which one in a hundred is a file that is there: the first twenty
+// files that are there land, in order, and the drop is taken.
+TEST_F(ShelfViewTest, AHundredThousandMostlyDeadNamesLandTheFirstTwentyLiveFiles) {
+  std::string list;
+  for (int index = 0; index < 100'000; ++index) {
+    const std::string name = "file-" + std::to_string(index);
+    if (index % 100 == 99) disk.files({name});
+    list += "file:///shelf/" + name + "\r\n";
+  }
+  openDropData = [&] {
+    auto data = std::make_unique<ScriptedDropData>(false, 64 * 1024);
+    data->setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(list));
+    return std::unique_ptr<ForeignDropMimeData>(std::move(data));
+  };
+  QMimeData offered;
+  offered.setData(QStringLiteral("text/uri-list"), QByteArray());
+  QDragEnterEvent enter(QPoint(250, 400), Qt::CopyAction, &offered, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &enter);
+  std::vector<bool> answers;
+  const auto drop = std::make_shared<PendingDrop>(PendingDrop::Wire{}, PendingDrop::Target::shelf,
+                                                  [&](const PendingDrop::Wire&, bool taken) { answers.push_back(taken); });
+  view.takeForeignDrop(drop);
+  ASSERT_TRUE(waitFor([&] { return !view.hasPendingDrops(); }));
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  std::vector<std::string> landed;
+  for (const auto& entry : view.entries()) landed.push_back(entry.snapshot.firstFileURL()->lastPathComponent());
+  std::vector<std::string> expected;
+  for (int index = 99; index < 2000; index += 100) expected.push_back("file-" + std::to_string(index));
+  EXPECT_EQ(landed, expected);
+}
+
 // A long list dropped by another program (read in pieces, as it crosses) lands its first files
 // that are not on the shelf yet, in order and each once, and the shelf counts the rest as it would
 // have counted them with the whole list kept: each distinct file once, none of its own.

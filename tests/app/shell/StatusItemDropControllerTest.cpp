@@ -240,7 +240,7 @@ TEST_F(DropTest, PendingDropsAreTakenOnlyWhenTheDragWasTakenAndTellTheirOutcome)
     controller->dragExited();
     if (each.entered) controller->dragEntered(each.offersContent, false);
     StatusItemDropController::DropWatch watch;
-    watch.landed = [this] { log.push_back("landed"); };
+    watch.landed = [this](bool keptAny) { log.push_back(keptAny ? "landed" : "nothing kept"); };
     watch.failed = [this](bool) { log.push_back("failed"); };
     const auto read = [] { return PasteboardSnapshot({item({{PasteboardType::string, text("hello")}})}); };
     EXPECT_EQ(controller->performPendingDrop(read, point, watch), each.taken);
@@ -250,7 +250,7 @@ TEST_F(DropTest, PendingDropsAreTakenOnlyWhenTheDragWasTakenAndTellTheirOutcome)
       if (each.failedGivenUp) {
         watches.front().failed(*each.failedGivenUp);
       } else {
-        watches.front().landed();
+        watches.front().landed(true);
       }
     }
     EXPECT_EQ(log, each.log);

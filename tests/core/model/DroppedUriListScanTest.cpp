@@ -82,5 +82,66 @@ TEST(DroppedUriListScanLongListTest, AMillionFilesKeepTwentyAndCountTheRest) {
   EXPECT_EQ(scan.leftOutCount(), 1'000'000U - 21U);
 }
 
+// Files that are not there are looked at, in order, only while places are left, and are kept
+// nowhere and counted apart (a repeat once); the files after the places are filled are counted
+// unseen, and past the looks allowed the rest are counted unseen too.
+TEST(DroppedUriListScanMissingFilesTest, MissingFilesTakeNoPlaceAndAreCountedApart) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::size_t keep;
+    std::size_t maximumLooks;
+    std::vector<std::string> kept;
+    std::size_t leftOut;
+    std::size_t missing;
+    std::vector<std::string> looked;
+  };
+  const Case cases[] = {
+      {"DeadNamesBetweenLiveOnes", "file:///gone-1\nfile:///a\nfile:///gone-2\nfile:///gone-1\nfile:///b\nfile:///c\n", 5,
+       100, {"file:///a", "file:///b", "file:///c"}, 0, 2,
+       {"file:///gone-1", "file:///a", "file:///gone-2", "file:///b", "file:///c"}},
+      {"NothingIsLookedAtOnceThePlacesAreFilled", "file:///a\nfile:///gone-1\nfile:///b\nfile:///gone-2\nfile:///c\n", 2,
+       100, {"file:///a", "file:///b"}, 2, 1, {"file:///a", "file:///gone-1", "file:///b"}},
+      {"ARepeatOfAMissingFileIsNotCountedLater", "file:///gone-1\nfile:///a\nfile:///b\nfile:///gone-1\nfile:///c\n", 1,
+       100, {"file:///a"}, 2, 1, {"file:///gone-1", "file:///a"}},
+      {"PastTheLooksAllowedTheRestIsCountedUnseen", "file:///gone-1\nfile:///gone-2\nfile:///a\nfile:///b\n", 5, 2, {},
+       2, 2, {"file:///gone-1", "file:///gone-2"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::vector<std::string> looked;
+    DroppedUriListScan scan(each.keep, {}, [&](std::string_view uri) {
+      looked.emplace_back(uri);
+      return uri.starts_with("file:///gone");
+    }, each.maximumLooks);
+    scan.feed(each.list);
+    scan.finish(true);
+    EXPECT_EQ(scan.kept(), each.kept);
+    EXPECT_EQ(scan.leftOutCount(), each.leftOut);
+    EXPECT_EQ(scan.missingCount(), each.missing);
+    EXPECT_EQ(looked, each.looked);
+  }
+}
+
+// A hundred thousand files of which one in a hundred is there: the twenty places go to the first
+// twenty that are, and nothing after the twentieth is looked at.
+TEST(DroppedUriListScanMissingFilesTest, AHundredThousandMostlyDeadNamesKeepTheFirstLiveFiles) {
+  std::size_t looks = 0;
+  DroppedUriListScan scan(20, {}, [&](std::string_view uri) {
+    ++looks;
+    return !uri.ends_with("00.txt");
+  });
+  std::string list;
+  for (int index = 1; index <= 100'000; ++index) list.append("file:///files/file-").append(std::to_string(index)).append(".txt\r\n");
+  scan.feed(list);
+  scan.finish(true);
+  ASSERT_EQ(scan.kept().size(), 20U);
+  EXPECT_EQ(scan.kept().front(), "file:///files/file-100.txt");
+  EXPECT_EQ(scan.kept().back(), "file:///files/file-2000.txt");
+  EXPECT_EQ(looks, 2000U);
+  EXPECT_EQ(scan.missingCount(), 2000U - 20U);
+  EXPECT_EQ(scan.leftOutCount(), 100'000U - 2000U);
+}
+
 }  // namespace
 }  // namespace trovane

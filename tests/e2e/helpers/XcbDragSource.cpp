@@ -5,6 +5,7 @@
 //   trovane-test-xcb-drag-source [--geometry X,Y,W,H] [--text TEXT]
 //                                [--files N [--file-folder PATH]] [--answer-after MS]
 //                                [--incr-chunk BYTES] [--incr-pause MS] [--request-log PATH] [--grab]
+//                                [--propose-move]
 //
 // By default it plays a bystander's view of a drag: it offers text (TARGETS, two text types),
 // writes no XdndTypeList and sends no XDND message, so a bystander learns its types only from
@@ -25,6 +26,9 @@
 // receiver finishes the drop, or the button goes up without one). An XdndFinished that comes before
 // its own drop ends the drag there, as GTK takes it, and the grab is then never let go: Thunar was
 // seen so, holding the pointer until it was killed.
+// --propose-move asks for a move in every position (as GTK does while Shift is held), with no
+// XdndActionList beside it; an answer that names a move then reads "accepted move" and "finished
+// move" in place of the copy lines below ("other" for any action but these two).
 //
 // Standard output: "ready" once the window is mapped, "dragging" when the selection was taken
 // over (first motion after a left press in the window), "targets asked" for each TARGETS
@@ -74,6 +78,7 @@ struct Options {
   int incrPauseMilliseconds = 0;
   std::string requestLog;
   bool grab = false;
+  bool proposeMove = false;
 };
 
 // Actions due at a time, run from the event loop.
@@ -156,6 +161,7 @@ class Source {
     drop_ = atom(c, "XdndDrop");
     finished_ = atom(c, "XdndFinished");
     actionCopy_ = atom(c, "XdndActionCopy");
+    actionMove_ = atom(c, "XdndActionMove");
     wmState_ = atom(c, "WM_STATE");
     if (fileManager()) list_ = generatedUriList(options);
     if (!options.requestLog.empty()) log_ = std::fopen(options.requestLog.c_str(), "a");
@@ -350,9 +356,14 @@ class Source {
   void sendPosition() {
     positionPending_ = false;
     awaitingStatus_ = true;
-    const std::uint32_t data[5] = {window_, 0, (std::uint32_t(rootX_) << 16) | std::uint32_t(rootY_), time_, actionCopy_};
+    const std::uint32_t data[5] = {window_, 0, (std::uint32_t(rootX_) << 16) | std::uint32_t(rootY_), time_,
+                                   options_.proposeMove ? actionMove_ : actionCopy_};
     trovane::e2e::sendClientMessage(c_, target_, position_, data);
     say(("position to " + std::to_string(target_)).c_str());
+  }
+
+  std::string actionName(xcb_atom_t action) const {
+    return action == actionCopy_ ? "copy" : action == actionMove_ ? "move" : "other";
   }
 
   void sendLeave() {
@@ -370,8 +381,10 @@ class Source {
     if (message.type == status_ && target_ != XCB_WINDOW_NONE && message.data.data32[0] == target_) {
       awaitingStatus_ = false;
       const bool accepted = (message.data.data32[1] & 1u) != 0;
-      if (accepted != accepted_) say(accepted ? "accepted copy" : "accepted ignore");
+      const std::string answer = accepted ? "accepted " + actionName(message.data.data32[4]) : "accepted ignore";
+      if (accepted != accepted_ || (accepted && answer != lastAnswer_)) say(answer.c_str());
       accepted_ = accepted;
+      lastAnswer_ = answer;
       if (dropPending_) {
         dropOrLeave();
       } else if (positionPending_) {
@@ -380,7 +393,7 @@ class Source {
     } else if (message.type == finished_ && droppedOn_ != XCB_WINDOW_NONE) {
       const bool accepted = (message.data.data32[1] & 1u) != 0;
       say(accepted ? "drop finished accepted=1" : "drop finished accepted=0");
-      say(accepted && message.data.data32[2] == actionCopy_ ? "finished copy" : "finished ignore");
+      say((accepted ? "finished " + actionName(message.data.data32[2]) : std::string("finished ignore")).c_str());
       droppedOn_ = XCB_WINDOW_NONE;
       ungrab();
     } else if (message.type == finished_ && target_ != XCB_WINDOW_NONE) {
@@ -488,7 +501,7 @@ class Source {
   const xcb_screen_t* screen_ = nullptr;
   xcb_window_t window_ = XCB_WINDOW_NONE;
   xcb_atom_t selection_, targets_, utf8_, plainUtf8_, uriList_, incr_, aware_, typeList_;
-  xcb_atom_t enter_, position_, status_, leave_, drop_, finished_, actionCopy_, wmState_;
+  xcb_atom_t enter_, position_, status_, leave_, drop_, finished_, actionCopy_, actionMove_, wmState_;
   std::string list_;
   std::FILE* log_ = nullptr;
   std::size_t maximumRequestBytes_ = 0;
@@ -507,6 +520,7 @@ class Source {
   xcb_window_t target_ = XCB_WINDOW_NONE;
   std::uint32_t targetVersion_ = 0;
   bool accepted_ = false;
+  std::string lastAnswer_;
   bool awaitingStatus_ = false;
   bool positionPending_ = false;
   bool dropPending_ = false;
@@ -535,6 +549,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.requestLog = argv[++i];
     } else if (argument == "--grab") {
       options.grab = true;
+    } else if (argument == "--propose-move") {
+      options.proposeMove = true;
     } else {
       std::fprintf(stderr, "trovane-test-xcb-drag-source: unknown argument %s\n", argument.c_str());
       return false;
