@@ -72,7 +72,11 @@ std::optional<std::string> CrashLogRedactor::identityPattern(const CrashLogIdent
     alternatives += literal;
   }
   if (alternatives.empty()) return std::nullopt;
-  return "(?i)(?<![\\p{L}\\p{N}])(?:" + alternatives + ")(?![\\p{L}\\p{N}])";
+  // No start-of-match shortcuts: for names sharing a first or last letter the engine would look
+  // for both cases of it with a search to the end of the text on every match, so a text that
+  // holds the name many times in one case only would cost time quadratic in its length. Trying
+  // each position in turn stays linear.
+  return "(*NO_START_OPT)(?i)(?<![\\p{L}\\p{N}])(?:" + alternatives + ")(?![\\p{L}\\p{N}])";
 }
 
 std::vector<std::string> CrashLogRedactor::patternsFor(const CrashLogIdentity& identity) {

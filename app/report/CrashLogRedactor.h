@@ -56,6 +56,7 @@ class CrashLogRedactor {
   // One pattern that masks each of `identity`'s names where it stands as a whole word (no letter
   // or digit right before or after), in any case, white space inside a name matching any run of
   // white space; none when there is no name. A name that is the mark's own word is left out.
+  // Its time grows linearly with the text however often and in whichever case a name appears.
   static std::optional<std::string> identityPattern(const CrashLogIdentity& identity);
 
   // The standard patterns, the secret patterns and `identity`'s pattern, in that order.

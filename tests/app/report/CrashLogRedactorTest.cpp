@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -196,22 +198,30 @@ TEST(CrashLogRedactorTest, LongRunsStayFast) {
   }
 }
 
-// The name and secret patterns on long runs of what they look for: eight times the text takes
-// about eight times as long (a quadratic form would take sixty-four); the fastest of five runs
-// each, so that a loaded machine does not decide.
+// The name and secret patterns on long runs of what they look for: sixteen times the text takes
+// about sixteen times as long, where work that rescans the rest of the text per match takes
+// several times more. The time counted is this thread's processor time, the least of a few
+// runs, so that other programs on a busy machine do not decide.
 TEST(CrashLogRedactorTest, NameAndSecretMaskingGrowLinearly) {
-  const auto redactor = forIdentity(alice);
+  std::vector<std::string> patterns(CrashLogRedactor::secretPatterns.begin(), CrashLogRedactor::secretPatterns.end());
+  patterns.push_back(CrashLogRedactor::identityPattern(alice).value());
+  const CrashLogRedactor redactor(patterns, CrashLogRedactor::Limits{});
   const auto repeated = [](const std::string& unit, std::size_t size) {
     std::string text;
     while (text.size() < size) text += unit;
     return text;
   };
+  const auto processorTime = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  };
   const auto fastest = [&](const std::string& text) {
-    auto best = std::chrono::steady_clock::duration::max();
+    auto best = std::chrono::nanoseconds::max();
     for (int run = 0; run < 5; ++run) {
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = processorTime();
       EXPECT_TRUE(redactor.redact(text).has_value());
-      best = std::min(best, std::chrono::steady_clock::now() - start);
+      best = std::min(best, processorTime() - start);
     }
     return best;
   };
@@ -222,14 +232,16 @@ TEST(CrashLogRedactorTest, NameAndSecretMaskingGrowLinearly) {
       {"an unclosed quoted value", [](std::size_t size) { return "token=\"" + std::string(size, 'x'); }},
       {"a Windows profile without an end", [](std::size_t size) { return R"(C:\Users\)" + std::string(size, 'u'); }},
       {"the login again and again", [&](std::size_t size) { return repeated("alice-", size); }},
+      {"the login in capitals", [&](std::size_t size) { return repeated("ALICE ", size); }},
       {"most of a real name", [&](std::size_t size) { return repeated("Alice Liddel ", size); }},
       {"most of the host name", [&](std::size_t size) { return repeated("alice-laptop.example.or", size); }},
   };
   for (const auto& [name, input] : inputs) {
     const auto small = fastest(input(32 * 1024));
-    const auto large = fastest(input(256 * 1024));
-    // Room for a loaded machine: a quadratic form would still take several times longer.
-    EXPECT_LT(large, small * 32 + std::chrono::milliseconds(100)) << name;
+    const auto large = fastest(input(512 * 1024));
+    // Linear work comes out near sixteen times, a little more where the larger text no longer
+    // fits the caches; rescanning work comes out at fifty times and above.
+    EXPECT_LT(large, small * 40) << name << ": " << small.count() << " ns, then " << large.count() << " ns";
   }
 }
 
