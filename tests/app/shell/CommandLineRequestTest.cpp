@@ -8,7 +8,7 @@
 namespace trovane {
 namespace {
 
-using Action = CommandLineRequest::Action;
+using RequestAction = CommandLineRequest::Action;
 
 TEST(CommandLineRequestTest, ANormalCommandLineIsRunHelpVersionOrRefused) {
   const struct {
@@ -16,18 +16,18 @@ TEST(CommandLineRequestTest, ANormalCommandLineIsRunHelpVersionOrRefused) {
     std::vector<std::string> arguments;  // after argument 0
     CommandLineRequest expected;
   } cases[] = {
-      {"nothing", {}, {Action::run, ""}},
-      {"help", {"--help"}, {Action::printHelp, ""}},
-      {"short help", {"-h"}, {Action::printHelp, ""}},
-      {"version", {"--version"}, {Action::printVersion, ""}},
-      {"an unknown option", {"--verbose"}, {Action::refuse, "--verbose"}},
-      {"a file name", {"notes.txt"}, {Action::refuse, "notes.txt"}},
-      {"an empty argument", {""}, {Action::refuse, ""}},
-      {"help with more after it", {"--help", "extra"}, {Action::refuse, "extra"}},
-      {"version twice", {"--version", "--version"}, {Action::refuse, "--version"}},
-      {"help after something unknown", {"-x", "--help"}, {Action::refuse, "-x"}},
-      {"a near miss of a QA argument", {"--trovane-qa"}, {Action::refuse, "--trovane-qa"}},
-      {"a QA-looking value of an unknown option", {"--x", "-trovane-qa-root"}, {Action::refuse, "--x"}},
+      {"nothing", {}, {RequestAction::run, ""}},
+      {"help", {"--help"}, {RequestAction::printHelp, ""}},
+      {"short help", {"-h"}, {RequestAction::printHelp, ""}},
+      {"version", {"--version"}, {RequestAction::printVersion, ""}},
+      {"an unknown option", {"--verbose"}, {RequestAction::refuse, "--verbose"}},
+      {"a file name", {"notes.txt"}, {RequestAction::refuse, "notes.txt"}},
+      {"an empty argument", {""}, {RequestAction::refuse, ""}},
+      {"help with more after it", {"--help", "extra"}, {RequestAction::refuse, "extra"}},
+      {"version twice", {"--version", "--version"}, {RequestAction::refuse, "--version"}},
+      {"help after something unknown", {"-x", "--help"}, {RequestAction::refuse, "-x"}},
+      {"a near miss of a QA argument", {"--trovane-qa"}, {RequestAction::refuse, "--trovane-qa"}},
+      {"a QA-looking value of an unknown option", {"--x", "-trovane-qa-root"}, {RequestAction::refuse, "--x"}},
   };
   for (const auto& testCase : cases) {
     std::vector<std::string> commandLine{"/usr/bin/trovane"};
@@ -49,17 +49,17 @@ TEST(CommandLineRequestTest, QAArgumentsKeepTheirOwnRules) {
   for (const auto& testCase : cases) {
     std::vector<std::string> toParse = testCase.commandLine;
     toParse.insert(toParse.end(), testCase.dictionary.begin(), testCase.dictionary.end());
-    EXPECT_EQ(CommandLineRequest::of(testCase.commandLine, toParse).action, Action::run) << testCase.name;
+    EXPECT_EQ(CommandLineRequest::of(testCase.commandLine, toParse).action, RequestAction::run) << testCase.name;
   }
   // Asked for help or the version alone, the program answers even where its information
   // dictionary holds QA arguments.
   const std::vector<std::string> version{"trovane", "--version"};
   std::vector<std::string> versionAndDictionary = version;
   versionAndDictionary.insert(versionAndDictionary.end(), {"--trovane-qa-root", "/tmp/x"});
-  EXPECT_EQ(CommandLineRequest::of(version, versionAndDictionary).action, Action::printVersion);
+  EXPECT_EQ(CommandLineRequest::of(version, versionAndDictionary).action, RequestAction::printVersion);
   // Argument 0 is never an argument, whatever the program file is called.
   const std::vector<std::string> renamed{"/opt/--trovane-qa-root/trovane", "--bogus"};
-  EXPECT_EQ(CommandLineRequest::of(renamed, renamed), (CommandLineRequest{Action::refuse, "--bogus"}));
+  EXPECT_EQ(CommandLineRequest::of(renamed, renamed), (CommandLineRequest{RequestAction::refuse, "--bogus"}));
 }
 
 TEST(CommandLineRequestTest, TheRefusalNamesTheArgumentAndEndsWithTheUsage) {

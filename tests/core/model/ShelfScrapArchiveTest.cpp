@@ -21,7 +21,7 @@ PasteboardSnapshot snapshotOfItems(std::vector<std::vector<Rep>> items) {
   return PasteboardSnapshot(std::move(made));
 }
 
-std::string repeated(std::string_view unit, std::size_t count) {
+std::string repeatedUnits(std::string_view unit, std::size_t count) {
   std::string out;
   out.reserve(unit.size() * count);
   for (std::size_t i = 0; i < count; ++i) out.append(unit);
@@ -80,7 +80,7 @@ TEST(ShelfScrapArchiveTest, SizeLimitIsOnTheSumOfAllValues) {
   } cases[] = {
       {"exactly the limit", snapshotOfItems({{text(PasteboardType::string, std::string(1'000'000, 'a'))}}), true},
       {"one byte more", snapshotOfItems({{text(PasteboardType::string, std::string(1'000'001, 'a'))}}), false},
-      {"300,000 three-byte characters", snapshotOfItems({{text(PasteboardType::string, repeated("한", 300'000))}}), true},
+      {"300,000 three-byte characters", snapshotOfItems({{text(PasteboardType::string, repeatedUnits("한", 300'000))}}), true},
       {"ten items of 100,001 bytes",
        [] {
          std::vector<std::vector<Rep>> items;
