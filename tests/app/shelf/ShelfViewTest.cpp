@@ -76,9 +76,10 @@ struct Pointer {
 // A point in the view's bottom-left coordinates as Qt's top-left one.
 QPoint qt(const ShelfView& view, double x, double y) { return QPoint(int(x), int(view.height() - y)); }
 
+// A ceiling for slow trees on busy cores (the instrumented one reads a 100,000-name list for seconds), never a wait in itself.
 template <typename Condition>
 bool waitFor(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
