@@ -16,6 +16,12 @@ struct OffGuiThread {
   // the context has gone (so `then` may reach the context's owner, whenever the GUI thread
   // deletes it). Without a thread neither runs.
   static Runner threadThenQueuedCall(QObject* context);
+  // The same for one piece of work, telling whether it started: false when no thread could start
+  // (as at a process or memory limit), and then neither runs, so the caller can refuse its action.
+  // `startThread` starts a detached thread or throws std::system_error.
+  static bool startThenQueuedCall(QObject* context, std::function<void()> work, std::function<void()> then,
+                                  const std::function<void(std::function<void()>)>& startThread = detachedThread);
+  static void detachedThread(std::function<void()> body);
   // `injected` when there is one, else threadThenQueuedCall(context).
   static Runner orThreadThenQueuedCall(Runner injected, QObject* context);
 };

@@ -659,7 +659,7 @@ void ShelfItemView::applyTag(FinderColorTag tag, const std::vector<Url>& urls) {
       }
     }
   };
-  fileWork(work, [self = QPointer<ShelfItemView>(this), failures] {
+  const bool started = fileWork(work, [self = QPointer<ShelfItemView>(this), failures] {
     if (!self || failures->empty()) return;
     for (const auto& error : *failures) {
       self->services_.log(LogLevel::error, LogMessage("Finder tag write failed. errorDomain=")
@@ -669,11 +669,16 @@ void ShelfItemView::applyTag(FinderColorTag tag, const std::vector<Url>& urls) {
     }
     if (const auto status = self->onStatus) status(L("태그를 바꾸지 못했습니다"));
   });
+  if (started) return;
+  // No thread to write on (a process or memory limit): refused, and the next choice tries again.
+  services_.log(LogLevel::error, LogMessage("Tag change refused: no thread could start"));
+  if (const auto status = onStatus) status(L("태그를 바꾸지 못했습니다"));
 }
 
-void ShelfItemView::fileWork(std::function<void()> work, std::function<void()> then) {
-  const auto run = OffGuiThread::orThreadThenQueuedCall(services_.fileWork, this);
-  run(std::move(work), std::move(then));
+bool ShelfItemView::fileWork(std::function<void()> work, std::function<void()> then) {
+  if (!services_.fileWork) return OffGuiThread::startThenQueuedCall(this, std::move(work), std::move(then));
+  services_.fileWork(std::move(work), std::move(then));
+  return true;
 }
 
 std::unique_ptr<QMenu> ShelfItemView::buildContextMenu() {

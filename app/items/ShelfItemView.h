@@ -140,8 +140,9 @@ class ShelfItemView : public QWidget {
   void chooseTag(FinderColorTag tag);
   // Removes the colour from every file when all carry it, else adds it to those that lack it.
   void applyTag(FinderColorTag tag, const std::vector<Url>& urls);
-  // Runs `work` through the services' file work, or on a thread of its own, then `then` here.
-  void fileWork(std::function<void()> work, std::function<void()> then);
+  // Runs `work` through the services' file work, or on a thread of its own, then `then` here;
+  // false when no thread could start, and then neither runs.
+  bool fileWork(std::function<void()> work, std::function<void()> then);
   // The info popover of the first file, after re-verification; an open one is closed first.
   void showInfoPopover();
   ShelfItemInfoPopover* infoPopover() const;

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include <sys/stat.h>
@@ -29,6 +30,19 @@ QString SessionBus::uniqueConnectionName(const char* purpose) {
 }
 
 void SessionBus::connect(const std::string& address, const QString& connectionName, std::weak_ptr<void> owner, Ready ready) {
+  try {
+    start(address, connectionName, owner, ready);
+  } catch (const std::system_error&) {
+    // No thread to connect on (a process or memory limit): the owner hears there is no bus.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) return;
+    QMetaObject::invokeMethod(
+        application, [owner = std::move(owner), ready = std::move(ready)] { if (owner.lock()) ready(std::nullopt); },
+        Qt::QueuedConnection);
+  }
+}
+
+void SessionBus::start(const std::string& address, const QString& connectionName, std::weak_ptr<void> owner, Ready ready) {
   std::thread([address, connectionName, owner = std::move(owner), ready = std::move(ready)]() mutable {
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address), connectionName);
     std::optional<QDBusConnection> result;

@@ -30,12 +30,17 @@ class SessionBus {
   static constexpr const char* noBusAddress = "disabled:";
 
   // Connects to `address` under a connection name of its own on a worker thread, then calls
-  // `ready` on the GUI thread with the connection (none when it failed), unless `owner` has
-  // expired by then. The caller disconnects the named connection when it is done with it.
+  // `ready` on the GUI thread with the connection (none when it failed, or when no thread could
+  // start to make it), unless `owner` has expired by then. The caller disconnects the named
+  // connection when it is done with it.
   static void connect(const std::string& address, const QString& connectionName, std::weak_ptr<void> owner, Ready ready);
 
   // A connection name no other caller in this process uses.
   static QString uniqueConnectionName(const char* purpose);
+
+ private:
+  // The worker thread of `connect`; throws std::system_error when none can start.
+  static void start(const std::string& address, const QString& connectionName, std::weak_ptr<void> owner, Ready ready);
 };
 
 }  // namespace trovane

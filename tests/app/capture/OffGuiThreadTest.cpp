@@ -10,9 +10,11 @@
 #include <QObject>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace trovane {
@@ -65,6 +67,33 @@ TEST(OffGuiThreadTest, HandsBackOnlyToOwnersStillThereWhenTheWorkEnds) {
   EXPECT_EQ(worked, landings);
   EXPECT_EQ(backToKept, landings / 2);
   EXPECT_EQ(backToGone, 0);
+}
+
+// With no thread able to start (a process or memory limit), the caller hears so at once and
+// nothing of the work stays behind; once threads start again, the next piece of work goes ahead.
+TEST(OffGuiThreadTest, AFailedStartIsToldToTheCallerAndTheNextStartWorks) {
+  bool threadsFail = true;
+  const auto startThread = [&threadsFail](std::function<void()> body) {
+    if (threadsFail) throw std::system_error(EAGAIN, std::generic_category(), "no threads");
+    OffGuiThread::detachedThread(std::move(body));
+  };
+  QObject owner;
+  std::atomic<int> worked = 0;
+  int handedBack = 0;
+  auto held = std::make_shared<int>(0);
+  const std::weak_ptr<int> heldByWork = held;
+
+  EXPECT_FALSE(OffGuiThread::startThenQueuedCall(
+      &owner, [&worked, held] { ++worked; }, [&handedBack, held] { ++handedBack; }, startThread));
+  held.reset();
+  // Neither the work nor its hand-back is kept anywhere: nothing of it can run later.
+  EXPECT_TRUE(heldByWork.expired());
+  EXPECT_EQ(worked, 0);
+
+  threadsFail = false;
+  EXPECT_TRUE(OffGuiThread::startThenQueuedCall(&owner, [&worked] { ++worked; }, [&handedBack] { ++handedBack; }, startThread));
+  ASSERT_TRUE(processEventsUntil([&] { return handedBack == 1; }, 30000));
+  EXPECT_EQ(worked, 1);
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 // actions the user starts on the hung folder, the program's threads stay within a fixed bound.
 // And with no thread able to start (a process or memory limit), each action on the entry either
 // goes ahead or is refused with a line said to the user, the program goes on, and the same action
-// works once threads start again.
+// works once threads start again; so does Restart Detection from the tray menu, whose watcher
+// falls back to one that needs no thread of its own.
 
 #include "app/shelf/ShelfViewLayout.h"
+#include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/DragOnto.h"
 #include "tests/e2e/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/HotKeySummon.h"
 #include "tests/e2e/support/SlowFolder.h"
+#include "tests/e2e/support/StatusMenuDriver.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
 #include "tests/e2e/support/WindowTree.h"
@@ -411,6 +414,12 @@ TEST_F(SlowFolderFileActionsTest, WithNoThreadAbleToStartEachActionGoesAheadOrIs
          click(onShelf(&ShelfViewLayout::undoClearButton));
        },
        [&] { return stateFile().find("report.txt") != std::string::npos; }},
+      {"a colour",
+       [&] {
+         actedAt = log().size();
+         choose(Verb::tag);
+       },
+       [&] { return ::getxattr(file.c_str(), "user.xdg.tags", nullptr, 0) > 0; }},
       // Last: dropped on another program, the entry leaves the shelf.
       {"drag-out",
        [&] {
@@ -450,6 +459,89 @@ TEST_F(SlowFolderFileActionsTest, WithNoThreadAbleToStartEachActionGoesAheadOrIs
     EXPECT_TRUE(waitUntil(programDeadline, [&] { return otherWindowCount() == 0; })) << describeWindows();
   }
   EXPECT_TRUE(trovane->process().isRunning()) << log();
+}
+
+// With no thread able to start, Restart Detection from the tray menu leaves the program running
+// with the fallback watcher, through which a shaken drag still summons the shelf; once threads
+// start again, the next restart brings the preferred watcher back.
+TEST(NoThreadRestartDetectionTest, RestartDetectionFallsBackAndAShakeStillSummonsTheShelf) {
+  const ScenarioFolder folder;
+  const XvfbSession x{{.folder = folder.path(), .tray = true}};
+  const AccessibilitySession accessibility{folder.path(), x.display()};
+  const WindowTree windows{x.display()};
+  XTestInput input{x.display()};
+  const fs::path noThreads = folder.path() / "no-threads";
+  folder.write("root/source/report.txt", "numbers");
+  auto environment = accessibility.environment();
+  environment["LANGUAGE"] = "ko";
+  environment["TROVANE_POINTER_WATCHER"] = std::nullopt;
+  environment["LD_PRELOAD"] = BuiltPrograms::preloading("failing-threads")["LD_PRELOAD"];
+  environment["TROVANE_TEST_FAIL_THREADS_GATE"] = noThreads.string();
+  TrovaneProgram trovane(folder, {.display = x.display(),
+                                  .openShelf = false,
+                                  .snapshots = false,
+                                  .extraArguments = {"--trovane-qa-live-input"},
+                                  .environment = environment});
+  const auto log = [&] { return trovane.process().standardError(); };
+  ASSERT_TRUE(trovane.waitForReady()) << log();
+  AccessibilityTree tree(accessibility);
+  ASSERT_TRUE(tree.listenForFocus("Trovane")) << log();
+  StatusMenuDriver menu(x.display(), tree);
+
+  // The detection line of the status menu, as the user reads it there.
+  const auto detectionShown = [&](const std::string& line) {
+    const auto row = menu.open();
+    const auto shownMenu = row ? tree.parentTree(*row) : std::nullopt;
+    menu.type({"Escape"});
+    return shownMenu && shownMenu->find([&](const AccessibleNode& node) { return node.name == line; });
+  };
+  const auto restartDetection = [&] {
+    ASSERT_TRUE(menu.open()) << log();
+    ASSERT_TRUE(menu.moveTo("Down", "감지 다시 시작")) << log();
+    menu.type({"Return"});
+  };
+  const auto shownShelf = [&]() -> std::optional<ClientWindow> {
+    for (const auto& window : windows.clientWindows()) {
+      if (window.className == "Trovane" && window.viewable && window.width >= 300 && window.height >= 300) return window;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 감지 실행 중"); })) << log();
+
+  folder.write("no-threads", "");
+  restartDetection();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 대체 감지 실행 중"); })) << log();
+  ASSERT_TRUE(trovane.process().isRunning()) << log();
+
+  // Another program's drag, shaken sideways in strokes of about 40 pixels as a hand does.
+  ChildProcess source(ChildProcess::Launch{{BuiltPrograms::helper("drag-source").string(), "--geometry", "600,300,300,150",
+                                            "--text", "shaken"},
+                                           {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}},
+                                           folder / "source.out",
+                                           folder / "source.err"});
+  ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
+  const auto from = windows.waitForViewableTitle("trovane-test-drag-source");
+  ASSERT_TRUE(from);
+  const int fromX = from->centerX();
+  input.moveTo(fromX, from->centerY());
+  input.press(1);
+  input.glideBy(12, 0, 4);
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return windows.connection().selectionIsOwned("XdndSelection"); }))
+      << "no drag began";
+  int at = fromX + 12;
+  for (int stroke = 0; stroke < 6; ++stroke) {
+    const int to = fromX + 3 * stroke + (stroke % 2 == 0 ? -40 : 0);
+    input.glideBy(to - at, 0, 8);
+    at = to;
+  }
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return shownShelf().has_value(); })) << log();
+  input.release(1);
+  ASSERT_TRUE(trovane.process().isRunning()) << log();
+
+  // Threads start again: the next restart runs the preferred watcher.
+  fs::remove(noThreads);
+  restartDetection();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 감지 실행 중"); })) << log();
 }
 
 }  // namespace
