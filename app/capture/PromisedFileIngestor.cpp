@@ -79,9 +79,11 @@ bool PromisedFileIngestor::ingest(const PromiseDropSession& session, const Deliv
   }
 
   const bool modern = std::find(types.begin(), types.end(), modernPromiseMetadataType) != types.end();
-  std::function<void(const Url&)> legacy;
+  std::function<void(const Url&, const Delivery&)> legacy;
   if (session.legacyPromisedNames && (!modern || types.empty())) {
-    legacy = [&](const Url& destination) { ingestLegacy(session.legacyPromisedNames(destination), destination, delivery); };
+    legacy = [&](const Url& destination, const Delivery& held) {
+      ingestLegacy(session.legacyPromisedNames(destination), destination, held);
+    };
   }
   return ingestReceivers(receivers, delivery, legacy);
 }
@@ -103,8 +105,56 @@ bool PromisedFileIngestor::ingestPending(const PendingDrop::Wire& wire, const De
   return ingestReceivers({receiver}, delivery);
 }
 
+std::optional<PromisedFileIngestor::Delivery> PromisedFileIngestor::holdingPlace(const Delivery& delivery) {
+  if (!services_.places) return delivery;
+  if (!services_.places->hasRoom()) {
+    // Nothing is asked of the sender and nothing made: the drop is refused as the shelf is full.
+    services_.logger.info(logCategory, "Promised drop refused: no free place on the shelf");
+    if (delivery.reportFailure) delivery.reportFailure(PromisedPlaces::fullLine());
+    lastDropFailed_ = true;
+    return std::nullopt;
+  }
+  // The place is held from the moment the sender hears "taken": a drop answered by its source's
+  // answer holds it then, one answered now (the toolkit's) at once. A sender still to answer
+  // holds none, so senders that never answer keep no place from the others.
+  struct Claim {
+    std::shared_ptr<PromisedPlaces::Place> place;
+    bool refused = false;
+  };
+  auto claim = std::make_shared<Claim>();
+  if (!delivery.answered) claim->place = services_.places->hold();
+  Delivery held = delivery;
+  // The first file stored takes the place; later ones of the same drop meet the shelf as it is.
+  held.storeFile = [claim, store = delivery.storeFile](ShelfEntry entry) {
+    // Its sender heard "refused": the file goes.
+    if (claim->refused) return false;
+    if (claim->place) claim->place->release();
+    return !store || store(std::move(entry));
+  };
+  if (delivery.answered) {
+    held.answered = [claim, places = services_.places, answered = delivery.answered,
+                     report = delivery.reportFailure](bool coming) {
+      if (coming) {
+        claim->place = places->hold();
+        // The shelf filled while the sender was saving: it hears "refused", and what it sent goes.
+        if (!claim->place) {
+          coming = false;
+          if (report) report(PromisedPlaces::fullLine());
+        }
+      }
+      claim->refused = !coming;
+      answered(coming);
+    };
+  }
+  return held;
+}
+
 bool PromisedFileIngestor::ingestReceivers(const std::vector<std::shared_ptr<FilePromiseReceiving>>& receivers,
-                                           const Delivery& delivery, const std::function<void(const Url&)>& legacy) {
+                                           const Delivery& unheld,
+                                           const std::function<void(const Url&, const Delivery&)>& legacy) {
+  const auto holding = holdingPlace(unheld);
+  if (!holding) return true;
+  const Delivery& delivery = *holding;
   Url destination = *Url::fileUrl("/", true);
   try {
     destination = makeDestinationDirectory();
@@ -115,7 +165,7 @@ bool PromisedFileIngestor::ingestReceivers(const std::vector<std::shared_ptr<Fil
     return true;
   }
   if (legacy) {
-    legacy(destination);
+    legacy(destination, delivery);
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include "app/capture/XdsDragSource.h"
 #include "app/capture/XdsPromiseReceiver.h"
 #include "app/capture/PromiseDropSession.h"
+#include "app/capture/PromisedPlaces.h"
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/RepeatingTimer.h"
 #include "core/model/ShelfEntry.h"
@@ -80,6 +81,9 @@ class PromisedFileIngestor {
     RepeatingTimer::Factory makeTimer = QtRepeatingTimer::factory();
     // Where the landings look at their files; by default threads of their own.
     OffGuiThread::Runner inBackground = {};
+    // The shelf's places held for promises, shared with every other ingestor that fills the same
+    // shelf; none: the shelf's room is not looked at before a promise is taken.
+    std::shared_ptr<PromisedPlaces> places = {};
   };
 
   explicit PromisedFileIngestor(Services services);
@@ -144,7 +148,10 @@ class PromisedFileIngestor {
   Services services_;
   // From the drop's folder on; `legacy`, when given, takes the drop down the legacy road there.
   bool ingestReceivers(const std::vector<std::shared_ptr<FilePromiseReceiving>>& receivers, const Delivery& delivery,
-                       const std::function<void(const Url&)>& legacy = {});
+                       const std::function<void(const Url&, const Delivery&)>& legacy = {});
+  // `delivery` holding one of the shelf's places from its "taken" until its first file is stored,
+  // or none (and the drop refused with the shelf's full line) when the shelf has no place left.
+  std::optional<Delivery> holdingPlace(const Delivery& delivery);
 
   QThreadPool writerQueue_;
   // How threads still talking to a sender reach the writer queue; cut when the ingestor goes.

@@ -9,6 +9,7 @@
 #include "app/capture/PromiseDropSession.h"
 #include "app/capture/PromisedDropFolder.h"
 #include "app/capture/PromisedFileIngestor.h"
+#include "app/capture/PromisedPlaces.h"
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/ScreenshotWatcher.h"
 #include "app/capture/X11ClipboardCaptureSource.h"
@@ -187,12 +188,16 @@ AppDelegate::AppDelegate(TrovaneLaunchConfiguration launchConfiguration, Context
     guiHeartbeat_ = std::make_unique<GuiHeartbeat>(*context_.logger);
   }
   // The tray icon's drops and the shelf's own drops each receive promised files with their own
-  // ingestor, over the same drop folder.
-  const auto makePromisedFileIngestor = [this, program = &services] {
+  // ingestor, over the same drop folder and the one shelf's places.
+  const auto places = PromisedPlaces::onShelf([this] {
+    return shelfController_ && shelfController_->shelfView() ? shelfController_->shelfView()->entries().size() : 0;
+  });
+  const auto makePromisedFileIngestor = [this, program = &services, places] {
     return std::make_unique<PromisedFileIngestor>(PromisedFileIngestor::Services{
         *context_.logger, program->fileSystem(), program->bookmarks(),
         PromisedDropFolder::forLaunch(program->environment(), program->identity(), launchConfiguration_.qaStateRootURL),
-        program->releaseBundleIdentifier(), x11_ ? std::optional<std::string>(std::string()) : std::nullopt});
+        program->releaseBundleIdentifier(), x11_ ? std::optional<std::string>(std::string()) : std::nullopt,
+        QtRepeatingTimer::factory(), {}, places});
   };
   promisedFileIngestor_ = makePromisedFileIngestor();
   shelfFileStateStore_->adoptWhileRestoring = promisedFileIngestor_->takeOverEarlierRuns();

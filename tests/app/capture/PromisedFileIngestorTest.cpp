@@ -4,9 +4,11 @@
 #include "app/capture/PromiseDropDeliveryState.h"
 #include "app/capture/PromisedDropAdoption.h"
 #include "app/capture/PromisedDropFolder.h"
+#include "app/capture/PromisedPlaces.h"
 #include "app/capture/XdsPromiseReceiver.h"
 #include "core/model/AppLocalization.h"
 #include "core/model/PasteboardSnapshotItemWriter.h"
+#include "core/model/ShelfQueue.h"
 #include "platform/PasteboardType.h"
 #include "platform/fake/FakeEnvironment.h"
 #include "platform/fake/FakeLogger.h"
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -916,6 +919,150 @@ TEST_F(XdsPromiseReceiverTest, TheTakenMarkIsOnDiskWhenTheSenderIsAnsweredAndGoe
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_FALSE(fs::exists(folderOfDrop.string() + ".taken"));
     EXPECT_TRUE(fs::exists(stored[0].reference->lastKnownURL.path()));
+  }
+}
+
+}  // namespace
+}  // namespace trovane
+
+namespace trovane {
+namespace {
+
+// Two ingestors (the shelf's and the tray icon's) filling one shelf of 20 places, which holds
+// `onShelf` entries put there some other way besides what the promises stored. Every sender
+// answers "F" and its bytes are written here, so a promise that is taken lands at once.
+class PromisedPlacesTest : public PromisedFileIngestorTest {
+ protected:
+  enum class Outcome { refusedAtOnce, answeredRefused, taken };
+
+  PromisedPlacesTest() {
+    offer(pasteboard, {"XdndDirectSave0", "application/octet-stream"});
+    for (PromisedFileIngestor* each : {&shelf, &icon}) {
+      each->readReceivers = [this](const Pasteboard&) {
+        auto source = std::make_shared<ScriptedXdsSource>();
+        source->name = "report.txt";
+        source->reply = "F";
+        source->contents = "bytes";
+        sources.push_back(source);
+        return std::vector<std::shared_ptr<FilePromiseReceiving>>{std::make_shared<XdsPromiseReceiver>(source)};
+      };
+    }
+  }
+
+  std::size_t entryCount() const { return onShelf + stored.size(); }
+
+  // A delivery that keeps a file only while the shelf has room, and records the sender's answer.
+  PromisedFileIngestor::Delivery shelfDelivery(std::optional<bool>& answer) {
+    auto made = delivery();
+    made.storeFile = [this](ShelfEntry entry) {
+      if (entryCount() >= ShelfQueue::maximumEntryCount) return false;
+      stored.push_back(std::move(entry));
+      return true;
+    };
+    made.answered = [&answer](bool coming) { answer = coming; };
+    return made;
+  }
+
+  std::size_t markedFolders() const {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(dropsRoot)) count += entry.path().extension() == ".taken";
+    return count;
+  }
+
+  std::size_t onShelf = 0;
+  std::shared_ptr<PromisedPlaces> places = PromisedPlaces::onShelf([this] { return entryCount(); });
+  PromisedFileIngestor::Services services() {
+    return {logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", std::nullopt,
+            timers.factory(), testing::atOnce(), places};
+  }
+  PromisedFileIngestor shelf{services()};
+  PromisedFileIngestor icon{services()};
+  std::vector<std::shared_ptr<ScriptedXdsSource>> sources;
+};
+
+// A promise is answered "taken" only when the shelf has a place for its file that no other
+// promise holds, and every promise answered "taken" is on the shelf; the others make nothing.
+TEST_F(PromisedPlacesTest, APromiseIsTakenOnlyWithAPlaceOnTheShelfForIt) {
+  struct Drop {
+    std::size_t onShelf;  // entries put there some other way, before this drop
+    bool onIcon;          // dropped on the tray icon (the shelf's own ingestor otherwise)
+    Outcome outcome;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Drop> drops;
+    // Something else takes a place after the drops and before the senders' answers arrive.
+    bool filledBeforeAnswers;
+  };
+  const std::vector<Case> cases{
+      {"a full shelf", {{20, false, Outcome::refusedAtOnce}}, false},
+      {"a full shelf, on the icon", {{20, true, Outcome::refusedAtOnce}}, false},
+      // Both senders are asked; the first to answer takes the place, the other hears "refused".
+      {"one place, two promises", {{19, false, Outcome::taken}, {19, false, Outcome::answeredRefused}}, false},
+      {"one place, a promise on the shelf and one on the icon",
+       {{19, false, Outcome::taken}, {19, true, Outcome::answeredRefused}},
+       false},
+      {"two places, two promises", {{18, false, Outcome::taken}, {18, true, Outcome::taken}}, false},
+      {"a place freed", {{20, false, Outcome::refusedAtOnce}, {19, false, Outcome::taken}}, false},
+      {"the place filled before the answer", {{19, false, Outcome::answeredRefused}}, true},
+  };
+  const std::string fullLine = "선반이 가득 찼습니다 — 1개는 담지 않았습니다.";
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    fs::remove_all(dropsRoot);
+    stored.clear();
+    failures.clear();
+    sources.clear();
+    std::vector<std::optional<bool>> answers(testCase.drops.size());
+    std::vector<bool> failedAtOnce;
+    std::vector<std::string> expectedFailures;
+    std::size_t expectedTaken = 0;
+    // Every drop before any sender's answer arrives: they race for the places.
+    for (std::size_t at = 0; at < testCase.drops.size(); ++at) {
+      const Drop& drop = testCase.drops[at];
+      onShelf = drop.onShelf;
+      PromisedFileIngestor& target = drop.onIcon ? icon : shelf;
+      state = PromiseDropDeliveryState();
+      ASSERT_TRUE(target.ingest(PromiseDropSession(pasteboard), shelfDelivery(answers[at])));
+      failedAtOnce.push_back(target.takeLastDropFailure());
+      if (state.synchronousFailure) failures.push_back("before return: " + *state.synchronousFailure);
+      state.ingestionReturned = true;
+      if (drop.outcome == Outcome::refusedAtOnce) expectedFailures.push_back("before return: " + fullLine);
+      if (drop.outcome == Outcome::answeredRefused) expectedFailures.push_back(fullLine);
+      expectedTaken += drop.outcome == Outcome::taken;
+    }
+    if (testCase.filledBeforeAnswers) ++onShelf;
+    for (int turn = 0; turn < 3; ++turn) {
+      shelf.writerQueue().waitForDone();
+      icon.writerQueue().waitForDone();
+      QCoreApplication::sendPostedEvents();
+    }
+
+    // Which of the racing senders answers first is not fixed: the outcomes are compared as a set.
+    std::vector<Outcome> expected;
+    std::vector<Outcome> heard;
+    for (std::size_t at = 0; at < testCase.drops.size(); ++at) {
+      expected.push_back(testCase.drops[at].outcome);
+      const Outcome outcome = failedAtOnce[at]                  ? Outcome::refusedAtOnce
+                              : answers[at] == std::optional(true) ? Outcome::taken
+                                                                   : Outcome::answeredRefused;
+      heard.push_back(outcome);
+      // Refused at once: the sender is neither asked nor answered; the drop itself is refused.
+      EXPECT_EQ(sources.at(at)->saveRequests, outcome == Outcome::refusedAtOnce ? 0 : 1);
+      EXPECT_EQ(answers[at].has_value(), outcome != Outcome::refusedAtOnce);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(stored.size(), expectedTaken);
+    EXPECT_EQ(failures, expectedFailures);
+    // Nothing is left on disk but the files of the entries, and no mark.
+    EXPECT_EQ(dropFolders().size(), expectedTaken);
+    for (const auto& entry : stored) EXPECT_EQ(readFile(entry.reference->lastKnownURL.path()), "bytes");
+    if (fs::exists(dropsRoot)) {
+      EXPECT_EQ(markedFolders(), 0u);
+    }
+    EXPECT_EQ(places->heldCount(), 0u);
   }
 }
 
