@@ -584,6 +584,12 @@ class XdsPromiseReceiverTest : public PromisedFileIngestorTest {
       lastReceiver = std::make_shared<XdsPromiseReceiver>(std::shared_ptr<XdsDragSource>(std::move(owned)));
       return std::vector<std::shared_ptr<FilePromiseReceiving>>{lastReceiver};
     };
+    // The drop's folder is made here and waited for however long it takes: a busy machine can keep
+    // the maker's thread from running within the drop's 400 ms, and the drop then fails as one
+    // whose folder cannot be made, which is not what these tests look at.
+    ingestor.makeDestinationDirectory = [root = dropsRoot] {
+      return *Url::fileUrl(PromisedDropFolder::make(root).string(), true);
+    };
   }
   // Starts a case of a table afresh: no drop folders, nothing stored or shown, a new sender.
   void startCase() {
