@@ -503,8 +503,8 @@ TEST(CaptureToShelfTest, ALargeDropFromASlowSourceLandsInOrderWhileTheProgramKee
   EXPECT_LT(longestGapMilliseconds(log(), start), 1400) << log().substr(start);
 }
 
-// A file an archive manager extracts for a shelf that is already full (twenty files on it) is
-// refused: it goes with its drop folder, and nothing of that drop stays on disk.
+// A file an archive manager would extract for a shelf that is already full (twenty files on it)
+// is refused before the sender is asked for it, and nothing of that drop is made on disk.
 TEST(CaptureToShelfTest, APromisedFileTheFullShelfRefusedLeavesNothingInTheDropFolder) {
   const ScenarioFolder folder;
   CaptureScenario scenario(folder);
@@ -521,8 +521,10 @@ TEST(CaptureToShelfTest, APromisedFileTheFullShelfRefusedLeavesNothingInTheDropF
   const auto source = scenario.dropDirectSaveOnShelf("xds.txt", "S", "member content",
                                                      {"--write-after", "300", "--writes", "notes.txt"});
   ASSERT_TRUE(source);
-  ASSERT_TRUE(source->waitForOutput("saved ", programDeadline)) << source->standardOutput();
-  ASSERT_TRUE(scenario.trovane().process().waitForErrorOutput("Promised drop landed: items=1", programDeadline)) << log();
+  // No place on the shelf: the drop is refused on the wire and the sender is never asked to save.
+  ASSERT_TRUE(source->waitForOutput("drop finished accepted=", programDeadline)) << source->standardOutput() << log();
+  EXPECT_NE(source->standardOutput().find("drop finished accepted=0"), std::string::npos) << source->standardOutput();
+  EXPECT_EQ(source->standardOutput().find("asked to save"), std::string::npos) << source->standardOutput();
   const auto data = scenario.dataFolder();
   ASSERT_TRUE(data);
   const auto dropFolders = [&] {

@@ -475,7 +475,8 @@ TEST(NoThreadRestartDetectionTest, RestartDetectionFallsBackAndAShakeStillSummon
   auto environment = accessibility.environment();
   environment["LANGUAGE"] = "ko";
   environment["TROVANE_POINTER_WATCHER"] = std::nullopt;
-  environment["LD_PRELOAD"] = BuiltPrograms::preloading("failing-threads")["LD_PRELOAD"];
+  // The preload and what lets it come before the sanitizer's runtime in the instrumented tree.
+  for (const auto& [name, value] : BuiltPrograms::preloading("failing-threads")) environment[name] = value;
   environment["TROVANE_TEST_FAIL_THREADS_GATE"] = noThreads.string();
   TrovaneProgram trovane(folder, {.display = x.display(),
                                   .openShelf = false,
