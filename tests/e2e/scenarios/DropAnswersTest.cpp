@@ -37,26 +37,6 @@ std::optional<ClientWindow> waitForDockedIcon(const WindowTree& windows) {
   return icon;
 }
 
-// Whether the source's last answer heard ("status from <window> accept=1") came from a window that
-// covers the middle of `target` (the icon, the tray passing the drag on, or the catcher over it).
-bool targetTookTheDrag(const std::string& output, const WindowTree& windows, const ClientWindow& target) {
-  const std::string marker = "status from ";
-  const auto at = output.rfind(marker);
-  if (at == std::string::npos) return false;
-  const auto line = output.substr(at + marker.size(), output.find('\n', at) - at - marker.size());
-  const auto space = line.find(' ');
-  if (space == std::string::npos || line.substr(space + 1) != "accept=1") return false;
-  const auto window = static_cast<xcb_window_t>(std::stoul(line.substr(0, space)));
-  if (window == target.id) return true;
-  for (const auto& shown : windows.clientWindows()) {
-    if (shown.id == window) {
-      return shown.x <= target.centerX() && target.centerX() < shown.x + shown.width && shown.y <= target.centerY() &&
-             target.centerY() < shown.y + shown.height;
-    }
-  }
-  return false;
-}
-
 // A file manager's drag of `files` generated names (file-<i>.txt in `fileFolder`), from a window at
 // the bottom left, with more arguments after those.
 std::unique_ptr<ChildProcess> fileManagerDrag(const ScenarioFolder& folder, const XvfbSession& x, long files,
@@ -71,11 +51,16 @@ std::unique_ptr<ChildProcess> fileManagerDrag(const ScenarioFolder& folder, cons
 }
 
 // Drags from the source's window onto `target`, hovers until `target` took the drag and lets go.
-void dropOnto(XTestInput& input, const WindowTree& windows, ChildProcess& source, const ClientWindow& target) {
+void dropOnto(XTestInput& input, const WindowTree& windows, ChildProcess& source, const ClientWindow& target,
+              bool onTheIcon = false) {
   const auto from = windows.waitForViewableTitle("trovane-test-xcb-drag-source");
   ASSERT_TRUE(from);
-  dragOnto(input, *from, target);
-  ASSERT_TRUE(hoverUntil(input, [&] { return targetTookTheDrag(source.standardOutput(), windows, target); }))
+  bool catcherUp = true;
+  // Over the icon the program's own answer reaches the source only through the window it raises
+  // over the icon once it has seen the drag begin; the drag heads there once that is up.
+  dragOnto(input, *from, target, [&] { catcherUp = !onTheIcon || windows.waitForViewableTitle("Trovane drop"); });
+  ASSERT_TRUE(catcherUp);
+  ASSERT_TRUE(hoverUntil(input, [&] { return programTookTheDrag(source.standardOutput(), windows, target); }))
       << source.standardOutput();
   input.release(1);
 }
@@ -116,7 +101,7 @@ TEST_P(ADropThatKeepsNothing, IsRefusedOnTheWire) {
   ASSERT_TRUE(target) << log();
   const auto source = fileManagerDrag(folder, x, 3, files);
 
-  dropOnto(input, windows, *source, *target);
+  dropOnto(input, windows, *source, *target, each.onTheIcon);
   ASSERT_TRUE(source->waitForOutput("drop finished", programDeadline)) << source->standardOutput() << log();
   EXPECT_NE(source->standardOutput().find("drop finished accepted=0\nfinished ignore"), std::string::npos)
       << source->standardOutput();

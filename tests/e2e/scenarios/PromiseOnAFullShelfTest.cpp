@@ -63,13 +63,17 @@ TEST_P(APromiseOnAFullShelf, IsRefusedAndMakesNothing) {
   ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
   const auto from = windows.waitForViewableTitle("trovane-test-xds-source");
   ASSERT_TRUE(from);
-  dragOnto(input, *from, *target);
+  bool catcherUp = true;
+  // Over the icon the program's own answer reaches the source only through the window it raises
+  // over the icon once it has seen the drag begin; the drag heads there once that is up.
+  dragOnto(input, *from, *target, [&] { catcherUp = !drop.ontoIcon || windows.waitForViewableTitle("Trovane drop"); });
+  ASSERT_TRUE(catcherUp) << log();
   // The hover takes the drag: whether a place is free is known only at the drop.
-  ASSERT_TRUE(hoverUntil(input, [&] { return source.standardOutput().find("accepted copy") != std::string::npos; }))
+  ASSERT_TRUE(hoverUntil(input, [&] { return programTookTheDrag(source.standardOutput(), windows, *target); }))
       << source.standardOutput() << log();
   input.release(1);
   ASSERT_TRUE(source.waitForOutput("drop finished accepted=", programDeadline)) << source.standardOutput() << log();
-  EXPECT_NE(source.standardOutput().find("drop finished accepted=0"), std::string::npos) << source.standardOutput();
+  EXPECT_NE(source.standardOutput().find("drop finished accepted=0"), std::string::npos) << source.standardOutput() << log();
   EXPECT_EQ(source.standardOutput().find("asked to save"), std::string::npos) << source.standardOutput();
   ASSERT_TRUE(trovane.stateFolder());
   const fs::path drops = *trovane.stateFolder() / "PromisedDrops";
