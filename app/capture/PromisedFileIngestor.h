@@ -118,6 +118,10 @@ class PromisedFileIngestor {
   // X11XdsDragSource::answerDeadline is given up with the failure line. Failures to begin (no
   // folder, no thread) are reported before this returns.
   bool ingestPending(const PendingDrop::Wire& wire, const Delivery& delivery);
+  // How many of the shelf's places promises told "taken" hold now (0 without shared places).
+  std::function<std::size_t()> heldPlaces() const {
+    return [places = services_.places] { return places ? places->heldCount() : 0; };
+  }
   // Save requests whose sender has not answered yet.
   std::size_t waitingSenderCount() const { return exchangeHub_ ? exchangeHub_->waitingCount() : 0; }
 

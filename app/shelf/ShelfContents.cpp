@@ -62,6 +62,7 @@ ShelfContents::AppendOutcome ShelfContents::appendUnlessDuplicateFile(ShelfEntry
       if (firstStandardizedFileURL(stored.snapshot) == url) return AppendOutcome::duplicate;
     }
   }
+  if (!queue_.canAppend(heldPlaces())) return AppendOutcome::full;
   return queue_.append(std::move(entry)) ? AppendOutcome::appended : AppendOutcome::full;
 }
 
@@ -79,7 +80,8 @@ ShelfStoreCapture::Shelf ShelfContents::captureShelf() const {
       shelf.fileURLs.push_back(std::move(standardized));
     }
   }
-  shelf.room = ShelfQueue::maximumEntryCount - std::min(queue_.entries().size(), ShelfQueue::maximumEntryCount);
+  const std::size_t taken = queue_.entries().size() + heldPlaces();
+  shelf.room = ShelfQueue::maximumEntryCount - std::min(taken, ShelfQueue::maximumEntryCount);
   return shelf;
 }
 
@@ -92,7 +94,7 @@ ShelfContents::StoreOutcome ShelfContents::store(ShelfStoreCapture capture, int 
   std::vector<Url> taken = captureShelf().fileURLs;
   int stored = 0;
   std::size_t row = 0;
-  for (; row < capture.rowCount() && queue_.canAppend(); ++row) {
+  for (; row < capture.rowCount() && queue_.canAppend(heldPlaces()); ++row) {
     auto url = capture.standardizedFileURL(row);
     if (url && std::find(taken.begin(), taken.end(), *url) != taken.end()) continue;
     auto entry = capture.takeEntry(row);
@@ -243,7 +245,7 @@ ShelfContentsChange ShelfContents::undoLastCancellation() {
   for (const auto& removed : transaction->removal.entries) {
     if (!absent.contains(removed.entry.id)) kept.entries.push_back(removed);
   }
-  const int omitted = queue_.restore(kept);
+  const int omitted = queue_.restore(kept, heldPlaces());
   setSelection(selection_.cleared());
   refreshRestartLossHint();
   const int keptCount = static_cast<int>(kept.entries.size());

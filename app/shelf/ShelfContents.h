@@ -13,6 +13,7 @@
 #include "core/policy/selection/ShelfSelection.h"
 #include "foundation/Uuid.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ class ShelfContents {
   ShelfContents(const FileSystem& fileSystem, const Bookmarks& bookmarks, Logger* logger = nullptr);
 
   const ShelfQueue& queue() const { return queue_; }
+  // Places kept for entries on their way (promised files told "taken"): nothing stored or put
+  // back takes them. `held` may be asked on the owner's thread at any time.
+  void keepPlacesFor(std::function<std::size_t()> held) { heldPlaces_ = std::move(held); }
   // The entries as rows show them: pinned ones by pin date, then the others in queue order.
   std::vector<ShelfEntry> displayEntries() const { return queue_.displayOrderedEntries(); }
   // The ids of `displayEntries()`, in that order.
@@ -142,6 +146,7 @@ class ShelfContents {
   void setSelection(ShelfSelection selection);
   // The shared ending of removals that may have emptied the shelf.
   void emptiedShelfChange(ShelfContentsChange& change);
+  std::size_t heldPlaces() const { return heldPlaces_ ? heldPlaces_() : 0; }
 
   const FileSystem& fileSystem_;
   const Bookmarks& bookmarks_;
@@ -154,6 +159,7 @@ class ShelfContents {
   bool isExpanded_ = false;
   bool pendingOrdinaryScrollToNewest_ = true;
   std::optional<Uuid> pendingFileScrollID_;
+  std::function<std::size_t()> heldPlaces_;
 };
 
 }  // namespace trovane

@@ -88,6 +88,12 @@ ShelfRect frameInView(const QWidget& view, const QWidget& child) {
   return ChildFrame::toShelf(QRect(topLeft, child.size()), view.height());
 }
 
+// Only the left button moves, resizes or selects; any other press changes nothing here.
+bool takesLeftButton(QMouseEvent& event, bool left) {
+  left ? event.accept() : event.ignore();
+  return left;
+}
+
 }  // namespace
 
 ShelfView::ShelfView(const ShelfViewServices& services, QWidget* parent)
@@ -96,6 +102,7 @@ ShelfView::ShelfView(const ShelfViewServices& services, QWidget* parent)
       contents_(services.fileSystem, services.bookmarks, services.logger),
       dropCoordinator_(services.logger) {
   if (services_.makePromisedFileIngestor) promisedFileIngestor_ = services_.makePromisedFileIngestor();
+  if (promisedFileIngestor_) contents_.keepPlacesFor(promisedFileIngestor_->heldPlaces());
   resize(standardWidth, standardHeight);
   setAttribute(Qt::WA_TranslucentBackground);
   setAutoFillBackground(false);
@@ -1104,12 +1111,7 @@ ShelfRect ShelfView::windowFrame(const QMouseEvent& event) const {
 }
 
 void ShelfView::mousePressEvent(QMouseEvent* event) {
-  // Only the left button moves, resizes or selects; a right press changes nothing here.
-  if (event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  event->accept();
+  if (!takesLeftButton(*event, event->button() == Qt::LeftButton)) return;
   const ShelfPoint point = toShelf(event->position());
   const auto answer = hitTarget(point);
   const auto corner = ShelfResizeCornerLayout::corner(point, {0, 0, double(width()), double(height())},
@@ -1136,11 +1138,7 @@ void ShelfView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShelfView::mouseMoveEvent(QMouseEvent* event) {
-  if (!event->buttons().testFlag(Qt::LeftButton)) {
-    event->ignore();
-    return;
-  }
-  event->accept();
+  if (!takesLeftButton(*event, event->buttons().testFlag(Qt::LeftButton))) return;
   if (marquee_.isRunning()) {
     marquee_.drag(toShelf(event->position()));
     overlay_->setMarquee(marquee_.visibleRect());
@@ -1170,11 +1168,7 @@ void ShelfView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ShelfView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  event->accept();
+  if (!takesLeftButton(*event, event->button() == Qt::LeftButton)) return;
   completeManualFrameChange();
 }
 

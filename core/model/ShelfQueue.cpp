@@ -137,7 +137,7 @@ std::optional<ShelfUndoTransaction> ShelfQueue::clearForUndo() {
   return recordUndo(ShelfUndoTransaction::Kind::clearAll, removeAllForUndo());
 }
 
-int ShelfQueue::restore(const ShelfQueueRemoval& removal) {
+int ShelfQueue::restore(const ShelfQueueRemoval& removal, std::size_t heldElsewhere) {
   std::vector<const ShelfQueueRemoval::Entry*> ordered;
   ordered.reserve(removal.entries.size());
   for (const auto& removed : removal.entries) ordered.push_back(&removed);
@@ -146,7 +146,7 @@ int ShelfQueue::restore(const ShelfQueueRemoval& removal) {
   int omitted = 0;
   for (const auto* removed : ordered) {
     if (entry(removed->entry.id)) continue;
-    if (!canAppend()) {
+    if (!canAppend(heldElsewhere)) {
       ++omitted;
       continue;
     }

@@ -34,7 +34,8 @@ class ShelfQueue {
   // The entries' snapshots in queue order.
   std::vector<PasteboardSnapshot> snapshots() const;
   bool isEmpty() const { return entries_.empty(); }
-  bool canAppend() const { return entries_.size() < maximumEntryCount; }
+  // Whether one more entry fits, with `heldElsewhere` places kept for entries still to come.
+  bool canAppend(std::size_t heldElsewhere = 0) const { return entries_.size() + heldElsewhere < maximumEntryCount; }
   // The entries as the shelf shows them: pinned ones first, the one pinned longest ago leading
   // (equal pin dates keep queue order), then the unpinned ones in queue order.
   std::vector<ShelfEntry> displayOrderedEntries() const;
@@ -74,8 +75,9 @@ class ShelfQueue {
 
   // Puts removed entries back unchanged, lowest former position first, each at its former
   // position clamped to the current count. An entry whose id is on the shelf already is
-  // skipped; one that finds the queue full is counted. Returns that count (0 for no removal).
-  int restore(const ShelfQueueRemoval& removal);
+  // skipped; one that finds the queue full (`heldElsewhere` places kept aside) is counted.
+  // Returns that count (0 for no removal).
+  int restore(const ShelfQueueRemoval& removal, std::size_t heldElsewhere = 0);
   int restore(const std::optional<ShelfQueueRemoval>& removal) { return removal ? restore(*removal) : 0; }
 
   // Hands out the undo record and forgets it.

@@ -73,6 +73,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 namespace trovane {
@@ -898,24 +899,17 @@ void AppDelegate::selectAppearancePreference(AppearancePreference appearance) {
 }
 
 void AppDelegate::toggleScreenshotCapture() {
-  const bool wasOn = storedBool(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, true);
-  defaults_->set(PropertyListValue(!wasOn), TrovanePreferenceKeys::screenshotAutoCaptureEnabled);
-  if (wasOn) {
-    screenshotWatcher_->stop();
-  } else {
-    startAutoCaptureWatchersFromPreferences();
-  }
-  refreshGuide();
+  toggleCapture(TrovanePreferenceKeys::screenshotAutoCaptureEnabled, [this] { screenshotWatcher_->stop(); });
 }
 
 void AppDelegate::toggleClipboardCapture() {
-  const bool wasOn = storedBool(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, true);
-  defaults_->set(PropertyListValue(!wasOn), TrovanePreferenceKeys::clipboardAutoCaptureEnabled);
-  if (wasOn) {
-    clipboardWatcher_->stop();
-  } else {
-    startAutoCaptureWatchersFromPreferences();
-  }
+  toggleCapture(TrovanePreferenceKeys::clipboardAutoCaptureEnabled, [this] { clipboardWatcher_->stop(); });
+}
+
+void AppDelegate::toggleCapture(std::string_view key, const std::function<void()>& stop) {
+  const bool wasOn = storedBool(key, true);
+  defaults_->set(PropertyListValue(!wasOn), key);
+  wasOn ? stop() : startAutoCaptureWatchersFromPreferences();
   refreshGuide();
 }
 
@@ -962,7 +956,7 @@ void AppDelegate::toggleLaunchAtLogin(bool surfaceFailureInShelf) {
     outcome->status = item.status();
   };
   launchAtLoginChanging_ = true;
-  OffGuiThread::threadThenQueuedCall(this)(change, [this, outcome, surfaceFailureInShelf] {
+  const bool started = OffGuiThread::startThenQueuedCall(this, change, [this, outcome, surfaceFailureInShelf] {
     launchAtLoginChanging_ = false;
     launchAtLoginStatus_ = outcome->status;
     if (outcome->failure) {
@@ -974,6 +968,11 @@ void AppDelegate::toggleLaunchAtLogin(bool surfaceFailureInShelf) {
     menuStateChanged();
     refreshGuide();
   });
+  if (!started) {
+    // No thread could start: nothing was changed, and the toggle says so at once.
+    launchAtLoginChanging_ = false;
+    reportLaunchAtLoginFailure(EAGAIN, surfaceFailureInShelf);
+  }
   refreshGuide();
 }
 

@@ -196,6 +196,8 @@ class AppDelegate final : public QObject, public StatusMenuCommandEffects {
   TransferOperation storedDefaultOperation() const;
   ShelfTheme storedTheme() const;
   bool storedBool(std::string_view key, bool fallback) const;
+  // Turns the automatic capture stored under `key` off (with `stop`) or back on.
+  void toggleCapture(std::string_view key, const std::function<void()>& stop);
   // The pointer, in shelf coordinates.
   ShelfPoint mouseLocation() const;
   void summon(ShelfSummonSource source, ShelfPoint point);

@@ -222,6 +222,31 @@ TEST_F(ShelfContentsTest, UndoIntoAFullerShelfCountsWhatDidNotFit) {
             capacityText(1) + " · " + "원본이 이미 없어서 되돌리지 못했습니다.");
 }
 
+// A promised file told "taken" holds its place until it lands: no drop, kept clipboard item or
+// undo fills it meanwhile, and the place is free again once the promise lets it go.
+TEST_F(ShelfContentsTest, APlaceHeldForAPromisedFileIsFilledByNothingElse) {
+  const auto paths = disk.files({"a", "b", "c"});
+  std::size_t held = 1;
+  contents.keepPlacesFor([&] { return held; });
+  contents.store(filesSnapshot({paths[0], paths[1]}), 0);
+  contents.clearFilesKeepingShelf();
+  storeTexts(18);
+  EXPECT_EQ(contents.captureShelf().room, 1u);
+  EXPECT_EQ(contents.store(filesSnapshot({paths[2]}), 0).stored, 1);
+  EXPECT_EQ(contents.captureShelf().room, 0u);
+
+  EXPECT_EQ(contents.store(textSnapshot("dropped"), 0).capacityOmissions, 1) << "a drop";
+  const auto kept = ShelfEntry::capturing(Uuid::random(), textSnapshot("kept"), disk.fileSystem, disk.bookmarks);
+  EXPECT_EQ(contents.store({kept}, "kept", 0).capacityOmissions, 1) << "a kept item";
+  contents.undoLastCancellation();
+  EXPECT_EQ(contents.statusLine().displayedStatus(), capacityText(2)) << "an undo";
+  EXPECT_EQ(contents.queue().entries().size(), 19u);
+
+  held = 0;
+  EXPECT_EQ(contents.store(textSnapshot("after the landing"), 0).stored, 1);
+  EXPECT_EQ(contents.queue().entries().size(), 20u);
+}
+
 TEST_F(ShelfContentsTest, ADragOutRemovesUnpinnedEntriesAndKeepsPinnedOnesDeselected) {
   const auto paths = disk.files({"a", "b", "c"});
   contents.store(filesSnapshot(paths), 0);

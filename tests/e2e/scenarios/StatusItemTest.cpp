@@ -476,6 +476,16 @@ TEST(StatusItemTest, ADragThatOnlyPassesOverTheShelfAndTheIconIsNeverRead) {
   EXPECT_GE(listRequests(requests), 1u) << source.standardOutput();
 }
 
+// Whether the program shows `said` to its user (an accessible name of one of its windows) within
+// the usual deadline.
+bool showsText(const AccessibilitySession& accessibility, const std::string& said) {
+  const auto saysIt = [&](const AccessibleNode& application) {
+    return !application.findAll([&](const AccessibleNode& node) { return node.name == said; }).empty();
+  };
+  const auto application = AccessibilityTree(accessibility).waitFor("Trovane", programDeadline, saysIt);
+  return application && saysIt(*application);
+}
+
 TEST(StatusItemTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
   const ScenarioFolder folder;
   const XvfbSession x({.folder = folder.path(), .tray = true});
@@ -528,14 +538,45 @@ TEST(StatusItemTest, AForeignAutostartEntryIsLeftAloneAndNamed) {
 
   constexpr int launchAtLoginRow = 7;
   chooseFromStatusMenu(x, windows, launchAtLoginRow);
-  const std::string said = "Trovane이 만들지 않았거나 읽을 수 없는 자동 시작 항목이라 바꾸지 않았습니다: " + entry.string();
-  const auto saysIt = [&](const AccessibleNode& application) {
-    return !application.findAll([&](const AccessibleNode& node) { return node.name == said; }).empty();
-  };
-  const auto application = AccessibilityTree(accessibility).waitFor("Trovane", programDeadline, saysIt);
-  ASSERT_TRUE(application) << trovane.process().standardError();
-  EXPECT_TRUE(saysIt(*application)) << application->describe();
+  EXPECT_TRUE(showsText(accessibility, "Trovane이 만들지 않았거나 읽을 수 없는 자동 시작 항목이라 바꾸지 않았습니다: " + entry.string()))
+      << trovane.process().standardError();
   EXPECT_EQ(fileContent(entry), foreign);
+}
+
+// With no thread able to start, Launch at Login changes nothing and says it could not; once
+// threads start again the same command writes the entry.
+TEST(StatusItemTest, LaunchAtLoginWithNoThreadAbleToStartSaysSoAndWorksOnceThreadsStart) {
+  const ScenarioFolder folder;
+  const XvfbSession x({.folder = folder.path(), .tray = true});
+  const AccessibilitySession accessibility(folder.path(), x.display());
+  const auto configHome = folder.folder("config");
+  const auto entry = configHome / "autostart" / (std::string(TROVANE_MAIN_BUNDLE_ID) + ".desktop");
+  const std::filesystem::path noThreads = folder.path() / "no-threads";
+  auto environment = accessibility.environment();
+  environment["LANGUAGE"] = "ko";
+  environment["XDG_CONFIG_HOME"] = configHome.string();
+  // The preload and what lets it come before the sanitizer's runtime in the instrumented tree.
+  for (const auto& [name, value] : BuiltPrograms::preloading("failing-threads")) environment[name] = value;
+  environment["TROVANE_TEST_FAIL_THREADS_GATE"] = noThreads.string();
+  TrovaneProgram trovane(folder, {.display = x.display(), .qa = false, .environment = environment});
+  const auto log = [&] { return trovane.process().standardError(); };
+  ASSERT_TRUE(trovane.waitForReady()) << log();
+  const WindowTree windows(x.display());
+
+  constexpr int launchAtLoginRow = 7;
+  folder.write("no-threads", "");
+  chooseFromStatusMenu(x, windows, launchAtLoginRow);
+  EXPECT_TRUE(showsText(accessibility,
+                        "로그인 시 실행 설정을 변경하지 못했습니다. 데스크톱 설정의 자동 시작 항목을 확인하십시오. (오류 11)"))
+      << log();
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  ASSERT_TRUE(trovane.process().isRunning()) << log();
+
+  std::filesystem::remove(noThreads);
+  // The shelf that said it stays open beside the menu.
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return !keyboardIsGrabbed(x); }));
+  chooseFromStatusMenu(x, windows, launchAtLoginRow);
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return std::filesystem::exists(entry); })) << log();
 }
 
 // The report of the next run carries the masked excerpt of the crash that just happened.
