@@ -1,9 +1,12 @@
 #include "app/capture/PromisedDropFolder.h"
 
+#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "foundation/Uuid.h"
 #include "platform/posix/XdgBaseDirectories.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cerrno>
 #include <limits>
 #include <string>
@@ -114,6 +117,23 @@ std::filesystem::path PromisedDropFolder::make(const std::filesystem::path& root
   const auto folder = root / Uuid::random().uuidString();
   makeFolder(folder, false);
   return folder;
+}
+
+std::filesystem::path PromisedDropFolder::makeWithin(const std::filesystem::path& root, std::chrono::milliseconds bound,
+                                                   const Maker& make) {
+  // Whichever of the waiter and the maker comes second decides: a folder made in time is used,
+  // one made after the waiter gave up is removed by its maker.
+  enum class Turn { waiting, made, givenUp };
+  const auto turn = std::make_shared<std::atomic<Turn>>(Turn::waiting);
+  auto folder = withoutBlockingCooperativePool(QualityOfService::userInitiated, [root, make, turn] {
+    auto made = make(root);
+    if (turn->exchange(Turn::made) == Turn::givenUp) removeIfEmpty(made);
+    return made;
+  });
+  if (folder.wait_for(bound) != std::future_status::ready && turn->exchange(Turn::givenUp) == Turn::waiting) {
+    throwErrno(ETIMEDOUT, "the data folder did not answer");
+  }
+  return folder.get();
 }
 
 bool PromisedDropFolder::isSafeName(std::string_view name) {

@@ -3,9 +3,11 @@
 #include "core/policy/release/TrovaneAppIdentity.h"
 #include "platform/Environment.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,12 @@ struct PromisedDropFolder {
   // Makes `root` (and missing folders above it) and a new folder for one drop inside it, all 0700;
   // answers the drop's folder.
   static std::filesystem::path make(const std::filesystem::path& root);
+  // `make(root)` on a thread of its own, waited for at most `bound`: a data folder that does not
+  // answer by then fails the drop (ETIMEDOUT, as does a thread that cannot start), and the folder
+  // it makes afterwards is removed as soon as it is made, so nothing is left without a drop.
+  using Maker = std::function<std::filesystem::path(const std::filesystem::path&)>;
+  static std::filesystem::path makeWithin(const std::filesystem::path& root, std::chrono::milliseconds bound,
+                                          const Maker& make = PromisedDropFolder::make);
 
   // The longest file name the file systems we write to take (NAME_MAX).
   static constexpr std::size_t maximumNameBytes = 255;

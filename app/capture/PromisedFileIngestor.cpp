@@ -7,7 +7,6 @@
 #include "app/capture/PromisedFolderLanding.h"
 #include "app/capture/X11XdsDragSource.h"
 #include "app/capture/XdsPromiseReceiver.h"
-#include "core/concurrency/WithoutBlockingCooperativePool.h"
 #include "core/model/LocalizedText.h"
 
 #include <QCoreApplication>
@@ -40,14 +39,8 @@ PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::m
   makeDestinationDirectory = [root = services_.dropsFolder]() -> Url {
     if (!root) throw std::system_error(ENOENT, std::generic_category(), "no data folder for promised drops");
     // Made off the GUI thread: the drop is answered within the bound, and a data folder that does
-    // not answer by then fails the drop as one that cannot be made (an empty folder made later
-    // is removed by the next run).
-    auto folder = withoutBlockingCooperativePool(QualityOfService::userInitiated,
-                                                 [root = *root] { return PromisedDropFolder::make(root); });
-    if (folder.wait_for(destinationBound) != std::future_status::ready) {
-      throw std::system_error(ETIMEDOUT, std::generic_category(), "the data folder did not answer");
-    }
-    return *Url::fileUrl(folder.get().string(), true);
+    // not answer by then fails the drop as one that cannot be made.
+    return *Url::fileUrl(PromisedDropFolder::makeWithin(*root, destinationBound).string(), true);
   };
 }
 

@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -479,6 +481,41 @@ TEST(PromisedDropFolderCleanup, ADiscardedArrivalTakesItsDropFolderWhenNothingEl
   PromisedDropFolder::discard(drop / "kept.txt");
   EXPECT_FALSE(fs::exists(drop));
   EXPECT_TRUE(fs::exists(outside));
+}
+
+// A drop folder made within the bound is the drop's; one whose data folder answers only after the
+// bound fails the drop, and the folder made then is removed once it is there.
+TEST(PromisedDropFolderMaking, AFolderMadeTooLateFailsTheDropAndIsRemovedOnceMade) {
+  testing::TemporaryFolder folder;
+  const fs::path root = folder.path() / "PromisedDrops";
+  const fs::path inTime = PromisedDropFolder::makeWithin(root, std::chrono::seconds(30));
+  EXPECT_TRUE(fs::is_directory(inTime));
+
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  const auto late = std::make_shared<std::promise<fs::path>>();
+  auto made = late->get_future();
+  const auto slowMaker = [answered, late](const fs::path& in) {
+    answered.wait();
+    auto drop = PromisedDropFolder::make(in);
+    late->set_value(drop);
+    return drop;
+  };
+  try {
+    PromisedDropFolder::makeWithin(root, std::chrono::milliseconds(20), slowMaker);
+    ADD_FAILURE() << "a folder made after the bound was used";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code().value(), ETIMEDOUT);
+  }
+  answer.set_value();
+  ASSERT_EQ(made.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  const fs::path lateFolder = made.get();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fs::exists(lateFolder) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(fs::exists(lateFolder));
+  EXPECT_TRUE(fs::is_directory(inTime));
 }
 
 // A drop folder of an earlier run and its taken mark, both aged to `when` (seconds since the epoch).
