@@ -1,7 +1,7 @@
 #include "app/report/ProblemReportEmailComposer.h"
 
+#include "app/capture/OffGuiThread.h"
 #include "app/report/MailHandlerCheck.h"
-#include "core/concurrency/WithoutBlockingCooperativePool.h"
 
 #include <QMetaObject>
 #include <QStandardPaths>
@@ -77,25 +77,22 @@ void ProblemReportEmailComposer::openMailDraft(const ProblemReportDraft& draft, 
   if (!arguments) return completion(false);
   lookingForMailProgram_ = true;
   activeCompletion_ = std::move(completion);
-  const QPointer<QObject> answers(&answers_);
-  try {
-    (void)withoutBlockingCooperativePool(QualityOfService::userInitiated, [answers, this,
-                                                                           arguments = std::move(*arguments)] {
-      // xdg-email alone cannot say: it ends with 0 after handing the link to a browser.
-      const QString program = MailHandlerCheck::mailProgramIsSet(handlerQueryDeadline)
-                                  ? QStandardPaths::findExecutable(QStringLiteral("xdg-email"))
-                                  : QString();
-      if (!answers) return;
-      QMetaObject::invokeMethod(
-          answers.data(),
-          [this, program, arguments] {
-            lookingForMailProgram_ = false;
-            if (program.isEmpty()) return finish(false);
-            startMailProgram(program, arguments);
-          },
-          Qt::QueuedConnection);
-    });
-  } catch (const std::system_error&) {
+  auto program = std::make_shared<QString>();
+  // The answer comes back only while the composer is there: its guard is tested on the GUI thread.
+  const bool started = OffGuiThread::startThenQueuedCall(
+      &answers_,
+      [program] {
+        // xdg-email alone cannot say: it ends with 0 after handing the link to a browser.
+        if (MailHandlerCheck::mailProgramIsSet(handlerQueryDeadline)) {
+          *program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+        }
+      },
+      [this, program, arguments = std::move(*arguments)] {
+        lookingForMailProgram_ = false;
+        if (program->isEmpty()) return finish(false);
+        startMailProgram(*program, arguments);
+      });
+  if (!started) {
     // No thread to look with: this hand-over fails, and the next one tries again.
     lookingForMailProgram_ = false;
     finish(false);
