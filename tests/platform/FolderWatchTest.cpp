@@ -26,7 +26,7 @@ class InotifyWorld {
   InotifyFolderWatch watch_;
 };
 
-class FakeWorld {
+class FakeFolderWorld {
  public:
   FolderWatch& folderWatch() { return watch_; }
   std::string path(const std::string& relative) const { return "/pretend/" + relative; }
@@ -40,7 +40,7 @@ class FakeWorld {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Inotify, FolderWatchContract, InotifyWorld);
-INSTANTIATE_TYPED_TEST_SUITE_P(Fake, FolderWatchContract, FakeWorld);
+INSTANTIATE_TYPED_TEST_SUITE_P(Fake, FolderWatchContract, FakeFolderWorld);
 
 }  // namespace
 }  // namespace trovane

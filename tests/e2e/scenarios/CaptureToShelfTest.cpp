@@ -36,7 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::map<std::string, std::optional<std::string>> korean{
+const std::map<std::string, std::optional<std::string>> koreanLocale{
     {"LANGUAGE", "ko"}, {"LANG", "ko_KR.UTF-8"}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}};
 
 constexpr const char* failureLine = "받지 못한 파일이 있습니다 — 보낸 앱에서 다시 끌어오십시오";
@@ -75,7 +75,7 @@ class CaptureScenario {
     XTestInput(x_.display()).moveTo(300, 200);
     // Published for a screen reader, which is how the scenario reads the shelf's chips and lines.
     auto environment = accessibility_.environment();
-    for (const auto& [variable, value] : korean) environment[variable] = value;
+    for (const auto& [variable, value] : koreanLocale) environment[variable] = value;
     for (const auto& [variable, value] : extraEnvironment) environment[variable] = value;
     trovane_ = std::make_unique<TrovaneProgram>(
         folder, TrovaneProgram::Options{.display = x_.display(), .qa = false, .environment = environment});
@@ -149,7 +149,7 @@ class CaptureScenario {
   // A second launch gives way and the running program shows its shelf, as a user gets it.
   std::optional<ClientWindow> showShelfByLaunchingAgain() {
     {
-      TrovaneProgram again(folder_, {.display = x_.display(), .qa = false, .name = "again", .environment = korean});
+      TrovaneProgram again(folder_, {.display = x_.display(), .qa = false, .name = "again", .environment = koreanLocale});
       EXPECT_TRUE(again.process().waitForExit(programDeadline));
     }
     std::optional<ClientWindow> shelf;

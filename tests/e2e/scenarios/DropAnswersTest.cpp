@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"}};
 
 // The docked icon once trayer has given it its size.
 std::optional<ClientWindow> waitForDockedIcon(const WindowTree& windows) {

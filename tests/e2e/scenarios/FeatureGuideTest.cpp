@@ -5,6 +5,7 @@
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/HotKeySummon.h"
 #include "tests/e2e/support/PointerQueryWatch.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
@@ -29,7 +30,6 @@
 namespace trovane::e2e {
 namespace {
 
-constexpr int keycodeF6 = 72;     // evdev 64 + 8
 constexpr int keycodeSpace = 65;  // evdev 57 + 8
 constexpr int keycodeEscape = 9;  // evdev 1 + 8
 

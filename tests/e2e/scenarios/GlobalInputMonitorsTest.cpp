@@ -4,6 +4,7 @@
 // holds makes registration fail without leaving any grab behind.
 
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/HotKeySummon.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -21,7 +22,6 @@
 namespace trovane::e2e {
 namespace {
 
-constexpr int keycodeF6 = 72;  // evdev 64 + 8
 constexpr const char* failureText = "hot-key failed F6 단축키를 등록하지 못했습니다 — 메뉴의 '선반 열기'로 여십시오.";
 
 // The shown window with this title: Qt programs also keep a hidden 1-pixel window of the same

@@ -6,6 +6,7 @@
 
 #include "tests/e2e/support/AccessibilityTree.h"
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/HotKeySummon.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
 #include "tests/e2e/support/WaitUntil.h"
@@ -21,7 +22,6 @@
 namespace trovane::e2e {
 namespace {
 
-constexpr int keycodeF6 = 72;  // evdev 64 + 8
 
 class LaunchNotices {
  public:

@@ -24,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentsOf(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 unsigned modeOf(const fs::path& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return 0;
@@ -71,7 +66,7 @@ TEST_F(ShelfStateFileCrashTest, AKillDuringSavesLeavesAWholeDocument) {
 
     // Whatever the kill interrupted, the file holds one save whole, or none yet.
     if (!fs::exists(statePath())) continue;
-    const auto document = ShelfFilePersistenceState::decoded(contentsOf(statePath()));
+    const auto document = ShelfFilePersistenceState::decoded(fileContent(statePath()));
     std::optional<std::string> save;
     for (const auto& entry : document.entries()) {
       ASSERT_TRUE(entry.scrap.has_value());
@@ -104,11 +99,11 @@ TEST_F(ShelfStateFileCrashTest, AnUnreadableFileIsSetAsideAndANewerOneLeftAlone)
   for (const auto& entry : fs::directory_iterator(statePath().parent_path())) {
     if (entry.path().filename().string().starts_with("shelf-files.json.unreadable-")) {
       ++setAside;
-      EXPECT_EQ(contentsOf(entry.path()), "{\"version\":3,\"entries\":[{\"id\":");
+      EXPECT_EQ(fileContent(entry.path()), "{\"version\":3,\"entries\":[{\"id\":");
     }
   }
   EXPECT_EQ(setAside, 1);
-  EXPECT_EQ(ShelfFilePersistenceState::decoded(contentsOf(statePath())).entries().size(), 1u)
+  EXPECT_EQ(ShelfFilePersistenceState::decoded(fileContent(statePath())).entries().size(), 1u)
       << "the next save writes a fresh file";
 
   const std::string newer = R"({"version":5,"entries":[],"fromTheFuture":true})";
@@ -116,7 +111,7 @@ TEST_F(ShelfStateFileCrashTest, AnUnreadableFileIsSetAsideAndANewerOneLeftAlone)
   restored = restore("newer", true);
   EXPECT_NE(restored.find("failure: 더 새로운 Trovane이 저장한 선반 목록이라 건드리지 않고 두었습니다."), std::string::npos)
       << restored;
-  EXPECT_EQ(contentsOf(statePath()), newer) << "nothing overwrites it";
+  EXPECT_EQ(fileContent(statePath()), newer) << "nothing overwrites it";
 }
 
 }  // namespace

@@ -59,11 +59,6 @@ enum class Verb { open = 0, preview = 1, showInFolder = 2, tag = 3, getInfo = 4 
 constexpr std::string_view couldNotBeChecked =
     "File action refused: The original couldn’t be checked, so nothing was done — the item is still on the shelf.";
 
-std::string contentsOf(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 std::size_t occurrences(const std::string& text, std::string_view part) {
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
@@ -220,7 +215,7 @@ class SlowFolderFileActionsTest : public ::testing::Test {
 
   std::string stateFile() const {
     const bool development = std::string_view(TROVANE_MAIN_BUNDLE_ID).ends_with(".dev");
-    return contentsOf(folder.path() / "home/.local/share" / (development ? "Trovane Dev" : "Trovane") / "shelf-files.json");
+    return fileContent(folder.path() / "home/.local/share" / (development ? "Trovane Dev" : "Trovane") / "shelf-files.json");
   }
 
   const ScenarioFolder folder;
@@ -241,13 +236,13 @@ TEST_F(SlowFolderFileActionsTest, OpenShowInFolderAndAColourOnASlowFolderWorkWit
   const std::size_t started = log().size();
 
   choose(Verb::open);
-  ASSERT_TRUE(waitUntil(programDeadline, [&] { return contentsOf(opened).find(file.string()) != std::string::npos; }))
-      << contentsOf(opened) << log();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return fileContent(opened).find(file.string()) != std::string::npos; }))
+      << fileContent(opened) << log();
 
   choose(Verb::showInFolder);
   const std::string folderLine = "file://" + file.parent_path().string() + "\n";
-  ASSERT_TRUE(waitUntil(programDeadline, [&] { return contentsOf(opened).find(folderLine) != std::string::npos; }))
-      << contentsOf(opened) << log();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return fileContent(opened).find(folderLine) != std::string::npos; }))
+      << fileContent(opened) << log();
 
   choose(Verb::tag);
   const auto tagged = [&] { return ::getxattr(file.c_str(), "user.xdg.tags", nullptr, 0) > 0; };
@@ -255,7 +250,7 @@ TEST_F(SlowFolderFileActionsTest, OpenShowInFolderAndAColourOnASlowFolderWorkWit
 
   EXPECT_EQ(occurrences(log(), "File action refused"), 0u) << log();
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), started) >= 3; })) << log();
-  EXPECT_EQ(contentsOf(guiLooks), "") << "the GUI thread looked at these";
+  EXPECT_EQ(fileContent(guiLooks), "") << "the GUI thread looked at these";
 }
 
 TEST_F(SlowFolderFileActionsTest, OnAFolderThatStopsAnsweringOpenAndShowInFolderAreRefusedWithinTheBound) {
@@ -281,8 +276,8 @@ TEST_F(SlowFolderFileActionsTest, OnAFolderThatStopsAnsweringOpenAndShowInFolder
   // The program turns on, and nothing unchecked reached the desktop.
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), hung) >= 3; })) << log();
   EXPECT_LT(longestGapMilliseconds(log(), hung), 3000) << log();
-  EXPECT_EQ(contentsOf(opened), "");
-  EXPECT_EQ(contentsOf(guiLooks), "") << "the GUI thread looked at these";
+  EXPECT_EQ(fileContent(opened), "");
+  EXPECT_EQ(fileContent(guiLooks), "") << "the GUI thread looked at these";
   // The folder answers again, so that what still waits on it ends with the program.
   folder.write("files-answer", "");
 }
@@ -311,11 +306,11 @@ TEST_F(SlowFolderFileActionsTest, APromisedFileLandsInASlowDropFolderWithoutTheG
   // On the shelf, and so in the state file, from the drop folder.
   const fs::path statePath = drops.parent_path() / "shelf-files.json";
   EXPECT_TRUE(waitUntil(programDeadline, [&] {
-    const std::string state = contentsOf(statePath);
+    const std::string state = fileContent(statePath);
     return state.find("/PromisedDrops/") != std::string::npos && state.find("promised.txt") != std::string::npos;
-  })) << contentsOf(statePath) << log();
+  })) << fileContent(statePath) << log();
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), started) >= 3; })) << log();
-  EXPECT_EQ(contentsOf(guiLooks), "") << "the GUI thread looked at these";
+  EXPECT_EQ(fileContent(guiLooks), "") << "the GUI thread looked at these";
 }
 
 TEST_F(SlowFolderFileActionsTest, ThirtyFileActionsOnAHungFolderLeaveTheThreadsWithinTheirBound) {
@@ -339,7 +334,7 @@ TEST_F(SlowFolderFileActionsTest, ThirtyFileActionsOnAHungFolderLeaveTheThreadsW
   // add none of their own (a few of the toolkit's may come and go).
   constexpr std::size_t toolkitMargin = 4;
   EXPECT_LE(threadCount(), before + toolkitMargin) << "threads before the actions: " << before;
-  EXPECT_EQ(contentsOf(opened), "");
+  EXPECT_EQ(fileContent(opened), "");
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return heartbeatsAfter(log(), hung) >= 3; })) << log();
   EXPECT_LT(longestGapMilliseconds(log(), hung), 3000) << log();
 
@@ -359,7 +354,7 @@ TEST_F(SlowFolderFileActionsTest, ThirtyFileActionsOnAHungFolderLeaveTheThreadsW
   folder.write("files-answer", "");
   EXPECT_TRUE(waitUntil(programDeadline, [&] {
     openByDoubleClick();
-    return waitUntil(std::chrono::seconds(2), [&] { return contentsOf(opened).find(file.string()) != std::string::npos; });
+    return waitUntil(std::chrono::seconds(2), [&] { return fileContent(opened).find(file.string()) != std::string::npos; });
   })) << log();
 }
 
@@ -388,17 +383,17 @@ TEST_F(SlowFolderFileActionsTest, WithNoThreadAbleToStartEachActionGoesAheadOrIs
   const std::vector<EntryAction> table{
       {"open",
        [&] {
-         openedBefore = occurrences(contentsOf(opened), path);
+         openedBefore = occurrences(fileContent(opened), path);
          actedAt = log().size();
          // A double click the shelf missed while it settled is made again.
          EXPECT_TRUE(waitUntil(programDeadline, [&] {
            openByDoubleClick();
            return waitUntil(std::chrono::seconds(3), [&] {
-             return occurrences(contentsOf(opened), path) > openedBefore || log().find("refused", actedAt) != std::string::npos;
+             return occurrences(fileContent(opened), path) > openedBefore || log().find("refused", actedAt) != std::string::npos;
            });
          })) << log().substr(actedAt);
        },
-       [&] { return occurrences(contentsOf(opened), path) > openedBefore; }},
+       [&] { return occurrences(fileContent(opened), path) > openedBefore; }},
       {"get info",
        [&] {
          actedAt = log().size();
@@ -489,11 +484,14 @@ TEST(NoThreadRestartDetectionTest, RestartDetectionFallsBackAndAShakeStillSummon
   ASSERT_TRUE(tree.listenForFocus("Trovane")) << log();
   StatusMenuDriver menu(x.display(), tree);
 
-  // The detection line of the status menu, as the user reads it there.
+  // The detection line of the status menu, as the user reads it there; what the last look saw
+  // is kept for a failure to show.
+  std::string lastLook;
   const auto detectionShown = [&](const std::string& line) {
     const auto row = menu.open();
     const auto shownMenu = row ? tree.parentTree(*row) : std::nullopt;
     menu.type({"Escape"});
+    lastLook = !row ? "no menu row took the focus" : shownMenu ? shownMenu->describe() : "the row had no menu";
     return shownMenu && shownMenu->find([&](const AccessibleNode& node) { return node.name == line; });
   };
   const auto restartDetection = [&] {
@@ -507,11 +505,11 @@ TEST(NoThreadRestartDetectionTest, RestartDetectionFallsBackAndAShakeStillSummon
     }
     return std::nullopt;
   };
-  ASSERT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 감지 실행 중"); })) << log();
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 감지 실행 중"); })) << lastLook << log();
 
   folder.write("no-threads", "");
   restartDetection();
-  EXPECT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 대체 감지 실행 중"); })) << log();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 대체 감지 실행 중"); })) << lastLook << log();
   ASSERT_TRUE(trovane.process().isRunning()) << log();
 
   // Another program's drag, shaken sideways in strokes of about 40 pixels as a hand does.
@@ -542,7 +540,7 @@ TEST(NoThreadRestartDetectionTest, RestartDetectionFallsBackAndAShakeStillSummon
   // Threads start again: the next restart runs the preferred watcher.
   fs::remove(noThreads);
   restartDetection();
-  EXPECT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 감지 실행 중"); })) << log();
+  EXPECT_TRUE(waitUntil(programDeadline, [&] { return detectionShown("감지: 감지 실행 중"); })) << lastLook << log();
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ namespace trovane::e2e {
 namespace {
 
 // The desktop's language is Korean: the program shows its Korean source texts.
-const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"}};
 
 // The docked icon: the program's small window inside the tray at the top right.
 std::optional<ClientWindow> dockedIcon(const WindowTree& windows) { return windows.dockedIcon("Trovane"); }

@@ -13,6 +13,7 @@
 
 #include "core/concurrency/QuitBarrier.h"
 #include "core/model/ShelfFilePersistenceState.h"
+#include "tests/e2e/support/ChildProcess.h"
 #include "tests/e2e/support/GuiHeartbeatLog.h"
 #include "tests/e2e/support/HotKeySummon.h"
 #include "tests/e2e/support/SlowFolder.h"
@@ -43,15 +44,10 @@ namespace fs = std::filesystem;
 
 constexpr int storedReferences = 10'000;
 
-std::string contentsOf(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // The document as the file holds it now; none while it is missing or half written.
 std::optional<ShelfFilePersistenceState> documentAt(const fs::path& path) {
   try {
-    return ShelfFilePersistenceState::decoded(contentsOf(path));
+    return ShelfFilePersistenceState::decoded(fileContent(path));
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -155,12 +151,12 @@ TEST(StoredShelfAtLaunchTest, TheIconComesUpBeforeALargeStoredShelfArrivesAndACo
   // The copy is saved beside every stored entry: no save wrote over them.
   ASSERT_TRUE(waitUntil(programDeadline, [&] {
     try {
-      return ShelfFilePersistenceState::decoded(contentsOf(statePath)).clipboard().size() == 1;
+      return ShelfFilePersistenceState::decoded(fileContent(statePath)).clipboard().size() == 1;
     } catch (const std::exception&) {
       return false;
     }
   })) << trovane.process().standardError();
-  const auto saved = ShelfFilePersistenceState::decoded(contentsOf(statePath));
+  const auto saved = ShelfFilePersistenceState::decoded(fileContent(statePath));
   ASSERT_EQ(saved.entries().size(), static_cast<std::size_t>(storedReferences));
   EXPECT_EQ(saved.entries().front().id, storedID(0));
 }
@@ -207,7 +203,7 @@ TEST(StoredShelfAtLaunchTest, ADropWhileTheStoredShelfIsProbedKeepsEveryStoredEn
   ASSERT_TRUE(waitUntil(programDeadline, [&] {
     const auto document = documentAt(statePath);
     return document && document->entries().size() == stored + dropped && storedEntriesLead(*document, stored);
-  })) << contentsOf(statePath);
+  })) << fileContent(statePath);
   EXPECT_EQ(trovane->process().standardError().find("Stored shelf applied"), std::string::npos);
 
   // The probes end: the stored entries come first, and the drop's last five do not fit.
@@ -217,7 +213,7 @@ TEST(StoredShelfAtLaunchTest, ADropWhileTheStoredShelfIsProbedKeepsEveryStoredEn
   ASSERT_TRUE(waitUntil(programDeadline, [&] {
     const auto document = documentAt(statePath);
     return document && document->entries().size() == 20 && storedEntriesLead(*document, stored);
-  })) << contentsOf(statePath);
+  })) << fileContent(statePath);
 
   trovane->process().signal(SIGTERM);
   ASSERT_TRUE(trovane->process().waitForExit(programDeadline));
@@ -228,7 +224,7 @@ TEST(StoredShelfAtLaunchTest, ADropWhileTheStoredShelfIsProbedKeepsEveryStoredEn
       << again.process().standardError();
   const auto document = documentAt(statePath);
   ASSERT_TRUE(document);
-  EXPECT_TRUE(storedEntriesLead(*document, stored)) << contentsOf(statePath);
+  EXPECT_TRUE(storedEntriesLead(*document, stored)) << fileContent(statePath);
 }
 
 // The stored files' folder answers each look half a second late (twenty seconds or more for the
@@ -263,7 +259,7 @@ TEST(StoredShelfAtLaunchTest, ACopyDuringASlowOrHungStartIsSavedAtOnceAndQuittin
     EXPECT_EQ(status->description(), "exit status 0");
     EXPECT_LT(took, quitWaitLimit);
     const auto document = documentAt(statePath);
-    ASSERT_TRUE(document) << contentsOf(statePath);
+    ASSERT_TRUE(document) << fileContent(statePath);
     EXPECT_EQ(document->entries().size(), static_cast<std::size_t>(stored));
     EXPECT_TRUE(storedEntriesLead(*document, stored));
     EXPECT_EQ(document->clipboard().size(), 1u);
@@ -288,7 +284,7 @@ TEST(StoredShelfAtLaunchTest, SigtermWhileTheStateFolderIsHungEndsWithinTheBound
   const auto first = copyAtLaunch(folder, x);
   ASSERT_TRUE(first->waitForOutput("ready", programDeadline)) << first->standardError();
   ASSERT_TRUE(waitForSavedCopies(statePath, 1)) << trovane->process().standardError();
-  const std::string lastComplete = contentsOf(statePath);
+  const std::string lastComplete = fileContent(statePath);
 
   // The folder hangs; the next copy's save waits on it for good.
   fs::remove(gate);
@@ -306,7 +302,7 @@ TEST(StoredShelfAtLaunchTest, SigtermWhileTheStateFolderIsHungEndsWithinTheBound
   ASSERT_TRUE(status) << "still running: " << trovane->process().standardError();
   EXPECT_EQ(status->description(), "exit status 0");
   EXPECT_LT(took, quitWaitLimit);
-  EXPECT_EQ(contentsOf(statePath), lastComplete);
+  EXPECT_EQ(fileContent(statePath), lastComplete);
   trovane.reset();
 
   // The folder answers again, with nothing on the clipboard: the next start finds the last
@@ -361,7 +357,7 @@ TEST(StoredShelfAtLaunchTest, TwentyStoredFilesOnASlowFolderComeUpWhileTheProgra
   // A GUI thread that drew the tiles from the files stopped for seconds; the margin is the
   // busiest machine's, the goal is the benchmark's.
   EXPECT_LT(longestGapMilliseconds(log(), 0), 3000) << log();
-  EXPECT_EQ(contentsOf(guiLooks), "") << "the GUI thread looked at these";
+  EXPECT_EQ(fileContent(guiLooks), "") << "the GUI thread looked at these";
   const auto document = documentAt(statePath);
   ASSERT_TRUE(document);
   EXPECT_TRUE(storedEntriesLead(*document, stored));
@@ -409,7 +405,7 @@ TEST(StoredShelfAtLaunchTest, AScreenshotOnAFolderThatStopsAnsweringHoldsNothing
   folder.write(fs::relative(pictures / ".Screenshot-partial", folder.path()).string(), pngImage());
   fs::rename(pictures / ".Screenshot-partial", screenshot);
   // The program is looking at it now, and that look is held.
-  ASSERT_TRUE(waitUntil(programDeadline, [&] { return contentsOf(looks).find(screenshot.string()) != std::string::npos; }))
+  ASSERT_TRUE(waitUntil(programDeadline, [&] { return fileContent(looks).find(screenshot.string()) != std::string::npos; }))
       << log();
 
   const std::size_t pressed = log().size();
@@ -428,8 +424,8 @@ TEST(StoredShelfAtLaunchTest, AScreenshotOnAFolderThatStopsAnsweringHoldsNothing
   // The folder answers again: the screenshot lands and is saved.
   folder.write("pictures-answer", "");
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return holdsFile(documentAt(statePath), screenshot); }))
-      << contentsOf(statePath) << log();
-  EXPECT_EQ(contentsOf(guiLooks), "") << "the GUI thread looked at these";
+      << fileContent(statePath) << log();
+  EXPECT_EQ(fileContent(guiLooks), "") << "the GUI thread looked at these";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // shelf, and a held key counts once.
 
 #include "tests/e2e/support/ChildProcess.h"
+#include "tests/e2e/support/HotKeySummon.h"
 #include "tests/e2e/support/PointerQueryWatch.h"
 #include "tests/e2e/support/ScenarioFolder.h"
 #include "tests/e2e/support/TrovaneProgram.h"
@@ -26,7 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int keycodeF6 = 72;  // evdev 64 + 8
 // Long enough for a summon that should not happen to show: the shelf maps within a few hundred
 // milliseconds of a shake.
 constexpr std::chrono::milliseconds nothingHappens{2500};

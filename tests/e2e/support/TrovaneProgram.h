@@ -12,6 +12,9 @@
 
 namespace trovane::e2e {
 
+// What a scenario adds to the program's environment for a user who reads Korean.
+inline const std::map<std::string, std::optional<std::string>> korean{{"LANGUAGE", "ko"}};
+
 // Where the build put the programs under test.
 struct BuiltPrograms {
   static std::filesystem::path trovane();
