@@ -12,9 +12,12 @@ QtMessageHandler previousHandler = nullptr;
 // Set once, before the handler is installed; never freed, as the handler may run until the end.
 const std::string* lostLine = nullptr;
 int lostStatus = 1;
+xcb_connection_t* toolkitConnection = nullptr;
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (lostLine != nullptr && DisplayLoss::isBrokenConnection(message)) DisplayLoss::end(*lostLine, lostStatus);
+  const bool broken = DisplayLoss::isBrokenConnection(message) ||
+                      (toolkitConnection != nullptr && xcb_connection_has_error(toolkitConnection) != 0);
+  if (lostLine != nullptr && broken) DisplayLoss::end(*lostLine, lostStatus);
   if (previousHandler != nullptr) previousHandler(type, context, message);
 }
 
@@ -26,10 +29,11 @@ bool DisplayLoss::isBrokenConnection(const QString& message) {
   return message.startsWith(QLatin1String("The X11 connection broke"));
 }
 
-void DisplayLoss::sayInstead(std::string line, int status) {
+void DisplayLoss::sayInstead(std::string line, int status, xcb_connection_t* connection) {
   if (lostLine != nullptr) return;
   lostLine = new std::string(std::move(line));
   lostStatus = status;
+  toolkitConnection = connection;
   previousHandler = qInstallMessageHandler(handleMessage);
 }
 

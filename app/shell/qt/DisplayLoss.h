@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <xcb/xcb.h>
+
 #include <string>
 
 namespace trovane {
@@ -15,9 +17,11 @@ struct DisplayLoss {
   static bool isBrokenConnection(const QString& message);
 
   // From now on, for the rest of the process, the toolkit's note of a broken connection is
-  // replaced by `line` on standard error and the process ends with `status` at once. Every other
-  // message goes to the handler installed before. GUI thread; once, after the toolkit is up.
-  static void sayInstead(std::string line, int status);
+  // replaced by `line` on standard error and the process ends with `status` at once; so is any
+  // message the toolkit gives once `connection` (its own, when given) has failed, as it notes
+  // what it could not send before it notices the loss. Every other message goes to the handler
+  // installed before. GUI thread; once, after the toolkit is up.
+  static void sayInstead(std::string line, int status, xcb_connection_t* connection = nullptr);
 
   // Writes `line` to standard error and ends the process with `status`, whatever thread calls.
   // Async-signal-safe.
