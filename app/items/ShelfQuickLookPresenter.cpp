@@ -31,6 +31,8 @@ ShelfQuickLookPresenter& ShelfQuickLookPresenter::shared() {
 std::unique_ptr<QtPreviewPanel> ShelfQuickLookPresenter::makePanel() {
   auto panel = std::make_unique<QtPreviewPanel>();
   panel->setButtonNames(QString::fromStdString(L("이전 항목")), QString::fromStdString(L("다음 항목")));
+  // Read on the kept readers, like every other look at the shelf's files: nothing starts a thread.
+  panel->readInBackground = BoundedFileCheck::readInBackground;
   return panel;
 }
 

@@ -212,7 +212,7 @@ void QtPreviewPanel::showCurrent() {
   const QString path = QString::fromStdString(shown_[index_]);
   setWindowTitle(QFileInfo(path).fileName());
   QPointer<QtPreviewPanel> self(this);
-  QThreadPool::globalInstance()->start([self, generation, path] {
+  auto reading = [self, generation, path] {
     Content content = read(path);
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) return;
@@ -222,7 +222,14 @@ void QtPreviewPanel::showCurrent() {
           if (self) self->display(generation, std::move(content));
         },
         Qt::QueuedConnection);
-  });
+  };
+  if (!readInBackground) {
+    QThreadPool::globalInstance()->start(std::move(reading));
+  } else if (!readInBackground(std::move(reading))) {
+    // Nothing could read it now (every reader held by a folder that does not answer, or no
+    // thread): the file is shown by its name alone rather than as loading for ever.
+    display(generation, Content{});
+  }
 }
 
 void QtPreviewPanel::display(std::uint64_t generation, Content content) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ class QtPreviewPanel final : public QWidget, public PreviewPanel {
 
   // What a screen reader calls the two arrow buttons (the application's texts).
   void setButtonNames(const QString& previous, const QString& next);
+  // Runs a read of the shown file off the GUI thread; false when it was refused, and then it
+  // never runs. Without one, the toolkit's shared pool reads.
+  std::function<bool(std::function<void()>)> readInBackground;
   QWidget* previousButton() const;
   QWidget* nextButton() const;
 

@@ -145,6 +145,27 @@ TEST_F(QtPreviewPanelTest, OtherItemsShowTheirIconNameKindAndSize) {
   }
 }
 
+// With every reader held (or no thread to read on), an image is shown by its icon and name at
+// once, never left loading; once a reader is free again the next one shows as it is.
+TEST_F(QtPreviewPanelTest, AReadThatCannotStartShowsTheNameAloneAndLaterReadsWork) {
+  bool readersFree = false;
+  panel.readInBackground = [&](std::function<void()> read) {
+    if (!readersFree) return false;
+    read();
+    return true;
+  };
+  present({image("held.png", {40, 30}), image("later.png", {40, 30})});
+  ASSERT_EQ(page(), part<QLabel>("previewIcon")->parentWidget());
+  EXPECT_EQ(part<QLabel>("previewName")->text(), QStringLiteral("held.png"));
+  EXPECT_FALSE(part<QLabel>("previewIcon")->pixmap().isNull());
+
+  readersFree = true;
+  panel.step(+1);
+  settle();
+  EXPECT_EQ(page(), part<QLabel>("previewImage"));
+  EXPECT_EQ(part<QLabel>("previewImage")->pixmap().size(), QSize(40, 30));
+}
+
 TEST_F(QtPreviewPanelTest, TheButtonsStepAndSpaceCloses) {
   present({file("a.txt", "a"), file("b.txt", "b"), file("c.txt", "c")});
   auto* previous = part<QToolButton>("previewPrevious");
