@@ -40,6 +40,9 @@ X11KeyboardLayoutSource::~X11KeyboardLayoutSource() { connection_->removeEventHa
 void X11KeyboardLayoutSource::reload() {
   xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (context == nullptr) return;
+  // A keymap the server cannot send (it went away meanwhile) is answered with no layout; the
+  // library writes its complaints to standard error itself otherwise.
+  xkb_context_set_log_fn(context, [](xkb_context*, xkb_log_level, const char*, va_list) {});
   xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context, connection_->raw(), device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
   std::shared_ptr<const KeyboardLayout> layout;
   if (keymap != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "app/shell/qt/DisplayLoss.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 namespace trovane {
@@ -64,6 +66,22 @@ void ToolkitStartGuard::arm() {
   armedGuard = this;
   armed_ = true;
   previousHandler_ = qInstallMessageHandler(handleMessage);
+  // What libraries write to standard error themselves meanwhile is held as well, in a pipe that
+  // stands in for it: a start that ends as unreachable says its one line alone.
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    savedStandardError_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (savedStandardError_ >= 0 && ::dup2(ends[1], STDERR_FILENO) >= 0) {
+      heldStandardError_ = ends[0];
+    } else {
+      ::close(ends[0]);
+      if (savedStandardError_ >= 0) ::close(savedStandardError_);
+      savedStandardError_ = -1;
+    }
+    ::close(ends[1]);
+  }
+  static const bool watchingExit = std::atexit(endingWhileArmed) == 0;
+  (void)watchingExit;
   struct sigaction action {};
   action.sa_sigaction = handleSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -75,9 +93,14 @@ void ToolkitStartGuard::disarm() {
   if (!armed_) return;
   for (std::size_t i = 0; i < guardedSignals.size(); ++i) ::sigaction(guardedSignals[i], &previousActions[i], nullptr);
   qInstallMessageHandler(previousHandler_);
+  restoreStandardError();
+  releaseHeldStandardError();
   releaseHeldMessages();
   armed_ = false;
   armedGuard = nullptr;
+  if (savedStandardError_ >= 0) ::close(savedStandardError_);
+  if (heldStandardError_ >= 0) ::close(heldStandardError_);
+  savedStandardError_ = heldStandardError_ = -1;
   // The toolkit's own connection watches the server from now on.
   xcb_disconnect(connection_);
   connection_ = nullptr;
@@ -103,7 +126,39 @@ bool ToolkitStartGuard::serverWentAway(int waitMilliseconds) const {
   }
 }
 
-void ToolkitStartGuard::endAsUnreachable() const { DisplayLoss::end(unreachableLine_, status_); }
+void ToolkitStartGuard::endAsUnreachable() const {
+  // What the libraries wrote meanwhile stays unsaid.
+  restoreStandardError();
+  DisplayLoss::end(unreachableLine_, status_);
+}
+
+void ToolkitStartGuard::restoreStandardError() const {
+  if (savedStandardError_ >= 0) ::dup2(savedStandardError_, STDERR_FILENO);
+}
+
+void ToolkitStartGuard::releaseHeldStandardError() const {
+  if (heldStandardError_ < 0) return;
+  char bytes[4096];
+  for (;;) {
+    const ssize_t received = ::read(heldStandardError_, bytes, sizeof bytes);
+    if (received < 0 && errno == EINTR) continue;
+    if (received <= 0) return;
+    for (ssize_t written = 0; written < received;) {
+      const ssize_t now = ::write(STDERR_FILENO, bytes + written, std::size_t(received - written));
+      if (now < 0 && errno == EINTR) continue;
+      if (now <= 0) return;
+      written += now;
+    }
+  }
+}
+
+void ToolkitStartGuard::endingWhileArmed() {
+  const ToolkitStartGuard* guard = armedGuard;
+  if (guard == nullptr) return;
+  if (guard->serverWentAway(1000)) guard->endAsUnreachable();
+  guard->restoreStandardError();
+  guard->releaseHeldStandardError();
+}
 
 void ToolkitStartGuard::releaseHeldMessages() {
   std::vector<HeldMessage> held;
@@ -135,6 +190,8 @@ void ToolkitStartGuard::handleMessage(QtMsgType type, const QMessageLogContext& 
   // The toolkit gives up: because the server went away (a plug-in that cannot connect, or one
   // that lost its connection half-way), or for a reason of its own.
   if (guard->serverWentAway(1000)) guard->endAsUnreachable();
+  guard->restoreStandardError();
+  guard->releaseHeldStandardError();
   guard->releaseHeldMessages();
   if (guard->previousHandler_ != nullptr) guard->previousHandler_(type, context, message);
 }
@@ -142,6 +199,10 @@ void ToolkitStartGuard::handleMessage(QtMsgType type, const QMessageLogContext& 
 void ToolkitStartGuard::handleSignal(int signal, siginfo_t* info, void* context) {
   const ToolkitStartGuard* guard = armedGuard;
   if (guard != nullptr && guard->serverWentAway(1000)) guard->endAsUnreachable();
+  if (guard != nullptr) {
+    guard->restoreStandardError();
+    guard->releaseHeldStandardError();
+  }
   // Not the display: the crash handler (or the default) takes it as it would have.
   const struct sigaction& previous = previousActions[indexOf(signal)];
   ::sigaction(signal, &previous, nullptr);

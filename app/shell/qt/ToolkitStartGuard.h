@@ -16,8 +16,9 @@ namespace trovane {
 // connection stays open until the toolkit is up, so that the server's going away can be told
 // (its socket ends) from any other failure. A display that goes away before the toolkit is up
 // ends the program as an unreachable display does: one line on standard error and `status`, with
-// none of the toolkit's messages and no crash report. Any other fatal message or crash meanwhile
-// keeps its messages and goes on to the crash handler installed before.
+// none of the toolkit's messages, none of the lines its libraries write to standard error
+// themselves (Xlib's, before it ends the process) and no crash report. Any other fatal message or
+// crash meanwhile keeps its messages and goes on to the crash handler installed before.
 //
 // One guard at a time; GUI thread only (the toolkit starts there).
 class ToolkitStartGuard {
@@ -45,6 +46,12 @@ class ToolkitStartGuard {
 
   static void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message);
   static void handleSignal(int signal, siginfo_t* info, void* context);
+  // A library ends the process while armed (Xlib, at a connection that broke).
+  static void endingWhileArmed();
+  // Standard error back in its place, and what was written to it meanwhile written out there.
+  // Async-signal-safe.
+  void restoreStandardError() const;
+  void releaseHeldStandardError() const;
   // Says the one line and ends the process with the status. Async-signal-safe.
   [[noreturn]] void endAsUnreachable() const;
   void releaseHeldMessages();
@@ -54,6 +61,9 @@ class ToolkitStartGuard {
   std::string unreachableLine_;
   int status_;
   bool armed_ = false;
+  // While armed: standard error as it was, and the read end of the pipe standing in for it.
+  int savedStandardError_ = -1;
+  int heldStandardError_ = -1;
   QtMessageHandler previousHandler_ = nullptr;
   struct HeldMessage {
     QtMsgType type;

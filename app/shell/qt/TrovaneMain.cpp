@@ -177,12 +177,7 @@ int runApplication(int argc, char** argv, const TrovaneServices& services,
                    const InstanceChannel& instanceChannel, ToolkitStartGuard* startGuard) {
   // A display that goes away while the toolkit connects ends as an unreachable one does.
   if (startGuard != nullptr) startGuard->arm();
-  // The keymap library writes its errors to standard error itself, past the toolkit's handler: a
-  // keymap the server could not send as it went away would add a line of its own. Only its
-  // critical messages while the toolkit connects, unless the user chose a level.
-  const bool quietKeymaps = std::getenv("XKB_LOG_LEVEL") == nullptr && ::setenv("XKB_LOG_LEVEL", "critical", 0) == 0;
   QApplication application(argc, argv);
-  if (quietKeymaps) ::unsetenv("XKB_LOG_LEVEL");
   if (startGuard != nullptr) startGuard->disarm();
   auto* x11Application = application.nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11Application ? x11Application->connection() : nullptr;
