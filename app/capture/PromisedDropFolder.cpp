@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cerrno>
 #include <limits>
+#include <memory>
 #include <string>
 #include <system_error>
 
