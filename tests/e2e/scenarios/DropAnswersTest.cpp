@@ -54,11 +54,7 @@ void dropOnto(XTestInput& input, const WindowTree& windows, ChildProcess& source
               bool onTheIcon = false) {
   const auto from = windows.waitForViewableTitle("trovane-test-xcb-drag-source");
   ASSERT_TRUE(from);
-  bool catcherUp = true;
-  // Over the icon the program's own answer reaches the source only through the window it raises
-  // over the icon once it has seen the drag begin; the drag heads there once that is up.
-  dragOnto(input, *from, target, [&] { catcherUp = !onTheIcon || windows.waitForViewableTitle("Trovane drop"); });
-  ASSERT_TRUE(catcherUp);
+  ASSERT_TRUE(dragOntoTheProgram(input, windows, *from, target, onTheIcon));
   ASSERT_TRUE(hoverUntil(input, [&] { return programTookTheDrag(source.standardOutput(), windows, target); }))
       << source.standardOutput();
   input.release(1);

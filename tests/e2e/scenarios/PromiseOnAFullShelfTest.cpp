@@ -63,11 +63,7 @@ TEST_P(APromiseOnAFullShelf, IsRefusedAndMakesNothing) {
   ASSERT_TRUE(source.waitForOutput("ready", programDeadline)) << source.standardError();
   const auto from = windows.waitForViewableTitle("trovane-test-xds-source");
   ASSERT_TRUE(from);
-  bool catcherUp = true;
-  // Over the icon the program's own answer reaches the source only through the window it raises
-  // over the icon once it has seen the drag begin; the drag heads there once that is up.
-  dragOnto(input, *from, *target, [&] { catcherUp = !drop.ontoIcon || windows.waitForViewableTitle("Trovane drop"); });
-  ASSERT_TRUE(catcherUp) << log();
+  ASSERT_TRUE(dragOntoTheProgram(input, windows, *from, *target, drop.ontoIcon)) << log();
   // The hover takes the drag: whether a place is free is known only at the drop.
   ASSERT_TRUE(hoverUntil(input, [&] { return programTookTheDrag(source.standardOutput(), windows, *target); }))
       << source.standardOutput() << log();

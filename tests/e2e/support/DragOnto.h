@@ -25,6 +25,16 @@ inline void dragOnto(XTestInput& input, const ClientWindow& from, const ClientWi
   input.glideBy(3, 3, 3);
 }
 
+// dragOnto onto one of the program's windows. Over the tray icon the program's own answer reaches
+// the source only through the window it raises over the icon once it has seen the drag begin, so
+// the drag heads there once that is up. False when it never came up.
+inline bool dragOntoTheProgram(XTestInput& input, const WindowTree& windows, const ClientWindow& from,
+                               const ClientWindow& onto, bool ontoTheIcon) {
+  bool catcherUp = true;
+  dragOnto(input, from, onto, [&] { catcherUp = !ontoTheIcon || windows.waitForViewableTitle("Trovane drop"); });
+  return catcherUp;
+}
+
 // Holds the pointer where it is until `seen` holds, moving it a pixel to and fro now and then as a
 // hand that pauses does: a drag source sends a position only when the pointer moves, so one that
 // held back a position while it waited for an answer, or a window that came up under a still
