@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-class QThreadPool;
-
 namespace trovane {
+
+class PromiseWriterQueue;
 
 // One file promise of a drop, as a sender offers it.
 class FilePromiseReceiving {
@@ -32,7 +32,7 @@ class FilePromiseReceiving {
   // slow writing runs on `writerQueue`. The receiver lets go of the completion after its last call.
   // False when the files failed at once (the sender refused, or named a file we refuse): the drop
   // is then finished as not accepted, so the sender does not believe it saved anything.
-  virtual bool receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) = 0;
+  virtual bool receivePromisedFiles(const Url& destination, PromiseWriterQueue& writerQueue, Completion completion) = 0;
 };
 
 }  // namespace trovane

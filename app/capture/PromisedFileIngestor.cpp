@@ -27,7 +27,8 @@ constexpr std::chrono::milliseconds destinationBound{400};
 
 }  // namespace
 
-PromisedFileIngestor::PromisedFileIngestor(Services services) : services_(std::move(services)) {
+PromisedFileIngestor::PromisedFileIngestor(Services services)
+    : services_(std::move(services)), writerQueue_(services_.startWriterThread) {
   writerQueue_.setObjectName(QString::fromStdString(services_.releaseBundleIdentifier + ".file-promises"));
   lifeline_->queue = &writerQueue_;
   // A drop the toolkit delivers carries no promise that can be read: X Direct Save drops from
@@ -258,7 +259,10 @@ std::function<std::function<void()>(std::vector<ShelfEntry>& restored)> Promised
   // A folder this run makes is changed from now on; the margin covers file systems whose clock
   // for changes runs a little behind.
   const auto before = std::chrono::duration_cast<std::chrono::nanoseconds>(now - std::chrono::seconds(2)).count();
-  writerQueue_.start([root = *services_.dropsFolder, before] { PromisedDropFolder::removeEmptyFolders(root, before); });
+  // Also starts the writer queue's first thread now, at launch, for the drops to come.
+  if (!writerQueue_.start([root = *services_.dropsFolder, before] { PromisedDropFolder::removeEmptyFolders(root, before); })) {
+    services_.logger.error(logCategory, "Empty drop folders of earlier runs left: no thread to remove them on");
+  }
   // A mark is made by this program, with no margin: an earlier run's mark may be a moment old.
   const auto markedBefore = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
   return [root = *services_.dropsFolder, markedBefore, &fileSystem = services_.fileSystem,

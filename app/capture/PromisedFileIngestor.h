@@ -7,6 +7,7 @@
 #include "app/capture/XdsDragSource.h"
 #include "app/capture/XdsPromiseReceiver.h"
 #include "app/capture/PromiseDropSession.h"
+#include "app/capture/PromiseWriterQueue.h"
 #include "app/capture/PromisedPlaces.h"
 #include "app/capture/QtRepeatingTimer.h"
 #include "app/capture/RepeatingTimer.h"
@@ -17,7 +18,6 @@
 #include "platform/Logger.h"
 #include "platform/Pasteboard.h"
 
-#include <QThreadPool>
 
 #include <array>
 #include <chrono>
@@ -84,6 +84,8 @@ class PromisedFileIngestor {
     // The shelf's places held for promises, shared with every other ingestor that fills the same
     // shelf; none: the shelf's room is not looked at before a promise is taken.
     std::shared_ptr<PromisedPlaces> places = {};
+    // How the writer queue starts its threads (replaceable, to play a system out of threads).
+    BoundedCheckPool::ThreadStart startWriterThread = BoundedCheckPool::detachedThread;
   };
 
   explicit PromisedFileIngestor(Services services);
@@ -134,7 +136,7 @@ class PromisedFileIngestor {
   std::size_t legacyLandingCount() const { return legacyLandings_.size(); }
   // Drop folders whose senders said they save into them, being watched.
   std::size_t folderLandingCount() const { return folderLandings_.size(); }
-  QThreadPool& writerQueue() { return writerQueue_; }
+  PromiseWriterQueue& writerQueue() { return writerQueue_; }
   // Called once at launch, before any drop of this run: removes, on the writer queue, the empty
   // drop folders that earlier runs left (a quit while a sender was still to answer), and answers
   // the adoption of the drops they answered "taken" that had not landed, for the restore of the
@@ -157,7 +159,7 @@ class PromisedFileIngestor {
   // or none (and the drop refused with the shelf's full line) when the shelf has no place left.
   std::optional<Delivery> holdingPlace(const Delivery& delivery);
 
-  QThreadPool writerQueue_;
+  PromiseWriterQueue writerQueue_;
   // How threads still talking to a sender reach the writer queue; cut when the ingestor goes.
   std::shared_ptr<XdsPromiseReceiver::Lifeline> lifeline_ = std::make_shared<XdsPromiseReceiver::Lifeline>();
   // Carries every pending drop's exchange with its sender; none without X11.

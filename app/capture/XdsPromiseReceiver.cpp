@@ -3,7 +3,6 @@
 #include "app/capture/PromisedDropFolder.h"
 
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <filesystem>
 #include <system_error>
@@ -21,7 +20,7 @@ namespace {
 // Hands one outcome to the GUI thread on a later turn of its loop. The queue is the context, so
 // nothing arrives once the ingestor is gone; the completion moves along, so the last hold on the
 // drop's progress ends on the GUI thread.
-void post(QThreadPool& writerQueue, FilePromiseReceiving::Completion completion, std::optional<Url> file,
+void post(PromiseWriterQueue& writerQueue, FilePromiseReceiving::Completion completion, std::optional<Url> file,
           std::optional<std::string> error,
           FilePromiseReceiving::Arrival arrival = FilePromiseReceiving::Arrival::complete) {
   QMetaObject::invokeMethod(
@@ -92,14 +91,19 @@ XdsPromiseReceiver::Exchange XdsPromiseReceiver::settle(const std::shared_ptr<Xd
   return outcome;
 }
 
-bool XdsPromiseReceiver::deliver(Exchange outcome, const Url& destination, QThreadPool& writerQueue,
+bool XdsPromiseReceiver::deliver(Exchange outcome, const Url& destination, PromiseWriterQueue& writerQueue,
                                  Completion completion) {
   if (!outcome.file) {
     post(writerQueue, std::move(completion), std::nullopt, std::move(outcome.error));
     return false;
   }
-  writerQueue.start([outcome = std::move(outcome), folder = std::filesystem::path(destination.path()),
-                     completion = std::move(completion), queue = &writerQueue]() mutable {
+  // Held outside the write until it is taken: a write the queue refuses still answers the drop.
+  auto answer = std::make_shared<Completion>(std::move(completion));
+  const auto source = outcome.source;
+  const bool weWrite = !outcome.senderWriting;
+  const bool started = writerQueue.start([outcome = std::move(outcome), folder = std::filesystem::path(destination.path()),
+                                          answer, queue = &writerQueue]() mutable {
+    Completion completion = std::move(*answer);
     const Url file = *outcome.file;
     const std::filesystem::path path(file.path());
     try {
@@ -126,10 +130,14 @@ bool XdsPromiseReceiver::deliver(Exchange outcome, const Url& destination, QThre
       post(*queue, std::move(completion), std::nullopt, std::string(error.what()));
     }
   });
-  return true;
+  if (started) return true;
+  // No thread to write or mark it on: not taken. Bytes we were to write are not asked for.
+  if (weWrite && source) source->clearTarget();
+  post(writerQueue, std::move(*answer), std::nullopt, "no thread to write the promised file on");
+  return false;
 }
 
-bool XdsPromiseReceiver::receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) {
+bool XdsPromiseReceiver::receivePromisedFiles(const Url& destination, PromiseWriterQueue& writerQueue, Completion completion) {
   if (!hub_) {
     // The source answers at once: the outcome is known before this returns.
     Exchange outcome;

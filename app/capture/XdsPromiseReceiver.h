@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/capture/FilePromiseReceiving.h"
+#include "app/capture/PromiseWriterQueue.h"
 #include "app/capture/X11XdsExchangeHub.h"
 #include "app/capture/XdsDragSource.h"
 #include "foundation/SharedString.h"
@@ -29,7 +30,7 @@ class XdsPromiseReceiver final : public FilePromiseReceiving {
   // is emptied, under the mutex, when the ingestor goes.
   struct Lifeline {
     std::mutex mutex;
-    QThreadPool* queue = nullptr;
+    PromiseWriterQueue* queue = nullptr;
   };
   // Reaches the sender on the hub's thread; none when it cannot be reached.
   using OpenSource = std::function<std::shared_ptr<XdsDragSource>(X11XdsExchangeHub& hub)>;
@@ -40,7 +41,7 @@ class XdsPromiseReceiver final : public FilePromiseReceiving {
   // through `lifeline`'s queue. When the hub's thread cannot be started the promise fails at once.
   XdsPromiseReceiver(std::shared_ptr<X11XdsExchangeHub> hub, OpenSource open, std::shared_ptr<Lifeline> lifeline);
 
-  bool receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) override;
+  bool receivePromisedFiles(const Url& destination, PromiseWriterQueue& writerQueue, Completion completion) override;
 
  private:
   // What the exchange with the sender came to.
@@ -62,7 +63,7 @@ class XdsPromiseReceiver final : public FilePromiseReceiving {
   static Exchange settle(const std::shared_ptr<XdsDragSource>& source, const std::optional<std::string>& reply,
                          const Url& file, bool fetchAtOnce);
   // On the GUI thread: hands the outcome on. True unless the promise failed.
-  static bool deliver(Exchange outcome, const Url& destination, QThreadPool& writerQueue, Completion completion);
+  static bool deliver(Exchange outcome, const Url& destination, PromiseWriterQueue& writerQueue, Completion completion);
 
   std::shared_ptr<XdsDragSource> source_;
   std::shared_ptr<X11XdsExchangeHub> hub_;

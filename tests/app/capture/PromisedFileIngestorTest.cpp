@@ -25,6 +25,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -64,7 +65,7 @@ class ScriptedReceiver final : public FilePromiseReceiving {
   };
   explicit ScriptedReceiver(std::vector<File> files) : files_(std::move(files)) {}
 
-  bool receivePromisedFiles(const Url& destination, QThreadPool& writerQueue, Completion completion) override {
+  bool receivePromisedFiles(const Url& destination, PromiseWriterQueue& writerQueue, Completion completion) override {
     destinations.push_back(destination);
     for (const auto& file : files_) {
       const Url url = destination.appendingPathComponent(file.name);
@@ -170,8 +171,14 @@ class PromisedFileIngestorTest : public ::testing::Test {
   FakeLogger logger;
   testing::ManualTimers timers;
   fs::path dropsRoot = folder.path() / "data" / "Trovane Dev" / "PromisedDrops";
-  PromisedFileIngestor ingestor{
-      {logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", std::nullopt, timers.factory(), testing::atOnce()}};
+  // While set, no writer thread can start (as at a process's thread limit).
+  std::shared_ptr<std::atomic<bool>> writerThreadsFail = std::make_shared<std::atomic<bool>>(false);
+  PromisedFileIngestor ingestor{{logger, fileSystem, bookmarks, dropsRoot, "com.example.trovane", std::nullopt,
+                                 timers.factory(), testing::atOnce(), nullptr,
+                                 [fail = writerThreadsFail](std::function<void()> body) {
+                                   if (*fail) throw std::system_error(EAGAIN, std::generic_category());
+                                   BoundedCheckPool::detachedThread(std::move(body));
+                                 }}};
   MemoryPasteboard pasteboard{"Apple CFPasteboard drag"};
   PromiseDropDeliveryState state;
   std::vector<ShelfEntry> stored;
@@ -657,6 +664,45 @@ TEST_F(XdsPromiseReceiverTest, TheSenderSavesIntoTheDropFolderUnderItsName) {
   timers.tick(7);  // seen, then six quiet looks
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].reference->lastKnownURL.path(), landed.string());
+  EXPECT_TRUE(failures.empty());
+}
+
+// A file to write when no writer thread runs and none can start is refused, never left waiting for
+// a thread that did not begin: the sender hears it was not taken and is not asked for its bytes,
+// the user sees the failure line and no folder is left. The next drop, once threads start again,
+// lands, and the writer thread it started is kept, so later drops land while no new one could.
+TEST_F(XdsPromiseReceiverTest, AWriteWithNoThreadToRunOnIsRefusedAndLaterOnesLandOnAKeptThread) {
+  script.name = "notes.txt";
+  script.reply = "F";
+  script.contents = "fallback bytes";
+  *writerThreadsFail = true;
+  bool heardTaken = true;
+  state = PromiseDropDeliveryState();
+  auto refused = delivery();
+  refused.answered = [&](bool coming) { heardTaken = coming; };
+  ASSERT_TRUE(ingestor.ingest(PromiseDropSession(pasteboard), refused));
+  state.ingestionReturned = true;
+  EXPECT_TRUE(ingestor.takeLastDropFailure()) << "the drop must finish as not accepted";
+  ingestor.writerQueue().waitForDone();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(heardTaken);
+  ASSERT_NE(source, nullptr);
+  ASSERT_FALSE(source->targets.empty());
+  EXPECT_EQ(source->targets.back(), "") << "the sender's property still names our file";
+  EXPECT_EQ(failures, std::vector<std::string>{failureLine});
+  EXPECT_TRUE(stored.empty());
+  EXPECT_TRUE(dropFolders().empty());
+
+  *writerThreadsFail = false;
+  failures.clear();
+  ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  EXPECT_FALSE(ingestor.takeLastDropFailure());
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(readFile(stored[0].reference->lastKnownURL.path()), "fallback bytes");
+
+  *writerThreadsFail = true;
+  for (int later = 0; later < 3; ++later) ASSERT_TRUE(drop(PromiseDropSession(pasteboard)));
+  EXPECT_EQ(stored.size(), 4u);
   EXPECT_TRUE(failures.empty());
 }
 
