@@ -22,7 +22,9 @@ PromisedDropProgress::PromisedDropProgress(PromisedFileIngestor::Delivery delive
       inBackground_(OffGuiThread::orThreadThenQueuedCall(std::move(inBackground), QCoreApplication::instance())) {}
 
 PromisedDropProgress::~PromisedDropProgress() {
-  if (reportedFailure_) PromisedDropFolder::removeIfEmpty(destination_);
+  // Off the GUI thread, where the last hold ends: the data folder may not answer. A folder left
+  // (no thread) goes at the next start, as an empty one.
+  if (reportedFailure_) inBackground_([folder = destination_] { PromisedDropFolder::removeIfEmpty(folder); }, [] {});
 }
 
 void PromisedDropProgress::completed(const std::optional<Url>& url, const std::optional<std::string>& error,

@@ -206,7 +206,9 @@ void PromisedFileIngestor::ingestLegacy(const std::optional<std::vector<std::str
   }
   if (files.empty()) {
     if (unsafe == 0) services_.logger.error(logCategory, "Legacy promised drop failed: source returned no names");
-    PromisedDropFolder::removeIfEmpty(destination.path());
+    // On a writer thread, not in the drop: the data folder may not answer. A folder left (no
+    // thread) goes at the next start, as an empty one.
+    (void)writerQueue_.start([folder = destination.path()] { PromisedDropFolder::removeIfEmpty(folder); });
     if (delivery.reportFailure) delivery.reportFailure(failureLine());
     lastDropFailed_ = true;
     return;
