@@ -135,9 +135,9 @@ TEST(DropAnswersTest, ASourceProposingAMoveHearsCopyInEveryAnswer) {
   dropOnto(input, windows, *source, *shelf);
   ASSERT_TRUE(source->waitForOutput("drop finished accepted=1\nfinished copy", programDeadline))
       << source->standardOutput() << log();
-  EXPECT_NE(source->standardOutput().find("accepted copy"), std::string::npos) << source->standardOutput();
-  EXPECT_EQ(source->standardOutput().find("accepted move"), std::string::npos) << source->standardOutput();
-  EXPECT_EQ(source->standardOutput().find("accepted other"), std::string::npos) << source->standardOutput();
+  EXPECT_NE(source->standardOutput().find("accepted copy"), std::string::npos) << source->standardOutput() << log();
+  EXPECT_EQ(source->standardOutput().find("accepted move"), std::string::npos) << source->standardOutput() << log();
+  EXPECT_EQ(source->standardOutput().find("accepted other"), std::string::npos) << source->standardOutput() << log();
   EXPECT_TRUE(trovane.process().waitForErrorOutput("Stored 2 shelf row(s)", programDeadline)) << log();
 }
 
