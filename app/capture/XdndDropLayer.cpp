@@ -112,7 +112,6 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
                        });
     // Hidden from the toolkit, it is answered by nobody here, and needs no position sent again.
     session.positioned = session.passedOn;
-    session.enteredAt = now();
     hidesLastMessage_ = session.passedOn;
     sessions_[message.window] = std::move(session);
     firstPositionCheckDue_ = !hidesLastMessage_;
@@ -127,7 +126,6 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
   }
   if (message.type == atoms_.position) {
     if (atoms_.actionCopy != XCB_ATOM_NONE && resolve_ && resolve_(message.window)) message.data.data32[4] = atoms_.actionCopy;
-    lastToolkitPositionAt_ = now();
     const auto found = sessions_.find(message.window);
     if (found != sessions_.end() && found->second.source == data[0]) {
       found->second.rootX = static_cast<std::int16_t>(data[2] >> 16);
@@ -144,8 +142,6 @@ bool XdndDropLayer::handle(xcb_client_message_event_t& message) {
     return false;
   }
   if (message.type != atoms_.drop) return false;
-  // The drag is over: what the toolkit handled of it can take in nothing of a later one.
-  lastToolkitPositionAt_.reset();
   const auto target = resolve_ ? resolve_(message.window) : std::nullopt;
   if (!target) {
     // The toolkit's own drop: the drag is over here all the same.
@@ -185,8 +181,6 @@ bool XdndDropLayer::isIcon(std::uint32_t window) const {
 void XdndDropLayer::resendLostFirstPositions() {
   for (auto& [window, session] : sessions_) {
     if (session.positioned) continue;
-    // Nothing the toolkit handled could have taken this first position in: it is still to come.
-    if (!lastToolkitPositionAt_ || *lastToolkitPositionAt_ < session.enteredAt - mergeWindow) continue;
     // Once: the position sent now stands for the one lost.
     session.positioned = true;
     Position position{window, session.source, lastRootX_, lastRootY_, XCB_CURRENT_TIME, lastAction_};

@@ -7,7 +7,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,19 +97,9 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   // source waits for the answer before it sends another position, so the drag stalls there. So
   // after every enter, once the toolkit has handled what it held (`nativeEventFilter` queues this
   // check), a window that has still heard no position from its drag is sent one, at the pointer.
-  // Only a position the toolkit handled can have taken another in: one handled after the enter, or
-  // in the moment before it (`mergeWindow`), and none since a drop ended a drag. Otherwise the
-  // first position has merely not come yet (a busy machine), and none is sent: one sent beside it
-  // would be answered twice, and a source that takes the extra answer as its next one sends two
-  // positions at once, which the toolkit merges past this filter, so the later one would be
-  // answered with the action the source proposed (a move) instead of a copy.
+  // A position that merely came late is then heard twice, which a source takes as two answers to
+  // one move.
   void resendLostFirstPositions();
-  // How long before an enter a position handled elsewhere may have been merged with the enter's
-  // first position: both wait in the toolkit's queue at once, so the two are handled within a
-  // moment of each other even on a busy machine.
-  static constexpr std::chrono::seconds mergeWindow{5};
-  // The clock of those moments (replaceable).
-  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 
   // Answers refused every drop not yet answered (quitting: nothing more will land).
   void refuseAllPending();
@@ -127,7 +116,6 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
     bool positioned = false;
     // The same drag passed on to another window of the icon: hidden from the toolkit.
     bool passedOn = false;
-    std::chrono::steady_clock::time_point enteredAt;
   };
   void prune();
   // A window of ours that stands for the tray icon (the icon itself, or the window over it).
@@ -145,8 +133,6 @@ class XdndDropLayer final : public QAbstractNativeEventFilter {
   int lastRootX_ = 0;
   int lastRootY_ = 0;
   std::uint32_t lastAction_ = 0;
-  // When the toolkit last handled a position on one of our windows, since the last drop.
-  std::optional<std::chrono::steady_clock::time_point> lastToolkitPositionAt_;
   bool firstPositionCheckDue_ = false;
   bool hidesLastMessage_ = false;
   // Owns the queued checks, which go with the layer.

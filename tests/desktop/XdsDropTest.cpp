@@ -154,10 +154,13 @@ class XdsDropTest : public ::testing::Test {
   std::vector<fs::path> landedFiles() const {
     std::vector<fs::path> files;
     if (!fs::exists(dropsRoot)) return files;
-    for (const auto& drop : fs::directory_iterator(dropsRoot)) {
+    std::error_code error;
+    for (const auto& drop : fs::directory_iterator(dropsRoot, error)) {
       // Beside each drop folder, for a while, its mark of a drop answered "taken".
-      if (!drop.is_directory()) continue;
-      for (const auto& file : fs::directory_iterator(drop.path())) files.push_back(file.path());
+      if (!drop.is_directory(error)) continue;
+      // The empty folder of a refused drop is removed off the GUI thread, maybe while it is read
+      // here: a folder gone meanwhile held nothing.
+      for (const auto& file : fs::directory_iterator(drop.path(), error)) files.push_back(file.path());
     }
     return files;
   }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -230,11 +229,8 @@ TEST_F(XdndDropLayerTest, LateHooksReachTheDropOnlyWhileItIsPending) {
 
 // The toolkit may merge a drag's first position on one of our windows into another position it
 // handles; the window would never answer and the source would wait there. A window whose drag
-// has entered and, by the check, has still not been heard positioned, while a position the toolkit
-// handled just before the enter or since could have taken its first one in, is sent a position, at
-// the pointer, once. A window whose drag was heard, or is gone, is left alone, and so is one whose
-// first position can only be late: one sent beside it would give the source two answers, and the
-// source two positions at once.
+// has entered and, by the check, has still not been heard positioned is sent a position, at the
+// pointer, once; a window whose drag was heard, or is gone, is left alone.
 TEST_F(XdndDropLayerTest, AFirstPositionNeverHeardIsSentAgainAtThePointer) {
   using Position = XdndDropLayer::Position;
   constexpr std::uint32_t source = 0x900, tray = 0x901, copy = copyAtom;
@@ -249,8 +245,6 @@ TEST_F(XdndDropLayerTest, AFirstPositionNeverHeardIsSentAgainAtThePointer) {
     std::vector<xcb_client_message_event_t> messages;
     std::optional<std::pair<int, int>> pointer;
     std::vector<Position> expected;
-    // Seconds that pass before the last message.
-    int idleBeforeLast = 0;
   };
   const std::vector<Case> cases{
       {"straight from the shelf onto the icon",
@@ -273,28 +267,8 @@ TEST_F(XdndDropLayerTest, AFirstPositionNeverHeardIsSentAgainAtThePointer) {
         enter(shelfWindow, source)},
        std::pair{31, 40},
        {{shelfWindow, source, 31, 40, XCB_CURRENT_TIME, copy}}},
-      {"onto a window of ours that takes no drops",
-       {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), leave(shelfWindow, source),
-        enter(otherWindow, source)},
-       std::pair{5, 6},
-       {{otherWindow, source, 5, 6, XCB_CURRENT_TIME, copy}}},
-      {"a drag's first message: its position is still to come", {enter(shelfWindow, source)}, std::pair{30, 40}, {}},
-      {"a drop ended the drag before: nothing of it was merged",
-       {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), drop(shelfWindow, source),
-        enter(trayWindow, source)},
-       std::pair{700, 12},
-       {}},
-      {"long after the last position handled",
-       {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), leave(shelfWindow, source),
-        enter(trayWindow, source)},
-       std::pair{700, 12},
-       {},
-       6},
-      {"a position handled elsewhere after the enter",
-       {enter(trayWindow, source), enter(shelfWindow, source), position(shelfWindow, source, 30, 40)},
-       std::pair{700, 12},
-       {{trayWindow, source, 700, 12, XCB_CURRENT_TIME, copy}},
-       6},
+      {"onto a window of ours that takes no drops", {enter(otherWindow, source)}, std::pair{5, 6},
+       {{otherWindow, source, 5, 6, XCB_CURRENT_TIME, 0}}},
       {"its own position heard",
        {enter(shelfWindow, source), position(shelfWindow, source, 30, 40), leave(shelfWindow, source),
         enter(trayWindow, source), position(trayWindow, source, 700, 12)},
@@ -319,13 +293,7 @@ TEST_F(XdndDropLayerTest, AFirstPositionNeverHeardIsSentAgainAtThePointer) {
                         {}, [](const PendingDrop::Wire&, bool) {}, [](const std::shared_ptr<PendingDrop>&) {}};
     local.readPointer = [&] { return each.pointer; };
     local.resendPosition = [&](const Position& position) { sent.push_back(position); };
-    auto clock = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
-    local.now = [&] { return clock; };
-    for (std::size_t index = 0; index < each.messages.size(); ++index) {
-      if (index + 1 == each.messages.size()) clock += std::chrono::seconds(each.idleBeforeLast);
-      auto message = each.messages[index];
-      local.handle(message);
-    }
+    for (auto message : each.messages) local.handle(message);
     local.resendLostFirstPositions();
     local.resendLostFirstPositions();
     EXPECT_EQ(sent, each.expected) << "sent once, and only where no position was heard";

@@ -97,7 +97,8 @@ TEST_P(ADropThatKeepsNothing, IsRefusedOnTheWire) {
   const auto source = fileManagerDrag(folder, x, 3, files);
 
   dropOnto(input, windows, *source, *target, each.onTheIcon);
-  ASSERT_TRUE(source->waitForOutput("drop finished", programDeadline)) << source->standardOutput() << log();
+  // The source says the finish's action on the line after it: both lines are its whole answer.
+  ASSERT_TRUE(source->waitForOutput("\nfinished ", programDeadline)) << source->standardOutput() << log();
   EXPECT_NE(source->standardOutput().find("drop finished accepted=0\nfinished ignore"), std::string::npos)
       << source->standardOutput();
   EXPECT_EQ(source->standardOutput().find("accepted=1"), std::string::npos) << source->standardOutput();
@@ -182,7 +183,8 @@ TEST(DropAnswersTest, AHundredThousandNamesMostlyOfFilesNotThereLandTheFirstTwen
 
   const auto source = fileManagerDrag(folder, x, 100'000, many);
   dropOnto(input, windows, *source, *shelf);
-  ASSERT_TRUE(source->waitForOutput("drop finished", programDeadline)) << source->standardOutput() << log();
+  // The source says the finish's action on the line after it: both lines are its whole answer.
+  ASSERT_TRUE(source->waitForOutput("\nfinished ", programDeadline)) << source->standardOutput() << log();
   EXPECT_NE(source->standardOutput().find("drop finished accepted=1\nfinished copy"), std::string::npos)
       << source->standardOutput();
   EXPECT_TRUE(waitUntil(programDeadline, [&] { return shelvedNames(stateFile) == firstTwenty; }))

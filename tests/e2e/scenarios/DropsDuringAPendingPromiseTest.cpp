@@ -60,7 +60,7 @@ class DuringAPendingPromise : public ::testing::Test {
     const auto from = windows.waitForViewableTitle("trovane-test-xds-source");
     ASSERT_TRUE(from);
     dragOnto(input, *from, *shelf);
-    ASSERT_TRUE(hoverUntil(input, [&] { return said(*promiser, "accepted copy"); })) << promiser->standardOutput();
+    ASSERT_TRUE(hoverUntil(input, [&] { return said(*promiser, "accepted copy"); })) << promiser->standardOutput() << log();
     input.release(1);
     ASSERT_TRUE(promiser->waitForOutput("holding the answer", programDeadline)) << promiser->standardOutput() << log();
   }
